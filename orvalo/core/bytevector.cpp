@@ -1,0 +1,888 @@
+#include "orvalo/core/bytevector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+
+#include "orvalo/core/refcounter.h"
+
+namespace Orvalo {
+
+namespace {
+
+constexpr bool hostIsBigEndian()
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return true;
+#else
+  return false;
+#endif
+}
+
+inline uint16_t byteSwap(uint16_t x) { return __builtin_bswap16(x); }
+inline uint32_t byteSwap(uint32_t x) { return __builtin_bswap32(x); }
+inline uint64_t byteSwap(uint64_t x) { return __builtin_bswap64(x); }
+
+// One load of sizeof(T) bytes, swapped when the order differs from the host's.
+template <class T>
+inline T loadInteger(const char *p, bool msbFirst)
+{
+  T value;
+  std::memcpy(&value, p, sizeof(T));
+  if(msbFirst != hostIsBigEndian())
+    value = byteSwap(value);
+  return value;
+}
+
+template <class T>
+inline ByteVector storeInteger(T value, bool msbFirst)
+{
+  if(msbFirst != hostIsBigEndian())
+    value = byteSwap(value);
+  return ByteVector(reinterpret_cast<const char *>(&value), sizeof(T));
+}
+
+struct CrcTable
+{
+  uint32_t entries[256];
+  constexpr CrcTable() : entries()
+  {
+    for(uint32_t i = 0; i < 256; ++i) {
+      uint32_t crc = i << 24;
+      for(int bit = 0; bit < 8; ++bit)
+        crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+      entries[i] = crc;
+    }
+  }
+};
+
+constexpr CrcTable crcTable;
+
+const char base64Alphabet[] =
+  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// 6-bit value of a Base64 character, or -1.
+inline int base64Value(unsigned char c)
+{
+  if(c >= 'A' && c <= 'Z')
+    return c - 'A';
+  if(c >= 'a' && c <= 'z')
+    return c - 'a' + 26;
+  if(c >= '0' && c <= '9')
+    return c - '0' + 52;
+  if(c == '+')
+    return 62;
+  if(c == '/')
+    return 63;
+  return -1;
+}
+
+} // namespace
+
+class ByteVector::ByteVectorPrivate
+{
+public:
+  ByteVectorPrivate() : counter(new RefCounter()), data(new std::vector<char>()), offset(0), length(0) {}
+
+  explicit ByteVectorPrivate(std::vector<char> *storage)
+    : counter(new RefCounter()), data(storage), offset(0),
+      length(static_cast<unsigned int>(storage->size())) {}
+
+  ByteVectorPrivate(const ByteVectorPrivate &other, unsigned int o, unsigned int l)
+    : counter(other.counter), data(other.data), offset(other.offset + o), length(l)
+  {
+    counter->ref();
+  }
+
+  ~ByteVectorPrivate()
+  {
+    if(counter->deref()) {
+      delete counter;
+      delete data;
+    }
+  }
+
+  ByteVectorPrivate(const ByteVectorPrivate &) = delete;
+  ByteVectorPrivate &operator=(const ByteVectorPrivate &) = delete;
+
+  const char *begin() const { return data->data() + offset; }
+
+  RefCounter *counter;
+  std::vector<char> *data;
+  unsigned int offset;
+  unsigned int length;
+};
+
+ByteVector ByteVector::null;
+
+////////////////////////////////////////////////////////////////////////////////
+// Construction
+////////////////////////////////////////////////////////////////////////////////
+
+ByteVector::ByteVector() : d(new ByteVectorPrivate()) {}
+
+ByteVector::ByteVector(unsigned int size, char value)
+  : d(new ByteVectorPrivate(new std::vector<char>(size, value))) {}
+
+ByteVector::ByteVector(const ByteVector &v) : d(new ByteVectorPrivate(*v.d, 0, v.d->length)) {}
+
+ByteVector::ByteVector(const ByteVector &v, unsigned int offset, unsigned int length)
+  : d(new ByteVectorPrivate(*v.d, offset, length)) {}
+
+ByteVector::ByteVector(char c) : d(new ByteVectorPrivate(new std::vector<char>(1, c))) {}
+
+ByteVector::ByteVector(const char *data, unsigned int length)
+  : d(new ByteVectorPrivate(data && length ? new std::vector<char>(data, data + length)
+                                           : new std::vector<char>())) {}
+
+ByteVector::ByteVector(const char *data)
+  : ByteVector(data, data ? static_cast<unsigned int>(std::strlen(data)) : 0) {}
+
+ByteVector::~ByteVector()
+{
+  delete d;
+}
+
+ByteVector ByteVector::fromCString(const char *s, unsigned int length)
+{
+  if(length == 0xffffffff)
+    return ByteVector(s);
+  return ByteVector(s, length);
+}
+
+ByteVector &ByteVector::setData(const char *data, unsigned int length)
+{
+  ByteVector(data, length).swap(*this);
+  return *this;
+}
+
+ByteVector &ByteVector::setData(const char *data)
+{
+  ByteVector(data).swap(*this);
+  return *this;
+}
+
+ByteVector &ByteVector::operator=(const ByteVector &v)
+{
+  if(this != &v)
+    ByteVector(v).swap(*this);
+  return *this;
+}
+
+ByteVector &ByteVector::operator=(char c)
+{
+  ByteVector(c).swap(*this);
+  return *this;
+}
+
+ByteVector &ByteVector::operator=(const char *data)
+{
+  ByteVector(data).swap(*this);
+  return *this;
+}
+
+void ByteVector::swap(ByteVector &v)
+{
+  std::swap(d, v.d);
+}
+
+ByteVector &ByteVector::clear()
+{
+  ByteVector().swap(*this);
+  return *this;
+}
+
+////////////////////////////////////////////////////////////////////////////////
+// Access
+////////////////////////////////////////////////////////////////////////////////
+
+unsigned int ByteVector::size() const
+{
+  return d->length;
+}
+
+bool ByteVector::isEmpty() const
+{
+  return d->length == 0;
+}
+
+bool ByteVector::isNull() const
+{
+  return d == null.d;
+}
+
+char *ByteVector::data()
+{
+  detach();
+  return d->length > 0 ? d->data->data() + d->offset : nullptr;
+}
+
+const char *ByteVector::data() const
+{
+  return d->length > 0 ? d->begin() : nullptr;
+}
+
+char &ByteVector::operator[](int index)
+{
+  detach();
+  return (*d->data)[d->offset + index];
+}
+
+const char &ByteVector::operator[](int index) const
+{
+  return (*d->data)[d->offset + index];
+}
+
+char ByteVector::at(unsigned int index) const
+{
+  return index < d->length ? d->begin()[index] : 0;
+}
+
+ByteVector::Iterator ByteVector::begin()
+{
+  detach();
+  return d->data->begin() + d->offset;
+}
+
+ByteVector::ConstIterator ByteVector::begin() const
+{
+  return d->data->cbegin() + d->offset;
+}
+
+ByteVector::ConstIterator ByteVector::cbegin() const
+{
+  return begin();
+}
+
+ByteVector::Iterator ByteVector::end()
+{
+  detach();
+  return d->data->begin() + d->offset + d->length;
+}
+
+ByteVector::ConstIterator ByteVector::end() const
+{
+  return d->data->cbegin() + d->offset + d->length;
+}
+
+ByteVector::ConstIterator ByteVector::cend() const
+{
+  return end();
+}
+
+ByteVector::ReverseIterator ByteVector::rbegin()
+{
+  return ReverseIterator(end());
+}
+
+ByteVector::ConstReverseIterator ByteVector::rbegin() const
+{
+  return ConstReverseIterator(end());
+}
+
+ByteVector::ReverseIterator ByteVector::rend()
+{
+  return ReverseIterator(begin());
+}
+
+ByteVector::ConstReverseIterator ByteVector::rend() const
+{
+  return ConstReverseIterator(begin());
+}
+
+ByteVector ByteVector::mid(unsigned int index, unsigned int length) const
+{
+  index = std::min(index, d->length);
+  length = std::min(length, d->length - index);
+  return ByteVector(*this, index, length);
+}
+
+////////////////////////////////////////////////////////////////////////////////
+// Search
+////////////////////////////////////////////////////////////////////////////////
+
+int ByteVector::find(const ByteVector &pattern, unsigned int offset, int byteAlign) const
+{
+  const unsigned int patternSize = pattern.size();
+  if(patternSize == 0)
+    return -1;
+  if(static_cast<unsigned long long>(offset) + patternSize > d->length)
+    return -1;
+  if(patternSize == 1)
+    return find(pattern.d->begin()[0], offset, byteAlign);
+  if(byteAlign <= 0)
+    return -1;
+
+  const char *data = d->begin();
+  const char *p = pattern.d->begin();
+  const unsigned int last = d->length - patternSize;
+  for(unsigned long long i = offset; i <= last; i += static_cast<unsigned int>(byteAlign)) {
+    if(data[i] == p[0] && std::memcmp(data + i + 1, p + 1, patternSize - 1) == 0)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int ByteVector::find(char c, unsigned int offset, int byteAlign) const
+{
+  if(byteAlign <= 0 || offset >= d->length)
+    return -1;
+
+  const char *data = d->begin();
+  if(byteAlign == 1) {
+    const void *hit = std::memchr(data + offset, c, d->length - offset);
+    return hit ? static_cast<int>(static_cast<const char *>(hit) - data) : -1;
+  }
+  for(unsigned long long i = offset; i < d->length; i += static_cast<unsigned int>(byteAlign)) {
+    if(data[i] == c)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int ByteVector::rfind(const ByteVector &pattern, unsigned int offset, int byteAlign) const
+{
+  const unsigned int patternSize = pattern.size();
+  if(patternSize == 0 || patternSize > d->length || byteAlign <= 0)
+    return -1;
+
+  unsigned int start = d->length - patternSize;
+  if(offset != 0 && static_cast<unsigned long long>(offset) + patternSize <= d->length)
+    start = offset;
+
+  const char *data = d->begin();
+  const char *p = pattern.d->begin();
+  for(long long i = start; i >= 0; i -= byteAlign) {
+    if(std::memcmp(data + i, p, patternSize) == 0)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool ByteVector::containsAt(const ByteVector &pattern, unsigned int offset,
+                            unsigned int patternOffset, unsigned int patternLength) const
+{
+  const unsigned int patternSize = pattern.size();
+  patternLength = std::min(patternLength, patternSize);
+  if(patternLength == 0 || patternOffset >= patternSize || patternOffset > patternLength)
+    return false;
+  const unsigned int compareLength = patternLength - patternOffset;
+  if(static_cast<unsigned long long>(offset) + compareLength > d->length)
+    return false;
+  if(compareLength == 0)
+    return true;
+  return std::memcmp(d->begin() + offset, pattern.d->begin() + patternOffset, compareLength) == 0;
+}
+
+bool ByteVector::startsWith(const ByteVector &pattern) const
+{
+  return containsAt(pattern, 0, 0, 0xffffffff);
+}
+
+bool ByteVector::endsWith(const ByteVector &pattern) const
+{
+  if(pattern.size() > d->length)
+    return false;
+  return containsAt(pattern, d->length - pattern.size(), 0, 0xffffffff);
+}
+
+int ByteVector::endsWithPartialMatch(const ByteVector &pattern) const
+{
+  const unsigned int patternSize = pattern.size();
+  if(patternSize > d->length)
+    return -1;
+  const unsigned int startIndex = d->length - patternSize;
+  for(unsigned int i = 1; i < patternSize; ++i) {
+    if(containsAt(pattern, startIndex + i, 0, patternSize - i))
+      return static_cast<int>(startIndex + i);
+  }
+  return -1;
+}
+
+////////////////////////////////////////////////////////////////////////////////
+// Modification
+////////////////////////////////////////////////////////////////////////////////
+
+ByteVector &ByteVector::replace(char oldByte, char newByte)
+{
+  detach();
+  char *p = d->data->data() + d->offset;
+  std::replace(p, p + d->length, oldByte, newByte);
+  return *this;
+}
+
+ByteVector &ByteVector::replace(const ByteVector &pattern, const ByteVector &with)
+{
+  if(pattern.size() == 1 && with.size() == 1)
+    return replace(pattern[0], with[0]);
+
+  int match = find(pattern, 0, 1);
+  if(match < 0)
+    return *this;
+
+  const unsigned int patternSize = pattern.size();
+  const unsigned int withSize = with.size();
+
+  if(patternSize == withSize) {
+    // `with` may share our storage; keep a copy of its bytes before detaching.
+    const std::vector<char> replacement(with.begin(), with.end());
+    detach();
+    char *data = d->data->data() + d->offset;
+    while(match >= 0) {
+      std::memcpy(data + match, replacement.data(), withSize);
+      match = find(pattern, static_cast<unsigned int>(match) + patternSize, 1);
+    }
+    return *this;
+  }
+
+  unsigned long long count = 0;
+  for(int m = match; m >= 0; m = find(pattern, static_cast<unsigned int>(m) + patternSize, 1))
+    ++count;
+
+  const unsigned long long newSize =
+    static_cast<unsigned long long>(d->length) + count * withSize - count * patternSize;
+  std::vector<char> *result = new std::vector<char>();
+  result->reserve(newSize);
+
+  const char *data = d->begin();
+  const char *w = with.d->begin();
+  unsigned int previous = 0;
+  for(int m = match; m >= 0; m = find(pattern, previous, 1)) {
+    result->insert(result->end(), data + previous, data + m);
+    result->insert(result->end(), w, w + withSize);
+    previous = static_cast<unsigned int>(m) + patternSize;
+  }
+  result->insert(result->end(), data + previous, data + d->length);
+
+  ByteVector replaced;
+  delete replaced.d;
+  replaced.d = new ByteVectorPrivate(result);
+  swap(replaced);
+  return *this;
+}
+
+ByteVector &ByteVector::append(const ByteVector &v)
+{
+  if(v.isEmpty())
+    return *this;
+
+  // Holding a share of v keeps its bytes in place: if v is this vector or
+  // shares its storage, the detach below gives us fresh storage instead.
+  const ByteVector source(v);
+  detach();
+  const unsigned int oldSize = d->length;
+  const unsigned int appendSize = source.size();
+  resize(oldSize + appendSize, 0);
+  std::memcpy(d->data->data() + d->offset + oldSize, source.d->begin(), appendSize);
+  return *this;
+}
+
+ByteVector &ByteVector::append(char c)
+{
+  return resize(d->length + 1, c);
+}
+
+ByteVector &ByteVector::resize(unsigned int size, char fill)
+{
+  if(size == d->length)
+    return *this;
+
+  detach();
+  d->data->resize(d->offset + d->length);
+  d->data->resize(static_cast<size_t>(d->offset) + size, fill);
+  d->length = size;
+  return *this;
+}
+
+void ByteVector::detach()
+{
+  if(d->counter->count() > 1) {
+    const char *b = d->begin();
+    std::vector<char> *storage = new std::vector<char>(b, b + d->length);
+    if(d->counter->deref()) {
+      // Another sharer let go in the meantime.
+      delete d->counter;
+      delete d->data;
+    }
+    d->counter = new RefCounter();
+    d->data = storage;
+    d->offset = 0;
+  }
+}
+
+////////////////////////////////////////////////////////////////////////////////
+// Numbers
+////////////////////////////////////////////////////////////////////////////////
+
+unsigned int ByteVector::toUInt(bool msbFirst) const
+{
+  return toUInt(0u, msbFirst);
+}
+
+unsigned int ByteVector::toUInt(unsigned int offset, bool msbFirst) const
+{
+  if(static_cast<unsigned long long>(offset) + 4 > d->length)
+    return toUInt(offset, d->length > offset ? d->length - offset : 0, msbFirst);
+  return loadInteger<uint32_t>(d->begin() + offset, msbFirst);
+}
+
+unsigned int ByteVector::toUInt(unsigned int offset, unsigned int length, bool msbFirst) const
+{
+  if(offset >= d->length)
+    return 0;
+  const unsigned int n = std::min({ length, d->length - offset, 4u });
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(d->begin()) + offset;
+  unsigned int sum = 0;
+  for(unsigned int i = 0; i < n; ++i) {
+    const unsigned int shift = msbFirst ? 8 * (n - 1 - i) : 8 * i;
+    sum |= static_cast<unsigned int>(p[i]) << shift;
+  }
+  return sum;
+}
+
+short ByteVector::toShort(bool msbFirst) const
+{
+  return toShort(0u, msbFirst);
+}
+
+short ByteVector::toShort(unsigned int offset, bool msbFirst) const
+{
+  return static_cast<short>(toUShort(offset, msbFirst));
+}
+
+unsigned short ByteVector::toUShort(bool msbFirst) const
+{
+  return toUShort(0u, msbFirst);
+}
+
+unsigned short ByteVector::toUShort(unsigned int offset, bool msbFirst) const
+{
+  if(static_cast<unsigned long long>(offset) + 2 > d->length)
+    return static_cast<unsigned short>(toUInt(offset, d->length > offset ? d->length - offset : 0, msbFirst));
+  return loadInteger<uint16_t>(d->begin() + offset, msbFirst);
+}
+
+long long ByteVector::toLongLong(bool msbFirst) const
+{
+  return toLongLong(0u, msbFirst);
+}
+
+long long ByteVector::toLongLong(unsigned int offset, bool msbFirst) const
+{
+  if(static_cast<unsigned long long>(offset) + 8 <= d->length)
+    return static_cast<long long>(loadInteger<uint64_t>(d->begin() + offset, msbFirst));
+
+  // A short tail: the bytes that are there, as the variable-length reader
+  // builds them, widened to 64 bits.
+  if(offset >= d->length)
+    return 0;
+  const unsigned int n = d->length - offset;
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(d->begin()) + offset;
+  unsigned long long sum = 0;
+  for(unsigned int i = 0; i < n; ++i) {
+    const unsigned int shift = msbFirst ? 8 * (n - 1 - i) : 8 * i;
+    sum |= static_cast<unsigned long long>(p[i]) << shift;
+  }
+  return static_cast<long long>(sum);
+}
+
+float ByteVector::toFloat32LE(size_t offset) const
+{
+  if(offset + 4 > d->length)
+    return 0;
+  const uint32_t bits = loadInteger<uint32_t>(d->begin() + offset, false);
+  float value;
+  std::memcpy(&value, &bits, sizeof(value));
+  return value;
+}
+
+float ByteVector::toFloat32BE(size_t offset) const
+{
+  if(offset + 4 > d->length)
+    return 0;
+  const uint32_t bits = loadInteger<uint32_t>(d->begin() + offset, true);
+  float value;
+  std::memcpy(&value, &bits, sizeof(value));
+  return value;
+}
+
+double ByteVector::toFloat64LE(size_t offset) const
+{
+  if(offset + 8 > d->length)
+    return 0;
+  const uint64_t bits = loadInteger<uint64_t>(d->begin() + offset, false);
+  double value;
+  std::memcpy(&value, &bits, sizeof(value));
+  return value;
+}
+
+double ByteVector::toFloat64BE(size_t offset) const
+{
+  if(offset + 8 > d->length)
+    return 0;
+  const uint64_t bits = loadInteger<uint64_t>(d->begin() + offset, true);
+  double value;
+  std::memcpy(&value, &bits, sizeof(value));
+  return value;
+}
+
+namespace {
+
+// bytes[0] holds the sign and the exponent's high bits, bytes[9] the least
+// significant fraction byte.  The integer bit is explicit in this format.
+long double decodeFloat80(const unsigned char bytes[10])
+{
+  const bool negative = (bytes[0] & 0x80) != 0;
+  const int exponent = ((bytes[0] & 0x7F) << 8) | bytes[1];
+  uint64_t fraction = 0;
+  for(int i = 2; i < 10; ++i)
+    fraction = (fraction << 8) | bytes[i];
+
+  long double magnitude;
+  if(exponent == 0 && fraction == 0)
+    magnitude = 0;
+  else if(exponent == 0x7FFF)
+    return 0;
+  else
+    magnitude = std::ldexp(static_cast<long double>(fraction), exponent - 16383 - 63);
+  return negative ? -magnitude : magnitude;
+}
+
+} // namespace
+
+long double ByteVector::toFloat80LE(size_t offset) const
+{
+  if(offset + 10 > d->length)
+    return 0;
+  unsigned char bytes[10];
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(d->begin()) + offset;
+  for(int i = 0; i < 10; ++i)
+    bytes[i] = p[9 - i];
+  return decodeFloat80(bytes);
+}
+
+long double ByteVector::toFloat80BE(size_t offset) const
+{
+  if(offset + 10 > d->length)
+    return 0;
+  unsigned char bytes[10];
+  std::memcpy(bytes, d->begin() + offset, 10);
+  return decodeFloat80(bytes);
+}
+
+ByteVector ByteVector::fromUInt(unsigned int value, bool msbFirst)
+{
+  return storeInteger<uint32_t>(value, msbFirst);
+}
+
+ByteVector ByteVector::fromShort(short value, bool msbFirst)
+{
+  return storeInteger<uint16_t>(static_cast<uint16_t>(value), msbFirst);
+}
+
+ByteVector ByteVector::fromLongLong(long long value, bool msbFirst)
+{
+  return storeInteger<uint64_t>(static_cast<uint64_t>(value), msbFirst);
+}
+
+ByteVector ByteVector::fromFloat32LE(float value)
+{
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof(bits));
+  return storeInteger<uint32_t>(bits, false);
+}
+
+ByteVector ByteVector::fromFloat32BE(float value)
+{
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof(bits));
+  return storeInteger<uint32_t>(bits, true);
+}
+
+ByteVector ByteVector::fromFloat64LE(double value)
+{
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof(bits));
+  return storeInteger<uint64_t>(bits, false);
+}
+
+ByteVector ByteVector::fromFloat64BE(double value)
+{
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof(bits));
+  return storeInteger<uint64_t>(bits, true);
+}
+
+////////////////////////////////////////////////////////////////////////////////
+// Checksum and text forms
+////////////////////////////////////////////////////////////////////////////////
+
+unsigned int ByteVector::checksum() const
+{
+  uint32_t crc = 0;
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(d->begin());
+  for(unsigned int i = 0; i < d->length; ++i)
+    crc = crcTable.entries[((crc >> 24) ^ p[i]) & 0xFF] ^ (crc << 8);
+  return crc;
+}
+
+ByteVector ByteVector::toHex() const
+{
+  static const char digits[] = "0123456789abcdef";
+  ByteVector hex(d->length * 2, 0);
+  char *out = hex.data();
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(d->begin());
+  for(unsigned int i = 0; i < d->length; ++i) {
+    out[2 * i] = digits[p[i] >> 4];
+    out[2 * i + 1] = digits[p[i] & 0x0F];
+  }
+  return hex;
+}
+
+ByteVector ByteVector::toBase64() const
+{
+  if(d->length == 0)
+    return ByteVector();
+
+  const unsigned int outSize = 4 * ((d->length - 1) / 3 + 1);
+  ByteVector result(outSize, 0);
+  char *out = result.data();
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(d->begin());
+  unsigned int i = 0;
+  unsigned int o = 0;
+  for(; i + 3 <= d->length; i += 3) {
+    out[o++] = base64Alphabet[p[i] >> 2];
+    out[o++] = base64Alphabet[((p[i] & 0x03) << 4) | (p[i + 1] >> 4)];
+    out[o++] = base64Alphabet[((p[i + 1] & 0x0F) << 2) | (p[i + 2] >> 6)];
+    out[o++] = base64Alphabet[p[i + 2] & 0x3F];
+  }
+  const unsigned int rest = d->length - i;
+  if(rest == 1) {
+    out[o++] = base64Alphabet[p[i] >> 2];
+    out[o++] = base64Alphabet[(p[i] & 0x03) << 4];
+    out[o++] = '=';
+    out[o++] = '=';
+  }
+  else if(rest == 2) {
+    out[o++] = base64Alphabet[p[i] >> 2];
+    out[o++] = base64Alphabet[((p[i] & 0x03) << 4) | (p[i + 1] >> 4)];
+    out[o++] = base64Alphabet[(p[i + 1] & 0x0F) << 2];
+    out[o++] = '=';
+  }
+  return result;
+}
+
+ByteVector ByteVector::fromBase64(const ByteVector &input)
+{
+  const unsigned int size = input.size();
+  std::vector<char> *out = new std::vector<char>();
+  out->reserve(size / 4 * 3);
+
+  const unsigned char *s = reinterpret_cast<const unsigned char *>(input.d->begin());
+  unsigned int remaining = size;
+  bool failed = false;
+  while(remaining >= 4) {
+    const int v0 = base64Value(s[0]);
+    const int v1 = base64Value(s[1]);
+    if(v0 < 0 || v1 < 0) {
+      failed = true;
+      break;
+    }
+    out->push_back(static_cast<char>((v0 << 2) | (v1 >> 4)));
+
+    // Padding ends the data; anything behind this quartet makes it fail.
+    if(s[2] == '=') {
+      remaining -= 4;
+      break;
+    }
+    const int v2 = base64Value(s[2]);
+    if(v2 < 0) {
+      failed = true;
+      break;
+    }
+    out->push_back(static_cast<char>(((v1 & 0x0F) << 4) | (v2 >> 2)));
+
+    if(s[3] == '=') {
+      remaining -= 4;
+      break;
+    }
+    const int v3 = base64Value(s[3]);
+    if(v3 < 0) {
+      failed = true;
+      break;
+    }
+    out->push_back(static_cast<char>(((v2 & 0x03) << 6) | v3));
+    remaining -= 4;
+    s += 4;
+  }
+
+  if(failed || remaining != 0) {
+    delete out;
+    return ByteVector();
+  }
+
+  ByteVector result;
+  delete result.d;
+  result.d = new ByteVectorPrivate(out);
+  return result;
+}
+
+////////////////////////////////////////////////////////////////////////////////
+// Comparison
+////////////////////////////////////////////////////////////////////////////////
+
+bool ByteVector::operator==(const ByteVector &v) const
+{
+  return d->length == v.d->length &&
+         (d->length == 0 || std::memcmp(d->begin(), v.d->begin(), d->length) == 0);
+}
+
+bool ByteVector::operator!=(const ByteVector &v) const
+{
+  return !operator==(v);
+}
+
+bool ByteVector::operator==(const char *s) const
+{
+  if(!s)
+    return d->length == 0;
+  const size_t len = std::strlen(s);
+  return len == d->length && (len == 0 || std::memcmp(d->begin(), s, len) == 0);
+}
+
+bool ByteVector::operator!=(const char *s) const
+{
+  return !operator==(s);
+}
+
+bool ByteVector::operator<(const ByteVector &v) const
+{
+  const unsigned int common = std::min(d->length, v.d->length);
+  const int result = common ? std::memcmp(d->begin(), v.d->begin(), common) : 0;
+  if(result != 0)
+    return result < 0;
+  return d->length < v.d->length;
+}
+
+bool ByteVector::operator>(const ByteVector &v) const
+{
+  return v < *this;
+}
+
+ByteVector ByteVector::operator+(const ByteVector &v) const
+{
+  ByteVector sum(*this);
+  sum.append(v);
+  return sum;
+}
+
+std::ostream &operator<<(std::ostream &s, const ByteVector &v)
+{
+  if(!v.isEmpty())
+    s.write(v.data(), v.size());
+  return s;
+}
+
+} // namespace Orvalo

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "orvalo/core/bytevector.h"
+#include "orvalo/core/list.h"
+#include "orvalo/core/map.h"
+#include "orvalo/core/refcounter.h"
+
+using namespace Orvalo;
+
+namespace {
+
+// Counts its destructions, to see what an owning list deletes.
+struct Tracked
+{
+  explicit Tracked(int *deaths) : deaths(deaths) {}
+  ~Tracked() { ++*deaths; }
+  int *deaths;
+};
+
+template <class T>
+std::vector<T> items(const List<T> &l)
+{
+  return std::vector<T>(l.begin(), l.end());
+}
+
+} // namespace
+
+TEST(RefCounter, derefReportsTheLastRelease)
+{
+  RefCounter c;
+  EXPECT_EQ(1, c.count());
+  c.ref();
+  EXPECT_EQ(2, c.count());
+  EXPECT_FALSE(c.deref());
+  EXPECT_TRUE(c.deref());
+  EXPECT_EQ(0, c.count());
+
+  // A copied record starts its own count.
+  RefCounter a;
+  a.ref();
+  RefCounter b(a);
+  EXPECT_EQ(1, b.count());
+}
+
+TEST(List, modifyingACopyLeavesTheOriginal)
+{
+  List<int> a { 1, 2, 3 };
+  List<int> b(a);
+  List<int> c;
+  c = a;
+  b.append(4);
+  c.prepend(0);
+  c.front() = -1;
+  EXPECT_EQ((std::vector<int> { 1, 2, 3 }), items(a));
+  EXPECT_EQ((std::vector<int> { 1, 2, 3, 4 }), items(b));
+  EXPECT_EQ((std::vector<int> { -1, 1, 2, 3 }), items(c));
+
+  b[0] = 9;
+  EXPECT_EQ(1, a[0]);
+  EXPECT_EQ(9, b[0]);
+}
+
+TEST(List, editsThroughIteratorsTakenBeforeACopy)
+{
+  List<int> a { 1, 2, 3 };
+  List<int>::Iterator second = ++a.begin();
+  const List<int> keep(a);
+
+  // The iterator points into the shared record; the edit must land in a's
+  // own copy at the same place.
+  List<int>::Iterator next = a.erase(second);
+  EXPECT_EQ(3, *next);
+  a.insert(a.begin(), 0);
+  EXPECT_EQ((std::vector<int> { 0, 1, 3 }), items(a));
+  EXPECT_EQ((std::vector<int> { 1, 2, 3 }), items(keep));
+}
+
+TEST(List, appendAndPrependLists)
+{
+  List<int> a { 1, 2 };
+  a.append(a);
+  EXPECT_EQ((std::vector<int> { 1, 2, 1, 2 }), items(a));
+  a.prepend(List<int> { 7 });
+  EXPECT_EQ((std::vector<int> { 7, 1, 2, 1, 2 }), items(a));
+  EXPECT_EQ(5u, a.size());
+  EXPECT_TRUE(a.contains(7));
+  EXPECT_FALSE(a.contains(8));
+  EXPECT_EQ(a.end(), a.find(8));
+  EXPECT_EQ(2, a.back());
+  EXPECT_TRUE(a == (List<int> { 7, 1, 2, 1, 2 }));
+  EXPECT_TRUE(a != (List<int> { 7, 1, 2, 1 }));
+  EXPECT_TRUE(a.clear().isEmpty());
+}
+
+TEST(List, autoDeleteOwnsThePointersOfItsRecord)
+{
+  int deaths = 0;
+  {
+    List<Tracked *> owner;
+    owner.setAutoDelete(true);
+    owner.append(new Tracked(&deaths));
+    owner.append(new Tracked(&deaths));
+
+    // A detached copy holds the same pointers but owns none of them.
+    List<Tracked *> copy(owner);
+    copy.clear();
+    EXPECT_FALSE(copy.autoDelete());
+    EXPECT_EQ(0, deaths);
+
+    // Destroying an earlier sharer deletes nothing either.
+    { List<Tracked *> sharer(owner); }
+    EXPECT_EQ(0, deaths);
+
+    // erase gives the element back to the caller.
+    Tracked *taken = owner.front();
+    owner.erase(owner.begin());
+    EXPECT_EQ(0, deaths);
+    delete taken;
+    EXPECT_EQ(1, deaths);
+  }
+  EXPECT_EQ(2, deaths);
+
+  deaths = 0;
+  List<Tracked *> owner;
+  owner.setAutoDelete(true);
+  owner.append(new Tracked(&deaths));
+  owner.clear();
+  EXPECT_EQ(1, deaths);
+}
+
+TEST(Map, keepsAscendingKeyOrder)
+{
+  Map<ByteVector, int> m;
+  m.insert("B", 1).insert("a", 2).insert("A", 3);
+  std::vector<std::string> keys;
+  for(const auto &entry : static_cast<const Map<ByteVector, int> &>(m))
+    keys.emplace_back(entry.first.data(), entry.first.size());
+  EXPECT_EQ((std::vector<std::string> { "A", "B", "a" }), keys);
+}
+
+TEST(Map, insertReplacesAndIndexAdds)
+{
+  Map<int, std::string> m;
+  m.insert(1, "one");
+  Map<int, std::string> copy(m);
+  m.insert(1, "uno");
+  EXPECT_EQ(1u, m.size());
+  EXPECT_EQ("uno", m[1]);
+  EXPECT_EQ("one", copy[1]);
+
+  EXPECT_EQ("", m[2]);
+  EXPECT_EQ(2u, m.size());
+  EXPECT_TRUE(m.contains(2));
+
+  const Map<int, std::string> &cm = m;
+  EXPECT_EQ("", cm[42]);
+  EXPECT_FALSE(cm.contains(42));
+  EXPECT_EQ("none", cm.value(42, "none"));
+}
+
+TEST(Map, eraseDetaches)
+{
+  Map<int, int> m;
+  m.insert(1, 10).insert(2, 20);
+  Map<int, int>::Iterator it = m.find(1);
+  const Map<int, int> keep(m);
+  m.erase(it);
+  m.erase(5);
+  EXPECT_EQ(1u, m.size());
+  EXPECT_FALSE(m.contains(1));
+  EXPECT_EQ(2u, keep.size());
+  EXPECT_TRUE(keep.contains(1));
+  EXPECT_TRUE(m.clear().isEmpty());
+  EXPECT_EQ(2u, keep.size());
+}
