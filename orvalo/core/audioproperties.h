@@ -1,0 +1,45 @@
+#ifndef ORVALO_AUDIOPROPERTIES_H
+#define ORVALO_AUDIOPROPERTIES_H
+
+#include "orvalo/core/export.h"
+
+namespace Orvalo {
+
+// The interface of every format's audio properties.  Lengths are kept in
+// milliseconds by the formats; length() gives whole seconds.
+class ORVALO_EXPORT AudioProperties
+{
+public:
+  // Passed on from the file to the properties reader.  No reader varies its
+  // work by it.
+  enum ReadStyle {
+    Fast = 0,
+    Average = 1,
+    Accurate = 2
+  };
+
+  virtual ~AudioProperties();
+
+  // Whole seconds.
+  virtual int length() const = 0;
+  // Kilobits per second.
+  virtual int bitrate() const = 0;
+  // Hertz.
+  virtual int sampleRate() const = 0;
+  virtual int channels() const = 0;
+
+  // 0 here; formats with a known duration override both.
+  virtual int lengthInSeconds() const;
+  virtual int lengthInMilliseconds() const;
+
+protected:
+  explicit AudioProperties(ReadStyle style);
+
+private:
+  AudioProperties(const AudioProperties &) = delete;
+  AudioProperties &operator=(const AudioProperties &) = delete;
+};
+
+} // namespace Orvalo
+
+#endif

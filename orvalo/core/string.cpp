@@ -1,0 +1,693 @@
+#include "orvalo/core/string.h"
+
+#include "orvalo/core/refcounter.h"
+#include "orvalo/core/stringlist.h"
+
+#include <utf8cpp/utf8.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <iterator>
+#include <ostream>
+
+namespace Orvalo {
+
+class String::StringPrivate : public RefCounter
+{
+public:
+  StringPrivate() = default;
+  explicit StringPrivate(const std::wstring &s) : data(s) {}
+
+  std::wstring data;
+  // Only toCString() writes here.
+  std::string cstring;
+};
+
+namespace {
+
+inline wchar_t swapUnit(unsigned int unit)
+{
+  return static_cast<wchar_t>(((unit & 0xff) << 8) | ((unit >> 8) & 0xff));
+}
+
+String::Type machineByteOrder()
+{
+  const unsigned short one = 1;
+  return *reinterpret_cast<const unsigned char *>(&one) == 1 ? String::UTF16LE : String::UTF16BE;
+}
+
+bool isAsciiBytes(const char *s, size_t length)
+{
+  for(size_t i = 0; i < length; ++i) {
+    if(static_cast<unsigned char>(s[i]) >= 0x80)
+      return false;
+  }
+  return true;
+}
+
+void decodeLatin1(const char *s, size_t length, std::wstring &out)
+{
+  out.resize(length);
+  for(size_t i = 0; i < length; ++i)
+    out[i] = static_cast<unsigned char>(s[i]);
+}
+
+// Strict decoding: any malformed, overlong, surrogate or truncated sequence
+// empties the whole result.
+void decodeUTF8(const char *s, size_t length, std::wstring &out)
+{
+  if(isAsciiBytes(s, length)) {
+    decodeLatin1(s, length, out);
+    return;
+  }
+  out.clear();
+  out.reserve(length);
+  try {
+    utf8::utf8to16(s, s + length, std::back_inserter(out));
+  }
+  catch(const utf8::exception &) {
+    out.clear();
+  }
+}
+
+// Latin1 and UTF8 only; other types leave the text empty.
+void decode8Bit(const char *s, size_t length, String::Type t, std::wstring &out)
+{
+  if(t == String::Latin1)
+    decodeLatin1(s, length, out);
+  else if(t == String::UTF8)
+    decodeUTF8(s, length, out);
+  else
+    out.clear();
+}
+
+// Wide input: each element is one UTF-16 unit (high bits dropped).
+void decodeWide(const wchar_t *s, size_t length, String::Type t, std::wstring &out)
+{
+  out.clear();
+  bool swap = false;
+  if(t == String::UTF16) {
+    if(length == 0)
+      return;
+    const unsigned int bom = static_cast<unsigned int>(s[0]) & 0xffff;
+    if(bom == 0xfeff)
+      swap = false;
+    else if(bom == 0xfffe)
+      swap = true;
+    else
+      return;
+    ++s;
+    --length;
+  }
+  else if(t == String::UTF16LE)
+    swap = true;
+  else if(t != String::UTF16BE)
+    return;
+
+  out.resize(length);
+  for(size_t i = 0; i < length; ++i) {
+    const unsigned int unit = static_cast<unsigned int>(s[i]) & 0xffff;
+    out[i] = swap ? swapUnit(unit) : static_cast<wchar_t>(unit);
+  }
+}
+
+void decodeUTF16Bytes(const unsigned char *p, size_t length, bool littleEndian, std::wstring &out)
+{
+  const size_t units = length / 2;
+  out.resize(units);
+  for(size_t i = 0; i < units; ++i) {
+    const unsigned int b0 = p[2 * i];
+    const unsigned int b1 = p[2 * i + 1];
+    out[i] = static_cast<wchar_t>(littleEndian ? (b1 << 8) | b0 : (b0 << 8) | b1);
+  }
+}
+
+void decodeBytes(const ByteVector &v, String::Type t, std::wstring &out)
+{
+  out.clear();
+  const size_t length = v.size();
+  if(length == 0)
+    return;
+  const char *s = v.data();
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
+
+  switch(t) {
+  case String::Latin1:
+  case String::UTF8:
+    decode8Bit(s, length, t, out);
+    break;
+  case String::UTF16:
+    if(length < 2)
+      return;
+    if(p[0] == 0xff && p[1] == 0xfe)
+      decodeUTF16Bytes(p + 2, length - 2, true, out);
+    else if(p[0] == 0xfe && p[1] == 0xff)
+      decodeUTF16Bytes(p + 2, length - 2, false, out);
+    break;
+  case String::UTF16BE:
+    decodeUTF16Bytes(p, length, false, out);
+    break;
+  case String::UTF16LE:
+    decodeUTF16Bytes(p, length, true, out);
+    break;
+  }
+
+  // Text behind an embedded terminator is not part of the string.
+  const size_t zero = out.find(L'\0');
+  if(zero != std::wstring::npos)
+    out.resize(zero);
+}
+
+bool isWhiteSpace(wchar_t c)
+{
+  return c == 0x09 || c == 0x0a || c == 0x0c || c == 0x0d || c == 0x20;
+}
+
+} // namespace
+
+const String String::null;
+const String::Type String::WCharByteOrder = machineByteOrder();
+
+////////////////////////////////////////////////////////////////////////////////
+// construction
+////////////////////////////////////////////////////////////////////////////////
+
+String::String() : d(new StringPrivate())
+{
+}
+
+String::String(const String &s) : d(s.d)
+{
+  d->ref();
+}
+
+String::String(const std::string &s, Type t) : d(new StringPrivate())
+{
+  decode8Bit(s.data(), s.size(), t, d->data);
+}
+
+String::String(const char *s, Type t) : d(new StringPrivate())
+{
+  if(s)
+    decode8Bit(s, std::strlen(s), t, d->data);
+}
+
+String::String(char c, Type t) : d(new StringPrivate())
+{
+  decode8Bit(&c, 1, t, d->data);
+}
+
+String::String(const std::wstring &s, Type t) : d(new StringPrivate())
+{
+  decodeWide(s.data(), s.size(), t, d->data);
+}
+
+String::String(const wchar_t *s, Type t) : d(new StringPrivate())
+{
+  if(s)
+    decodeWide(s, std::wcslen(s), t, d->data);
+}
+
+String::String(wchar_t c, Type t) : d(new StringPrivate())
+{
+  // A single unit carries no byte-order mark of its own, so UTF16 refuses it.
+  const unsigned int unit = static_cast<unsigned int>(c) & 0xffff;
+  if(t == UTF16LE)
+    d->data.assign(1, static_cast<wchar_t>(unit));
+  else if(t == UTF16BE)
+    d->data.assign(1, swapUnit(unit));
+}
+
+String::String(const ByteVector &v, Type t) : d(new StringPrivate())
+{
+  decodeBytes(v, t, d->data);
+}
+
+String::~String()
+{
+  if(d->deref())
+    delete d;
+}
+
+////////////////////////////////////////////////////////////////////////////////
+// assignment
+////////////////////////////////////////////////////////////////////////////////
+
+String &String::operator=(const String &s)
+{
+  String(s).swap(*this);
+  return *this;
+}
+
+String &String::operator=(const std::string &s)
+{
+  String(s, Latin1).swap(*this);
+  return *this;
+}
+
+String &String::operator=(const char *s)
+{
+  String(s, Latin1).swap(*this);
+  return *this;
+}
+
+String &String::operator=(char c)
+{
+  String(c, Latin1).swap(*this);
+  return *this;
+}
+
+String &String::operator=(const std::wstring &s)
+{
+  String(s, UTF16BE).swap(*this);
+  return *this;
+}
+
+String &String::operator=(const wchar_t *s)
+{
+  String(s, UTF16BE).swap(*this);
+  return *this;
+}
+
+String &String::operator=(wchar_t c)
+{
+  String(c, UTF16LE).swap(*this);
+  return *this;
+}
+
+String &String::operator=(const ByteVector &v)
+{
+  String(v, Latin1).swap(*this);
+  return *this;
+}
+
+void String::swap(String &s)
+{
+  std::swap(d, s.d);
+}
+
+void String::clear()
+{
+  String().swap(*this);
+}
+
+////////////////////////////////////////////////////////////////////////////////
+// conversion out
+////////////////////////////////////////////////////////////////////////////////
+
+ByteVector String::data(Type t) const
+{
+  const std::wstring &text = d->data;
+  const unsigned int n = size();
+
+  switch(t) {
+  case Latin1: {
+    ByteVector v(n, 0);
+    char *p = v.data();
+    for(unsigned int i = 0; i < n; ++i)
+      p[i] = static_cast<char>(text[i] & 0xff);
+    return v;
+  }
+  case UTF8: {
+    bool ascii = true;
+    for(wchar_t c : text) {
+      if(static_cast<unsigned int>(c) & 0xff80) {
+        ascii = false;
+        break;
+      }
+    }
+    if(ascii)
+      return data(Latin1);
+    std::string out;
+    out.reserve(text.size() * 3);
+    try {
+      utf8::utf16to8(text.begin(), text.end(), std::back_inserter(out));
+    }
+    catch(const utf8::exception &) {
+      return ByteVector();
+    }
+    return ByteVector(out.data(), static_cast<unsigned int>(out.size()));
+  }
+  case UTF16:
+  case UTF16BE:
+  case UTF16LE: {
+    const unsigned int mark = t == UTF16 ? 2 : 0;
+    ByteVector v(mark + 2 * n, 0);
+    unsigned char *p = reinterpret_cast<unsigned char *>(v.data());
+    if(t == UTF16) {
+      p[0] = 0xff;
+      p[1] = 0xfe;
+    }
+    p += mark;
+    const bool littleEndian = t != UTF16BE;
+    for(unsigned int i = 0; i < n; ++i) {
+      const unsigned int unit = static_cast<unsigned int>(text[i]);
+      const unsigned char hi = static_cast<unsigned char>((unit >> 8) & 0xff);
+      const unsigned char lo = static_cast<unsigned char>(unit & 0xff);
+      p[2 * i] = littleEndian ? lo : hi;
+      p[2 * i + 1] = littleEndian ? hi : lo;
+    }
+    return v;
+  }
+  }
+  return ByteVector();
+}
+
+std::string String::to8Bit(bool unicode) const
+{
+  const ByteVector v = data(unicode ? UTF8 : Latin1);
+  return std::string(v.data(), v.size());
+}
+
+const char *String::toCString(bool unicode) const
+{
+  d->cstring = to8Bit(unicode);
+  return d->cstring.c_str();
+}
+
+std::wstring String::toWString() const
+{
+  return d->data;
+}
+
+const wchar_t *String::toCWString() const
+{
+  return d->data.c_str();
+}
+
+int String::toInt() const
+{
+  return toInt(nullptr);
+}
+
+int String::toInt(bool *ok) const
+{
+  const wchar_t *begin = d->data.c_str();
+  wchar_t *end = nullptr;
+  errno = 0;
+  const long value = std::wcstol(begin, &end, 10);
+  const bool rangeError = errno == ERANGE;
+
+  if(ok) {
+    *ok = !rangeError && end != begin && end == begin + d->data.size() &&
+          value > INT_MIN && value < INT_MAX;
+  }
+  return static_cast<int>(value);
+}
+
+String String::number(int n)
+{
+  char buffer[16];
+  const int written = std::snprintf(buffer, sizeof(buffer), "%d", n);
+  if(written < 0 || static_cast<size_t>(written) >= sizeof(buffer))
+    return String();
+  return String(buffer, Latin1);
+}
+
+////////////////////////////////////////////////////////////////////////////////
+// access
+////////////////////////////////////////////////////////////////////////////////
+
+unsigned int String::size() const
+{
+  return static_cast<unsigned int>(d->data.size());
+}
+
+unsigned int String::length() const
+{
+  return size();
+}
+
+bool String::isEmpty() const
+{
+  return d->data.empty();
+}
+
+bool String::isNull() const
+{
+  return this == &null;
+}
+
+wchar_t &String::operator[](int i)
+{
+  detach();
+  return d->data[i];
+}
+
+const wchar_t &String::operator[](int i) const
+{
+  return d->data[i];
+}
+
+String::Iterator String::begin()
+{
+  detach();
+  return d->data.begin();
+}
+
+String::ConstIterator String::begin() const
+{
+  return d->data.begin();
+}
+
+String::Iterator String::end()
+{
+  detach();
+  return d->data.end();
+}
+
+String::ConstIterator String::end() const
+{
+  return d->data.end();
+}
+
+bool String::isLatin1() const
+{
+  for(wchar_t c : d->data) {
+    if(static_cast<unsigned int>(c) >= 256)
+      return false;
+  }
+  return true;
+}
+
+bool String::isAscii() const
+{
+  for(wchar_t c : d->data) {
+    if(static_cast<unsigned int>(c) >= 128)
+      return false;
+  }
+  return true;
+}
+
+////////////////////////////////////////////////////////////////////////////////
+// search and pieces
+////////////////////////////////////////////////////////////////////////////////
+
+int String::find(const String &s, int offset) const
+{
+  if(offset < 0)
+    offset = 0;
+  const size_t pos = d->data.find(s.d->data, static_cast<size_t>(offset));
+  return pos == std::wstring::npos ? -1 : static_cast<int>(pos);
+}
+
+int String::rfind(const String &s, int offset) const
+{
+  const size_t start = offset < 0 ? std::wstring::npos : static_cast<size_t>(offset);
+  const size_t pos = d->data.rfind(s.d->data, start);
+  return pos == std::wstring::npos ? -1 : static_cast<int>(pos);
+}
+
+bool String::startsWith(const String &s) const
+{
+  if(s.length() > length())
+    return false;
+  return d->data.compare(0, s.d->data.size(), s.d->data) == 0;
+}
+
+String String::substr(unsigned int position, unsigned int n) const
+{
+  const unsigned int len = length();
+  if(position == 0 && n >= len)
+    return *this;
+  String result;
+  if(position < len)
+    result.d->data.assign(d->data, position, n);
+  return result;
+}
+
+StringList String::split(const String &separator) const
+{
+  return StringList::split(*this, separator);
+}
+
+String String::stripWhiteSpace() const
+{
+  const std::wstring &text = d->data;
+  size_t first = 0;
+  while(first < text.size() && isWhiteSpace(text[first]))
+    ++first;
+  if(first == text.size())
+    return String();
+  size_t last = text.size() - 1;
+  while(isWhiteSpace(text[last]))
+    --last;
+  return substr(static_cast<unsigned int>(first), static_cast<unsigned int>(last - first + 1));
+}
+
+String String::upper() const
+{
+  String result;
+  result.d->data = d->data;
+  for(wchar_t &c : result.d->data) {
+    if(c >= L'a' && c <= L'z')
+      c = static_cast<wchar_t>(c - 32);
+  }
+  return result;
+}
+
+////////////////////////////////////////////////////////////////////////////////
+// modification
+////////////////////////////////////////////////////////////////////////////////
+
+String &String::append(const String &s)
+{
+  detach();
+  d->data += s.d->data;
+  return *this;
+}
+
+String &String::operator+=(const String &s)
+{
+  return append(s);
+}
+
+String &String::operator+=(const wchar_t *s)
+{
+  detach();
+  if(s)
+    d->data += s;
+  return *this;
+}
+
+String &String::operator+=(const char *s)
+{
+  detach();
+  if(s) {
+    for(; *s; ++s)
+      d->data += static_cast<wchar_t>(static_cast<unsigned char>(*s));
+  }
+  return *this;
+}
+
+String &String::operator+=(wchar_t c)
+{
+  detach();
+  d->data += c;
+  return *this;
+}
+
+String &String::operator+=(char c)
+{
+  detach();
+  d->data += static_cast<wchar_t>(static_cast<unsigned char>(c));
+  return *this;
+}
+
+////////////////////////////////////////////////////////////////////////////////
+// comparison
+////////////////////////////////////////////////////////////////////////////////
+
+bool String::operator==(const String &s) const
+{
+  return d == s.d || d->data == s.d->data;
+}
+
+bool String::operator==(const char *s) const
+{
+  if(!s)
+    return false;
+  const std::wstring &text = d->data;
+  size_t i = 0;
+  for(; i < text.size() && text[i] != 0; ++i) {
+    if(s[i] == 0 || text[i] != static_cast<wchar_t>(static_cast<unsigned char>(s[i])))
+      return false;
+  }
+  return s[i] == 0;
+}
+
+bool String::operator==(const wchar_t *s) const
+{
+  if(!s)
+    return false;
+  const size_t n = std::wcslen(s);
+  return n == d->data.size() && std::wmemcmp(d->data.data(), s, n) == 0;
+}
+
+bool String::operator!=(const String &s) const
+{
+  return !(*this == s);
+}
+
+bool String::operator!=(const char *s) const
+{
+  return !(*this == s);
+}
+
+bool String::operator!=(const wchar_t *s) const
+{
+  return !(*this == s);
+}
+
+bool String::operator<(const String &s) const
+{
+  return d->data < s.d->data;
+}
+
+void String::detach()
+{
+  // The whole text is copied, embedded zero units included, so that a
+  // change to a shared string never alters its content otherwise.
+  if(d->count() > 1) {
+    StringPrivate *copy = new StringPrivate(d->data);
+    if(d->deref())
+      delete d;
+    d = copy;
+  }
+}
+
+////////////////////////////////////////////////////////////////////////////////
+// free operators
+////////////////////////////////////////////////////////////////////////////////
+
+const String operator+(const String &s1, const String &s2)
+{
+  String s(s1);
+  s.append(s2);
+  return s;
+}
+
+const String operator+(const char *s1, const String &s2)
+{
+  String s(s1, String::Latin1);
+  s.append(s2);
+  return s;
+}
+
+const String operator+(const String &s1, const char *s2)
+{
+  String s(s1);
+  s.append(String(s2, String::Latin1));
+  return s;
+}
+
+std::ostream &operator<<(std::ostream &s, const String &str)
+{
+  s << str.to8Bit(false);
+  return s;
+}
+
+} // namespace Orvalo
