@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the build tree into a scratch prefix, then builds and runs a tiny
-# program against it twice: through find_package(Orvalo) and through pkg-config.
+# Installs the build tree into a scratch prefix, checks the exported symbols of
+# the library, then builds and runs a tiny program against it twice: through
+# find_package(Orvalo) and through pkg-config.
 set -euo pipefail
 build=$1
 sanitize=${2:-OFF}
@@ -14,6 +15,7 @@ if [ "$sanitize" = "ON" ]; then
 fi
 
 cmake --install "$build" --prefix "$work/prefix" > "$work/install.log"
+bash "$here/check_exports.sh" "$(ls "$work"/prefix/lib*/liborvalo_core.so | head -1)"
 
 # CMake package
 cmake -S "$here/consumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$work/prefix" \
@@ -21,14 +23,16 @@ cmake -S "$here/consumer" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$work/pref
 cmake --build "$work/cmake-build" > "$work/build.log"
 LD_LIBRARY_PATH="$work/prefix/lib:$work/prefix/lib64:${LD_LIBRARY_PATH:-}" "$work/cmake-build/consumer"
 
-# pkg-config
+# pkg-config.  The .pc files name the prefix chosen at configure time; point
+# them at the scratch prefix instead.
 libdir=$(ls -d "$work"/prefix/lib*/pkgconfig | head -1)
 export PKG_CONFIG_PATH="$libdir"
+pc="pkg-config --define-variable=prefix=$work/prefix"
 ${CXX:-c++} -std=c++17 $flags "$here/consumer/consumer.cpp" -o "$work/consumer-pc" \
-  $(pkg-config --cflags --libs orvalo_core)
+  $($pc --cflags --libs orvalo_core)
 LD_LIBRARY_PATH="$(dirname "$libdir"):${LD_LIBRARY_PATH:-}" "$work/consumer-pc"
 if pkg-config --exists orvalo_c 2>/dev/null && [ -f "$here/consumer/consumer_c.c" ]; then
-  ${CC:-cc} $flags "$here/consumer/consumer_c.c" -o "$work/consumer-c" $(pkg-config --cflags --libs orvalo_c)
+  ${CC:-cc} $flags "$here/consumer/consumer_c.c" -o "$work/consumer-c" $($pc --cflags --libs orvalo_c)
   LD_LIBRARY_PATH="$(dirname "$libdir"):${LD_LIBRARY_PATH:-}" "$work/consumer-c"
 fi
 echo "install tree OK"
