@@ -1,0 +1,344 @@
+#include "orvalo/core/filestream.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace Orvalo {
+
+namespace {
+
+// Block size of the loops that shift the rest of a file.  Large blocks keep
+// the number of system calls low; memory stays bounded by two blocks.
+constexpr size_t copyBlockSize = 1024 * 1024;
+
+bool isDirectory(int fd)
+{
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Offsets passed as unsigned long must fit the signed file offsets.
+bool fitsOffset(unsigned long value)
+{
+  return value <= static_cast<unsigned long>(LONG_MAX);
+}
+
+} // namespace
+
+class FileStream::FileStreamPrivate
+{
+public:
+  explicit FileStreamPrivate(const char *fileName) : name(fileName ? fileName : "") {}
+
+  // Moves the standard-I/O position; also the switch between reading and
+  // writing that the C library requires.
+  bool seekTo(long position) { return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0; }
+
+  FILE *file = nullptr;
+  std::string name;
+  bool readOnly = true;
+};
+
+FileStream::FileStream(const char *fileName, bool openReadOnly) : d(new FileStreamPrivate(fileName))
+{
+  if(!fileName || !*fileName)
+    return;
+
+  if(!openReadOnly) {
+    d->file = fopen(fileName, "rb+");
+    if(d->file)
+      d->readOnly = false;
+  }
+  if(!d->file)
+    d->file = fopen(fileName, "rb");
+
+  // Opening a directory for reading succeeds, but it is no file.
+  if(d->file && isDirectory(fileno(d->file))) {
+    fclose(d->file);
+    d->file = nullptr;
+    d->readOnly = true;
+  }
+}
+
+FileStream::FileStream(int fileDescriptor, bool openReadOnly) : d(new FileStreamPrivate(nullptr))
+{
+  if(fileDescriptor < 0 || isDirectory(fileDescriptor))
+    return;
+
+  if(!openReadOnly) {
+    d->file = fdopen(fileDescriptor, "rb+");
+    if(d->file)
+      d->readOnly = false;
+  }
+  if(!d->file)
+    d->file = fdopen(fileDescriptor, "rb");
+}
+
+FileStream::~FileStream()
+{
+  if(d->file)
+    fclose(d->file);
+  delete d;
+}
+
+const char *FileStream::name() const
+{
+  return d->name.c_str();
+}
+
+ByteVector FileStream::readBlock(unsigned long length)
+{
+  if(!d->file || length == 0)
+    return ByteVector();
+
+  // A guard against absurd requests.
+  if(length > bufferSize()) {
+    const long fileLength = FileStream::length();
+    if(fileLength >= 0 && static_cast<unsigned long>(fileLength) < length)
+      length = static_cast<unsigned long>(fileLength);
+    if(length == 0)
+      return ByteVector();
+  }
+  length = std::min<unsigned long>(length, 0xffffffffUL);
+
+  ByteVector buffer(static_cast<unsigned int>(length), 0);
+  const size_t count = fread(buffer.data(), 1, buffer.size(), d->file);
+  buffer.resize(static_cast<unsigned int>(count));
+  return buffer;
+}
+
+bool FileStream::writeBlock(const ByteVector &data)
+{
+  if(!d->file || d->readOnly)
+    return false;
+
+  // A seek is required between a read and a write on the same handle.
+  if(fseeko(d->file, 0, SEEK_CUR) != 0)
+    return false;
+  const size_t size = data.size();
+  if(size > 0 && fwrite(data.data(), 1, size, d->file) != size)
+    return false;
+  return fflush(d->file) == 0;
+}
+
+bool FileStream::insert(const ByteVector &data, unsigned long start, unsigned long replace)
+{
+  if(!d->file || d->readOnly || !fitsOffset(start) || !fitsOffset(replace) ||
+     start + replace < start || !fitsOffset(start + replace))
+    return false;
+
+  const unsigned long size = data.size();
+  if(size == replace) {
+    seek(static_cast<long>(start));
+    return writeBlock(data);
+  }
+  if(size < replace) {
+    seek(static_cast<long>(start));
+    if(!writeBlock(data))
+      return false;
+    return removeBlock(start + size, replace - size);
+  }
+
+  const unsigned long growth = size - replace;
+  const long oldLength = length();
+  if(oldLength < 0)
+    return false;
+  long readPosition = static_cast<long>(start + replace);
+  if(readPosition >= oldLength) {
+    // Nothing behind the replaced range to move.
+    seek(static_cast<long>(start));
+    return writeBlock(data);
+  }
+
+  const unsigned long unit = bufferSize();
+  const size_t blockLength = std::max<size_t>(copyBlockSize, (growth + unit - 1) / unit * unit);
+
+  // Claim the extra room first: zeros appended at the end, overwritten by the
+  // shift below.  On a full disk this fails while the file is still intact.
+  {
+    std::vector<char> zeros(std::min<size_t>(blockLength, growth), 0);
+    bool ok = d->seekTo(oldLength);
+    for(unsigned long left = growth; ok && left > 0;) {
+      const size_t n = std::min<size_t>(left, zeros.size());
+      ok = fwrite(zeros.data(), 1, n, d->file) == n;
+      left -= n;
+    }
+    if(!ok || fflush(d->file) != 0) {
+      clearerr(d->file);
+      if(ftruncate(fileno(d->file), static_cast<off_t>(oldLength)) == 0)
+        d->seekTo(oldLength);
+      clearerr(d->file);
+      return false;
+    }
+  }
+
+  // Each block is read before the bytes it occupies are overwritten: the
+  // block written at writePosition ends at most `growth` bytes beyond
+  // readPosition, and blockLength >= growth.
+  std::vector<char> pending;
+  std::vector<char> incoming(blockLength);
+  const char *writeData = data.data();
+  size_t writeLength = size;
+  long writePosition = static_cast<long>(start);
+  bool ok = true;
+
+  for(;;) {
+    const size_t wanted = std::min<size_t>(blockLength, static_cast<size_t>(oldLength - readPosition));
+    size_t count = 0;
+    if(wanted > 0) {
+      if(!d->seekTo(readPosition)) {
+        ok = false;
+        break;
+      }
+      count = fread(incoming.data(), 1, wanted, d->file);
+      if(count < wanted) {
+        if(ferror(d->file)) {
+          ok = false;
+          break;
+        }
+        clearerr(d->file);
+      }
+      readPosition += static_cast<long>(count);
+    }
+
+    if(!d->seekTo(writePosition) ||
+       (writeLength > 0 && fwrite(writeData, 1, writeLength, d->file) != writeLength)) {
+      ok = false;
+      break;
+    }
+    writePosition += static_cast<long>(writeLength);
+
+    if(count == 0)
+      break;
+    pending.swap(incoming);
+    if(incoming.size() < blockLength)
+      incoming.resize(blockLength);
+    writeData = pending.data();
+    writeLength = count;
+  }
+
+  if(fflush(d->file) != 0)
+    ok = false;
+  clearerr(d->file);
+  return ok;
+}
+
+bool FileStream::removeBlock(unsigned long start, unsigned long length)
+{
+  // Writes would not reach a read-only file; report that instead of trying.
+  if(!d->file || d->readOnly || !fitsOffset(start) || !fitsOffset(length) ||
+     start + length < start || !fitsOffset(start + length))
+    return false;
+
+  std::vector<char> buffer(copyBlockSize);
+  long readPosition = static_cast<long>(start + length);
+  long writePosition = static_cast<long>(start);
+  bool ok = true;
+
+  for(;;) {
+    if(!d->seekTo(readPosition)) {
+      ok = false;
+      break;
+    }
+    const size_t count = fread(buffer.data(), 1, buffer.size(), d->file);
+    if(count < buffer.size()) {
+      if(ferror(d->file)) {
+        ok = false;
+        break;
+      }
+      clearerr(d->file);
+    }
+    if(count == 0)
+      break;
+    readPosition += static_cast<long>(count);
+
+    if(!d->seekTo(writePosition) || fwrite(buffer.data(), 1, count, d->file) != count) {
+      ok = false;
+      break;
+    }
+    writePosition += static_cast<long>(count);
+  }
+
+  if(fflush(d->file) != 0)
+    ok = false;
+  clearerr(d->file);
+  if(!ok)
+    return false;
+  return truncate(writePosition);
+}
+
+bool FileStream::readOnly() const
+{
+  return d->readOnly;
+}
+
+bool FileStream::isOpen() const
+{
+  return d->file != nullptr;
+}
+
+void FileStream::seek(long offset, Position p)
+{
+  if(!d->file)
+    return;
+  switch(p) {
+  case Beginning:
+    fseeko(d->file, static_cast<off_t>(offset), SEEK_SET);
+    break;
+  case Current:
+    fseeko(d->file, static_cast<off_t>(offset), SEEK_CUR);
+    break;
+  case End:
+    fseeko(d->file, static_cast<off_t>(offset), SEEK_END);
+    break;
+  }
+}
+
+void FileStream::clear()
+{
+  if(d->file)
+    clearerr(d->file);
+}
+
+long FileStream::tell() const
+{
+  if(!d->file)
+    return 0;
+  return static_cast<long>(ftello(d->file));
+}
+
+long FileStream::length()
+{
+  if(!d->file)
+    return 0;
+  const off_t position = ftello(d->file);
+  if(fseeko(d->file, 0, SEEK_END) != 0)
+    return 0;
+  const off_t end = ftello(d->file);
+  if(position >= 0)
+    fseeko(d->file, position, SEEK_SET);
+  return end < 0 ? 0 : static_cast<long>(end);
+}
+
+bool FileStream::truncate(long length)
+{
+  if(!d->file || d->readOnly || length < 0)
+    return false;
+  if(fflush(d->file) != 0)
+    return false;
+  return ftruncate(fileno(d->file), static_cast<off_t>(length)) == 0;
+}
+
+unsigned int FileStream::bufferSize()
+{
+  return 1024;
+}
+
+} // namespace Orvalo

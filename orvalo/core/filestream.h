@@ -1,0 +1,54 @@
+#ifndef ORVALO_FILESTREAM_H
+#define ORVALO_FILESTREAM_H
+
+#include "orvalo/core/export.h"
+#include "orvalo/core/iostream.h"
+
+namespace Orvalo {
+
+// A stream over a file on disk.  It opens the file for reading and writing
+// and falls back to read-only when that is refused (or when asked to).  A
+// missing, unreadable path or a directory gives a stream that is not open: it
+// reads nothing, every write returns false and length() is 0.
+//
+// A stream made from a descriptor takes the descriptor over once it is open
+// and closes it with itself.
+//
+// writeBlock() flushes, so true means the system has the bytes.  insert() and
+// removeBlock() rewrite the rest of the file in place, one block at a time, so
+// memory stays bounded whatever the file's size.  When insert() grows the file
+// it first claims the extra room at the end: if the disk is full it fails
+// before any byte of the file has moved.
+class ORVALO_EXPORT FileStream : public IOStream
+{
+public:
+  explicit FileStream(const char *fileName, bool openReadOnly = false);
+  explicit FileStream(int fileDescriptor, bool openReadOnly = false);
+  ~FileStream() override;
+
+  // The name given, or an empty text for a descriptor.
+  const char *name() const override;
+  ByteVector readBlock(unsigned long length) override;
+  bool writeBlock(const ByteVector &data) override;
+  bool insert(const ByteVector &data, unsigned long start = 0, unsigned long replace = 0) override;
+  bool removeBlock(unsigned long start = 0, unsigned long length = 0) override;
+  bool readOnly() const override;
+  bool isOpen() const override;
+  void seek(long offset, Position p = Beginning) override;
+  void clear() override;
+  // 0 when not open.
+  long tell() const override;
+  long length() override;
+  bool truncate(long length) override;
+
+  // Requests above this many bytes are capped at the file's length.
+  static unsigned int bufferSize();
+
+private:
+  class FileStreamPrivate;
+  FileStreamPrivate *d;
+};
+
+} // namespace Orvalo
+
+#endif

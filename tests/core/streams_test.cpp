@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "orvalo/core/bytevectorstream.h"
+#include "orvalo/core/filestream.h"
+#include "support/testutil.h"
+
+using namespace Orvalo;
+
+namespace {
+
+std::string str(const ByteVector &v)
+{
+  return std::string(v.begin(), v.end());
+}
+
+ByteVector vec(const std::string &s)
+{
+  return ByteVector(s.data(), static_cast<unsigned int>(s.size()));
+}
+
+// Bytes that differ from block to block, so a misplaced block shows.
+std::string pattern(size_t size, unsigned int seed = 1)
+{
+  std::string s(size, '\0');
+  unsigned int x = seed;
+  for(size_t i = 0; i < size; ++i) {
+    x = x * 1103515245u + 12345u;
+    s[i] = static_cast<char>(x >> 16);
+  }
+  return s;
+}
+
+ByteVector digits()
+{
+  ByteVector v;
+  for(char c = 0; c < 10; ++c)
+    v.append(c);
+  return v;
+}
+
+} // namespace
+
+TEST(ByteVectorStream, insertAndRemove)
+{
+  struct Case { unsigned long start; unsigned long replace; std::string data; std::vector<int> expected; };
+  const Case inserts[] = {
+    { 3, 1, "\xAA\xBB", { 0, 1, 2, 0xAA, 0xBB, 4, 5, 6, 7, 8, 9 } },
+    { 3, 3, "\xAA", { 0, 1, 2, 0xAA, 6, 7, 8, 9 } },
+    { 3, 1, "\xAA", { 0, 1, 2, 0xAA, 4, 5, 6, 7, 8, 9 } },
+    { 0, 0, "\xAA", { 0xAA, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 } },
+    { 10, 0, "\xAA", { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0xAA } },
+    { 8, 5, "\xAA", { 0, 1, 2, 3, 4, 5, 6, 7, 0xAA } },
+  };
+  for(const Case &c : inserts) {
+    ByteVectorStream s(digits());
+    EXPECT_TRUE(s.insert(vec(c.data), c.start, c.replace));
+    std::vector<int> got;
+    for(char b : *s.data())
+      got.push_back(static_cast<unsigned char>(b));
+    EXPECT_EQ(c.expected, got) << "insert at " << c.start << " replacing " << c.replace;
+  }
+
+  ByteVectorStream s(digits());
+  EXPECT_TRUE(s.removeBlock(2, 3));
+  EXPECT_EQ(std::string("\0\1\5\6\7\10\11", 7), str(*s.data()));
+  EXPECT_EQ(7, s.tell());
+
+  ByteVectorStream tail(digits());
+  EXPECT_TRUE(tail.removeBlock(8, 5));
+  EXPECT_EQ(digits().mid(0, 8), *tail.data());
+  EXPECT_EQ(8, tail.tell());
+}
+
+TEST(ByteVectorStream, seekReadAndWrite)
+{
+  const ByteVector original = digits();
+  ByteVectorStream s(original);
+  EXPECT_TRUE(s.isOpen());
+  EXPECT_FALSE(s.readOnly());
+  EXPECT_STREQ("", s.name());
+
+  s.seek(-4, IOStream::End);
+  EXPECT_EQ(6, s.tell());
+  const ByteVector block = s.readBlock(100);
+  EXPECT_EQ(original.mid(6), block);
+  EXPECT_EQ(10, s.tell());
+  EXPECT_TRUE(s.readBlock(1).isEmpty());
+
+  // Reads are slices of the stream's storage.
+  s.seek(2);
+  EXPECT_EQ(static_cast<const ByteVector &>(original).data() + 2,
+            static_cast<const ByteVector &>(s.readBlock(3)).data());
+
+  // Writing past the end zero-fills the gap; the caller's vector is untouched.
+  s.seek(2, IOStream::Current);
+  EXPECT_EQ(7, s.tell());
+  s.seek(12);
+  EXPECT_TRUE(s.writeBlock("xy"));
+  EXPECT_EQ(14, s.length());
+  EXPECT_EQ(std::string("\0\0xy", 4), str(s.data()->mid(10)));
+  EXPECT_EQ(digits(), original);
+
+  s.seek(-1);
+  EXPECT_TRUE(s.readBlock(4).isEmpty());
+  EXPECT_FALSE(s.writeBlock("z"));
+
+  // Writing the stream's own content into itself.
+  s.seek(14);
+  EXPECT_TRUE(s.writeBlock(*s.data()));
+  EXPECT_EQ(28, s.length());
+  EXPECT_EQ(s.data()->mid(0, 14), s.data()->mid(14));
+
+  EXPECT_TRUE(s.truncate(3));
+  EXPECT_EQ(original.mid(0, 3), *s.data());
+  EXPECT_TRUE(s.truncate(5));
+  EXPECT_EQ(std::string("\0\1\2\0\0", 5), str(*s.data()));
+  EXPECT_FALSE(s.truncate(-1));
+}
+
+TEST(FileStream, missingDirectoryAndUnreadablePathsAreNotOpen)
+{
+  TestUtil::ScopedCopy file = TestUtil::ScopedCopy::fromBytes("abc", "locked.bin");
+  const std::string dir = file.path().substr(0, file.path().rfind('/'));
+  std::vector<std::string> paths { file.path() + ".missing", dir, "" };
+  // Permissions do not bind the superuser.
+  if(geteuid() != 0) {
+    chmod(file.c_str(), 0200);
+    paths.push_back(file.path());
+  }
+  for(const std::string &path : paths) {
+    FileStream s(path.c_str());
+    EXPECT_FALSE(s.isOpen()) << path;
+    EXPECT_TRUE(s.readOnly());
+    EXPECT_EQ(0, s.length());
+    EXPECT_TRUE(s.readBlock(10).isEmpty());
+    EXPECT_FALSE(s.writeBlock("x"));
+    EXPECT_FALSE(s.insert("x", 0, 0));
+    EXPECT_FALSE(s.removeBlock(0, 1));
+    EXPECT_FALSE(s.truncate(0));
+    s.seek(5);
+    s.clear();
+    EXPECT_EQ(0, s.tell());
+  }
+  chmod(file.c_str(), 0600);
+
+  const int dirFd = open(dir.c_str(), O_RDONLY);
+  ASSERT_GE(dirFd, 0);
+  {
+    FileStream s(dirFd);
+    EXPECT_FALSE(s.isOpen());
+  }
+  close(dirFd);
+  EXPECT_FALSE(FileStream(-1).isOpen());
+}
+
+TEST(FileStream, readOnlyFilesRefuseWrites)
+{
+  const std::string content = pattern(3000);
+  TestUtil::ScopedCopy file = TestUtil::ScopedCopy::fromBytes(content, "ro.bin");
+
+  std::vector<std::unique_ptr<FileStream>> streams;
+  streams.emplace_back(new FileStream(file.c_str(), true));
+  if(geteuid() != 0) {
+    chmod(file.c_str(), 0400);
+    streams.emplace_back(new FileStream(file.c_str()));
+  }
+  const int fd = open(file.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  streams.emplace_back(new FileStream(fd));
+
+  for(auto &s : streams) {
+    EXPECT_TRUE(s->isOpen());
+    EXPECT_TRUE(s->readOnly());
+    EXPECT_EQ(3000, s->length());
+    EXPECT_FALSE(s->writeBlock("x"));
+    EXPECT_FALSE(s->insert("xyz", 10, 1));
+    EXPECT_FALSE(s->insert("x", 10, 1));
+    EXPECT_FALSE(s->removeBlock(10, 100));
+    EXPECT_FALSE(s->truncate(10));
+    s->seek(0);
+    EXPECT_EQ(vec(content.substr(0, 16)), s->readBlock(16));
+  }
+  streams.clear();
+  chmod(file.c_str(), 0600);
+  EXPECT_EQ(content, file.contents());
+}
+
+TEST(FileStream, readsAndWritesAtThePosition)
+{
+  const std::string content = pattern(3000);
+  TestUtil::ScopedCopy file = TestUtil::ScopedCopy::fromBytes(content, "rw.bin");
+  FileStream s(file.c_str());
+  ASSERT_TRUE(s.isOpen());
+  EXPECT_FALSE(s.readOnly());
+  EXPECT_EQ(file.path(), s.name());
+
+  s.seek(1000);
+  const ByteVector rest = s.readBlock(5000);
+  EXPECT_EQ(vec(content.substr(1000)), rest);
+  EXPECT_TRUE(s.readBlock(10).isEmpty());
+
+  // Writing continues after a read that hit the end.
+  s.clear();
+  s.seek(-2, IOStream::End);
+  EXPECT_EQ(2998, s.tell());
+  EXPECT_EQ(vec(content.substr(2998, 1)), s.readBlock(1));
+  EXPECT_TRUE(s.writeBlock("XYZ"));
+  EXPECT_EQ(3002, s.length());
+  EXPECT_EQ(3002, s.tell());
+  s.seek(-3, IOStream::Current);
+  EXPECT_EQ(ByteVector("XYZ"), s.readBlock(3));
+
+  EXPECT_TRUE(s.truncate(10));
+  EXPECT_EQ(10, s.length());
+  EXPECT_EQ(content.substr(0, 10), file.contents());
+}
+
+TEST(FileStream, insertAndRemoveShiftTheRestOfTheFile)
+{
+  // Files larger than any copy block, and growths below, at and above one.
+  const size_t big = 3 * 1024 * 1024 + 12345;
+  struct Case { size_t fileSize; unsigned long start; unsigned long replace; size_t dataSize; };
+  const Case cases[] = {
+    { big, 0, 10, 3000 },
+    { big, 0, 0, 4096 },
+    { big, 17, 0, 1 },
+    { big, 100, 0, 1024 * 1024 },
+    { big, 100, 5, 1024 * 1024 + 7 },
+    { big, 5000, 200, 2 * 1024 * 1024 + 3 },
+    { big, 0, 4096, 100 },         // shrinks
+    { big, 1000, 1500 * 1000, 0 },  // removes more than a block
+    { big, 64, 64, 64 },           // same size
+    { big, big - 3, 0, 70000 },    // just before the end
+    { big, big, 0, 70000 },        // at the end
+    { big, big - 10, 50, 20 },     // replace runs past the end
+    { 0, 0, 0, 10 },
+    { 2000, 0, 0, 1 },
+  };
+  for(const Case &c : cases) {
+    const std::string content = pattern(c.fileSize, 7);
+    const std::string data = pattern(c.dataSize, 99);
+    TestUtil::ScopedCopy file = TestUtil::ScopedCopy::fromBytes(content, "shift.bin");
+
+    std::string expected = content.substr(0, c.start) + data;
+    if(c.start + c.replace < content.size())
+      expected += content.substr(c.start + c.replace);
+    {
+      FileStream s(file.c_str());
+      EXPECT_TRUE(s.insert(vec(data), c.start, c.replace));
+      EXPECT_EQ(static_cast<long>(expected.size()), s.length());
+    }
+    const std::string got = file.contents();
+    EXPECT_TRUE(got == expected) << "insert of " << c.dataSize << " at " << c.start << " replacing "
+                                 << c.replace << " into " << c.fileSize << " bytes";
+  }
+
+  const std::string content = pattern(big, 3);
+  TestUtil::ScopedCopy file = TestUtil::ScopedCopy::fromBytes(content, "remove.bin");
+  {
+    FileStream s(file.c_str());
+    EXPECT_TRUE(s.removeBlock(10, 2 * 1024 * 1024 + 1));
+    EXPECT_TRUE(s.removeBlock(s.length() - 5, 100));
+  }
+  std::string expected = content.substr(0, 10) + content.substr(10 + 2 * 1024 * 1024 + 1);
+  expected.resize(expected.size() - 5);
+  EXPECT_TRUE(file.contents() == expected);
+}
+
+TEST(FileStream, reportsWritesThatDoNotReachTheDevice)
+{
+  const int fd = open("/dev/full", O_RDWR);
+  if(fd < 0)
+    GTEST_SKIP() << "no /dev/full";
+  FileStream s(fd);
+  ASSERT_TRUE(s.isOpen());
+  EXPECT_FALSE(s.readOnly());
+  EXPECT_FALSE(s.writeBlock("x"));
+  EXPECT_FALSE(s.insert(ByteVector(5000u, 'x'), 0, 0));
+  EXPECT_FALSE(s.truncate(0));
+}
+
+TEST(FileStream, growingInsertThatCannotGetTheRoomLeavesTheFileIntact)
+{
+  const std::string content = pattern(2 * 1024 * 1024 + 100, 5);
+  TestUtil::ScopedCopy file = TestUtil::ScopedCopy::fromBytes(content, "limit.bin");
+
+  // A file size limit makes the growth fail as a full disk would.
+  struct rlimit saved;
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limit = saved;
+  limit.rlim_cur = content.size() + 1000;
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limit));
+
+  bool inserted;
+  {
+    FileStream s(file.c_str());
+    inserted = s.insert(ByteVector(5000u, 'x'), 100, 0);
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+
+  EXPECT_FALSE(inserted);
+  EXPECT_TRUE(file.contents() == content);
+}
