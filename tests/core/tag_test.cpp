@@ -50,14 +50,6 @@ private:
   unsigned int m_track = 0;
 };
 
-StringList list(std::initializer_list<const char *> values)
-{
-  StringList l;
-  for(const char *v : values)
-    l.append(v);
-  return l;
-}
-
 } // namespace
 
 TEST(Tag, isEmptyUntilAnyFieldIsSet)
@@ -79,12 +71,12 @@ TEST(Tag, propertiesListTheFieldsThatAreSet)
   tag.fill();
   tag.setAlbum(String());
   PropertyMap expected;
-  expected.insert("TITLE", list({ "T" }));
-  expected.insert("ARTIST", list({ "Ar" }));
-  expected.insert("COMMENT", list({ "C" }));
-  expected.insert("GENRE", list({ "G" }));
-  expected.insert("DATE", list({ "1999" }));
-  expected.insert("TRACKNUMBER", list({ "7" }));
+  expected.insert("TITLE", StringList({ "T" }));
+  expected.insert("ARTIST", StringList({ "Ar" }));
+  expected.insert("COMMENT", StringList({ "C" }));
+  expected.insert("GENRE", StringList({ "G" }));
+  expected.insert("DATE", StringList({ "1999" }));
+  expected.insert("TRACKNUMBER", StringList({ "7" }));
   EXPECT_EQ(tag.properties(), expected) << tag.properties().toString();
 }
 
@@ -93,9 +85,9 @@ TEST(Tag, setPropertiesReturnsWhatWasNotStored)
   PlainTag tag;
   tag.fill();
   PropertyMap map;
-  map.insert("TITLE", list({ "a", "b" }));
-  map.insert("DATE", list({ "abc" }));
-  map.insert("FOO", list({ "x" }));
+  map.insert("TITLE", StringList({ "a", "b" }));
+  map.insert("DATE", StringList({ "abc" }));
+  map.insert("FOO", StringList({ "x" }));
   map.insert("EMPTY", StringList());
 
   const PropertyMap left = tag.setProperties(map);
@@ -105,9 +97,9 @@ TEST(Tag, setPropertiesReturnsWhatWasNotStored)
   EXPECT_EQ(tag.track(), 0u);
 
   PropertyMap expected;
-  expected.insert("TITLE", list({ "b" }));
-  expected.insert("DATE", list({ "abc" }));
-  expected.insert("FOO", list({ "x" }));
+  expected.insert("TITLE", StringList({ "b" }));
+  expected.insert("DATE", StringList({ "abc" }));
+  expected.insert("FOO", StringList({ "x" }));
   EXPECT_EQ(left, expected) << left.toString();
 }
 
@@ -137,8 +129,8 @@ TEST(Tag, setPropertiesStoresNumbersOnlyWhenTheyAreWhole)
     PlainTag tag;
     tag.fill();
     PropertyMap map;
-    map.insert("date", list({ c.value }));
-    map.insert("tracknumber", list({ c.value }));
+    map.insert("date", StringList({ c.value }));
+    map.insert("tracknumber", StringList({ c.value }));
     const PropertyMap left = tag.setProperties(map);
     EXPECT_EQ(tag.year(), c.stored) << c.value;
     EXPECT_EQ(tag.track(), c.stored) << c.value;
@@ -156,7 +148,7 @@ TEST(Tag, propertiesRoundTripThroughAnotherTag)
   EXPECT_EQ(target.properties(), source.properties());
 
   // The base tag has no items it cannot express, so this changes nothing.
-  target.removeUnsupportedProperties(list({ "TITLE", "X" }));
+  target.removeUnsupportedProperties(StringList({ "TITLE", "X" }));
   EXPECT_EQ(target.properties(), source.properties());
 }
 
