@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "orvalo/core/bytevectorstream.h"
@@ -46,6 +48,29 @@ ByteVector digits()
   for(char c = 0; c < 10; ++c)
     v.append(c);
   return v;
+}
+
+// File permissions do not bind the superuser: as root, run check in a child
+// that has dropped to an unprivileged user.
+bool checkUnprivileged(const std::function<bool()> &check)
+{
+  if(geteuid() != 0)
+    return check();
+  const pid_t pid = fork();
+  if(pid < 0)
+    return false;
+  if(pid == 0) {
+    if(setgid(65534) != 0 || setuid(65534) != 0)
+      _exit(2);
+    _exit(check() ? 0 : 1);
+  }
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string directoryOf(const std::string &path)
+{
+  return path.substr(0, path.rfind('/'));
 }
 
 } // namespace
@@ -130,14 +155,8 @@ TEST(ByteVectorStream, seekReadAndWrite)
 TEST(FileStream, missingDirectoryAndUnreadablePathsAreNotOpen)
 {
   TestUtil::ScopedCopy file = TestUtil::ScopedCopy::fromBytes("abc", "locked.bin");
-  const std::string dir = file.path().substr(0, file.path().rfind('/'));
-  std::vector<std::string> paths { file.path() + ".missing", dir, "" };
-  // Permissions do not bind the superuser.
-  if(geteuid() != 0) {
-    chmod(file.c_str(), 0200);
-    paths.push_back(file.path());
-  }
-  for(const std::string &path : paths) {
+  const std::string dir = directoryOf(file.path());
+  for(const std::string &path : { file.path() + ".missing", dir, std::string() }) {
     FileStream s(path.c_str());
     EXPECT_FALSE(s.isOpen()) << path;
     EXPECT_TRUE(s.readOnly());
@@ -151,7 +170,16 @@ TEST(FileStream, missingDirectoryAndUnreadablePathsAreNotOpen)
     s.clear();
     EXPECT_EQ(0, s.tell());
   }
+
+  // A file that may be written but not read.
+  chmod(dir.c_str(), 0755);
+  chmod(file.c_str(), 0222);
+  EXPECT_TRUE(checkUnprivileged([&] {
+    FileStream s(file.c_str());
+    return !s.isOpen() && s.length() == 0 && s.readBlock(3).isEmpty() && !s.writeBlock("x");
+  }));
   chmod(file.c_str(), 0600);
+  EXPECT_EQ("abc", file.contents());
 
   const int dirFd = open(dir.c_str(), O_RDONLY);
   ASSERT_GE(dirFd, 0);
@@ -168,12 +196,19 @@ TEST(FileStream, readOnlyFilesRefuseWrites)
   const std::string content = pattern(3000);
   TestUtil::ScopedCopy file = TestUtil::ScopedCopy::fromBytes(content, "ro.bin");
 
+  // Without write permission, a read-write open falls back to read-only.
+  chmod(directoryOf(file.path()).c_str(), 0755);
+  chmod(file.c_str(), 0444);
+  EXPECT_TRUE(checkUnprivileged([&] {
+    FileStream s(file.c_str());
+    return s.isOpen() && s.readOnly() && s.length() == 3000 && !s.writeBlock("x") &&
+           !s.insert("xy", 0, 1) && !s.removeBlock(0, 1) && !s.truncate(0) &&
+           s.readBlock(4) == vec(content.substr(0, 4));
+  }));
+  chmod(file.c_str(), 0600);
+
   std::vector<std::unique_ptr<FileStream>> streams;
   streams.emplace_back(new FileStream(file.c_str(), true));
-  if(geteuid() != 0) {
-    chmod(file.c_str(), 0400);
-    streams.emplace_back(new FileStream(file.c_str()));
-  }
   const int fd = open(file.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
   streams.emplace_back(new FileStream(fd));
