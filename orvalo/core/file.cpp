@@ -1,0 +1,254 @@
+#include "orvalo/core/file.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "orvalo/core/filestream.h"
+#include "orvalo/core/iostream.h"
+#include "orvalo/core/propertymap.h"
+#include "orvalo/core/tag.h"
+
+namespace Orvalo {
+
+class File::FilePrivate
+{
+public:
+  FilePrivate(IOStream *s, bool owner) : stream(s), streamOwner(owner) {}
+  ~FilePrivate()
+  {
+    if(streamOwner)
+      delete stream;
+  }
+
+  IOStream *stream;
+  bool streamOwner;
+  bool valid = true;
+};
+
+namespace {
+
+// Searches look at blocks of this many bytes; consecutive blocks overlap by
+// one byte less than the longest pattern, so a match that straddles two
+// blocks lies wholly inside the second one.
+constexpr unsigned int blockSize = 1024;
+
+unsigned int overlapFor(const ByteVector &pattern, const ByteVector &before)
+{
+  unsigned int longest = pattern.size();
+  if(before.size() <= blockSize)
+    longest = std::max(longest, before.size());
+  return longest - 1;
+}
+
+// Restores the stream position a search found on entry, whatever way it ends.
+class PositionGuard
+{
+public:
+  explicit PositionGuard(IOStream *stream) : m_stream(stream), m_position(stream->tell()) {}
+  ~PositionGuard()
+  {
+    m_stream->clear();
+    m_stream->seek(m_position, IOStream::Beginning);
+  }
+  PositionGuard(const PositionGuard &) = delete;
+  PositionGuard &operator=(const PositionGuard &) = delete;
+
+private:
+  IOStream *m_stream;
+  long m_position;
+};
+
+} // namespace
+
+File::File(const char *fileName) :
+  d(new FilePrivate(new FileStream(fileName, false), true))
+{
+}
+
+File::File(IOStream *stream) :
+  d(new FilePrivate(stream, false))
+{
+}
+
+File::~File()
+{
+  delete d;
+}
+
+PropertyMap File::properties() const
+{
+  if(const Tag *t = tag())
+    return t->properties();
+  return PropertyMap();
+}
+
+PropertyMap File::setProperties(const PropertyMap &properties)
+{
+  if(Tag *t = tag())
+    return t->setProperties(properties);
+  return properties;
+}
+
+void File::removeUnsupportedProperties(const StringList &properties)
+{
+  if(Tag *t = tag())
+    t->removeUnsupportedProperties(properties);
+}
+
+const char *File::name() const
+{
+  return d->stream ? d->stream->name() : "";
+}
+
+ByteVector File::readBlock(unsigned long length)
+{
+  return d->stream ? d->stream->readBlock(length) : ByteVector();
+}
+
+bool File::writeBlock(const ByteVector &data)
+{
+  return d->stream && d->stream->writeBlock(data);
+}
+
+bool File::insert(const ByteVector &data, unsigned long start, unsigned long replace)
+{
+  return d->stream && d->stream->insert(data, start, replace);
+}
+
+bool File::removeBlock(unsigned long start, unsigned long length)
+{
+  return d->stream && d->stream->removeBlock(start, length);
+}
+
+bool File::readOnly() const
+{
+  return !d->stream || d->stream->readOnly();
+}
+
+bool File::isOpen() const
+{
+  return d->stream && d->stream->isOpen();
+}
+
+void File::seek(long offset, Position p)
+{
+  if(d->stream)
+    d->stream->seek(offset, static_cast<IOStream::Position>(p));
+}
+
+void File::clear()
+{
+  if(d->stream)
+    d->stream->clear();
+}
+
+long File::tell() const
+{
+  return d->stream ? d->stream->tell() : 0;
+}
+
+long File::length()
+{
+  return d->stream ? d->stream->length() : 0;
+}
+
+bool File::truncate(long length)
+{
+  return d->stream && d->stream->truncate(length);
+}
+
+long File::find(const ByteVector &pattern, long fromOffset, const ByteVector &before)
+{
+  if(!d->stream || !d->stream->isOpen() || pattern.isEmpty() ||
+     pattern.size() > blockSize || fromOffset < 0)
+    return -1;
+
+  PositionGuard guard(d->stream);
+  const unsigned int overlap = overlapFor(pattern, before);
+  const bool stopAtBefore = !before.isEmpty() && before.size() <= blockSize;
+
+  for(long offset = fromOffset;;) {
+    d->stream->seek(offset, IOStream::Beginning);
+    const ByteVector block = d->stream->readBlock(blockSize);
+    if(block.isEmpty())
+      return -1;
+
+    const int location = block.find(pattern, 0, 1);
+    if(location >= 0)
+      return offset + location;
+    if(stopAtBefore && block.find(before, 0, 1) >= 0)
+      return -1;
+
+    if(block.size() < blockSize)
+      return -1;
+    offset += blockSize - overlap;
+  }
+}
+
+long File::rfind(const ByteVector &pattern, long fromOffset, const ByteVector &before)
+{
+  if(!d->stream || !d->stream->isOpen() || pattern.isEmpty() ||
+     pattern.size() > blockSize || fromOffset < 0)
+    return -1;
+
+  PositionGuard guard(d->stream);
+  const long fileLength = d->stream->length();
+  if(fromOffset == 0)
+    fromOffset = fileLength;
+  const unsigned int overlap = overlapFor(pattern, before);
+  const bool stopAtBefore = !before.isEmpty() && before.size() <= blockSize;
+
+  // A match starting exactly at fromOffset must lie in the first block.
+  long end = std::min(fromOffset + static_cast<long>(pattern.size()), fileLength);
+  while(end > 0) {
+    const long start = std::max(end - static_cast<long>(blockSize), 0L);
+    d->stream->seek(start, IOStream::Beginning);
+    const ByteVector block = d->stream->readBlock(static_cast<unsigned long>(end - start));
+    if(block.isEmpty())
+      return -1;
+
+    const int location = block.rfind(pattern, 0, 1);
+    if(location >= 0)
+      return start + location;
+    if(stopAtBefore && block.find(before, 0, 1) >= 0)
+      return -1;
+
+    if(start == 0)
+      break;
+    end = start + overlap;
+  }
+  return -1;
+}
+
+bool File::isValid() const
+{
+  return isOpen() && d->valid;
+}
+
+unsigned int File::bufferSize()
+{
+  return blockSize;
+}
+
+bool File::isReadable(const char *fileName)
+{
+  return fileName && access(fileName, R_OK) == 0;
+}
+
+bool File::isWritable(const char *fileName)
+{
+  return fileName && access(fileName, W_OK) == 0;
+}
+
+void File::setValid(bool valid)
+{
+  d->valid = valid;
+}
+
+IOStream *File::stream() const
+{
+  return d->stream;
+}
+
+} // namespace Orvalo
