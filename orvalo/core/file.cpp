@@ -174,10 +174,15 @@ long File::find(const ByteVector &pattern, long fromOffset, const ByteVector &be
     if(block.isEmpty())
       return -1;
 
+    // A match that starts in the overlap began in the previous block, ahead
+    // of anything wholly inside this one; between matches wholly inside one
+    // block the pattern wins.
+    const int carried = offset == fromOffset ? 0 : static_cast<int>(overlap);
     const int location = block.find(pattern, 0, 1);
-    if(location >= 0)
+    const int stop = stopAtBefore ? block.find(before, 0, 1) : -1;
+    if(location >= 0 && (location < carried || stop < 0 || stop >= carried))
       return offset + location;
-    if(stopAtBefore && block.find(before, 0, 1) >= 0)
+    if(stop >= 0)
       return -1;
 
     if(block.size() < blockSize)
@@ -200,7 +205,8 @@ long File::rfind(const ByteVector &pattern, long fromOffset, const ByteVector &b
   const bool stopAtBefore = !before.isEmpty() && before.size() <= blockSize;
 
   // A match starting exactly at fromOffset must lie in the first block.
-  long end = std::min(fromOffset + static_cast<long>(pattern.size()), fileLength);
+  const long firstEnd = std::min(fromOffset + static_cast<long>(pattern.size()), fileLength);
+  long end = firstEnd;
   while(end > 0) {
     const long start = std::max(end - static_cast<long>(blockSize), 0L);
     d->stream->seek(start, IOStream::Beginning);
@@ -208,10 +214,18 @@ long File::rfind(const ByteVector &pattern, long fromOffset, const ByteVector &b
     if(block.isEmpty())
       return -1;
 
+    // Searching backwards, a match that ends in the overlap lay across the
+    // boundary with the block searched before, ahead of anything wholly
+    // inside this one.
+    const long size = block.size();
+    const long carriedFrom = end == firstEnd ? size : size - overlap;
     const int location = block.rfind(pattern, 0, 1);
-    if(location >= 0)
+    const int stop = stopAtBefore ? block.rfind(before, 0, 1) : -1;
+    const bool patternCarried = location >= 0 && location + long(pattern.size()) > carriedFrom;
+    const bool stopCarried = stop >= 0 && stop + long(before.size()) > carriedFrom;
+    if(location >= 0 && (patternCarried || !stopCarried))
       return start + location;
-    if(stopAtBefore && block.find(before, 0, 1) >= 0)
+    if(stop >= 0)
       return -1;
 
     if(start == 0)

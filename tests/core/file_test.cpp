@@ -75,9 +75,6 @@ TEST(File, findLocatesPatternsAnywhere)
     { "fromOffsetPastMatch", 4096, 1500, "OggS", 1501, -1 },
     { "fromOffsetUnaligned", 4096, 2100, "OggS", 77, 2100 },
     { "fromOffsetPastEnd", 4096, 1500, "OggS", 5000, -1 },
-    // The longest partial match at the first block's end ("aa") fails; the
-    // shorter one ("a") starts the real match.
-    { "repeatedPrefixStraddle", 4096, 1023, "aab", 0, 1023 },
     { "oneBytePattern", 4096, 1024, "!", 0, 1024 },
   };
 
@@ -89,6 +86,16 @@ TEST(File, findLocatesPatternsAnywhere)
     EXPECT_EQ(c.expected, file.find(c.pattern, c.fromOffset));
     EXPECT_EQ(123, file.tell());
   }
+}
+
+TEST(File, findMatchesAPatternWhosePrefixRepeatsAcrossBlocks)
+{
+  // The first block ends in "aa", the longest prefix of "aab" it can end
+  // in, but the match starts at its last byte.
+  ByteVectorStream stream(withText(4096, 1022, "aaab"));
+  PlainFile file(&stream);
+  EXPECT_EQ(1023, file.find("aab"));
+  EXPECT_EQ(1023, file.rfind("aab"));
 }
 
 TEST(File, findMatchesABlockSizedPatternAcrossBlocks)
@@ -175,6 +182,14 @@ TEST(File, rfindFindsTheLastOfSeveralAndStopsAtBefore)
   EXPECT_EQ(100, file.rfind("OggS", 2999));
   // Searching backwards from 2999, "stop" at 2000 comes before "OggS" at 100.
   EXPECT_EQ(-1, file.rfind("OggS", 2999, "stop"));
+
+  // A stop pattern across the boundary of two backward blocks also stops.
+  ByteVector straddled = withText(4096, 100, "OggS");
+  put(straddled, 4096 - 1024 - 2, "stop");
+  ByteVectorStream straddledStream(straddled);
+  PlainFile straddledFile(&straddledStream);
+  EXPECT_EQ(-1, straddledFile.rfind("OggS", 0, "stop"));
+  EXPECT_EQ(100, straddledFile.rfind("OggS", 0, "none"));
 }
 
 TEST(File, findsInARealFileThroughAFileStream)
