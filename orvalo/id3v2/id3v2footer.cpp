@@ -14,7 +14,10 @@ Footer::Footer() :
 {
 }
 
-Footer::~Footer() = default;
+Footer::~Footer()
+{
+  delete d;
+}
 
 unsigned int Footer::size()
 {
