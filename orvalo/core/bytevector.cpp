@@ -128,8 +128,11 @@ ByteVector::ByteVector(unsigned int size, char value)
 
 ByteVector::ByteVector(const ByteVector &v) : d(new ByteVectorPrivate(*v.d, 0, v.d->length)) {}
 
+// Clamped like mid(): a window outside v would let every reader run off the
+// storage.
 ByteVector::ByteVector(const ByteVector &v, unsigned int offset, unsigned int length)
-  : d(new ByteVectorPrivate(*v.d, offset, length)) {}
+  : d(new ByteVectorPrivate(*v.d, std::min(offset, v.d->length),
+                            std::min(length, v.d->length - std::min(offset, v.d->length)))) {}
 
 ByteVector::ByteVector(char c) : d(new ByteVectorPrivate(new std::vector<char>(1, c))) {}
 
@@ -294,8 +297,6 @@ ByteVector::ConstReverseIterator ByteVector::rend() const
 
 ByteVector ByteVector::mid(unsigned int index, unsigned int length) const
 {
-  index = std::min(index, d->length);
-  length = std::min(length, d->length - index);
   return ByteVector(*this, index, length);
 }
 

@@ -25,8 +25,8 @@ public:
   ByteVector();
   explicit ByteVector(unsigned int size, char value = 0);
   ByteVector(const ByteVector &v);
-  // Shares v's storage as the window [offset, offset + length) of v; does not
-  // clamp (mid() does).
+  // Shares v's storage as the window [offset, offset + length) of v, clamped
+  // to v like mid().
   ByteVector(const ByteVector &v, unsigned int offset, unsigned int length);
   ByteVector(char c);
   ByteVector(const char *data, unsigned int length);

@@ -110,6 +110,11 @@ TEST(ByteVector, midClamps)
   EXPECT_EQ("bc", str(ByteVector("abc").mid(1, 100)));
   EXPECT_EQ("bc", str(ByteVector("abc").mid(1)));
   EXPECT_EQ("d", str(ByteVector("abcdef").mid(2, 3).mid(1, 1)));
+
+  // The sharing constructor stays inside the source window too.
+  const ByteVector window = ByteVector("abcdef").mid(1, 3);
+  EXPECT_EQ("cd", str(ByteVector(window, 1, 100)));
+  EXPECT_TRUE(ByteVector(window, 7, 2).isEmpty());
 }
 
 TEST(ByteVector, find)

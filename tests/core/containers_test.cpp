@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "orvalo/core/bytevector.h"
@@ -43,6 +44,26 @@ TEST(RefCounter, derefReportsTheLastRelease)
   a.ref();
   RefCounter b(a);
   EXPECT_EQ(1, b.count());
+}
+
+TEST(RefCounter, sharesMayBeTakenAndReleasedOnSeveralThreads)
+{
+  RefCounter c;
+  const ByteVector shared("shared bytes");
+  std::vector<std::thread> threads;
+  for(int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for(int i = 0; i < 100000; ++i) {
+        c.ref();
+        c.deref();
+        const ByteVector copy(shared);
+      }
+    });
+  }
+  for(std::thread &t : threads)
+    t.join();
+  EXPECT_EQ(1, c.count());
+  EXPECT_EQ(ByteVector("shared bytes"), shared);
 }
 
 TEST(List, modifyingACopyLeavesTheOriginal)
