@@ -1,0 +1,120 @@
+#include "orvalo/ape/apefooter.h"
+
+using namespace Orvalo;
+using namespace APE;
+
+namespace {
+const unsigned int footerSize = 32;
+const unsigned int writtenVersion = 2000;
+const unsigned int flagHasHeader = 1U << 31;
+const unsigned int flagHasNoFooter = 1U << 30;
+const unsigned int flagIsHeader = 1U << 29;
+} // namespace
+
+class APE::Footer::FooterPrivate {
+public:
+  unsigned int version = 0;
+  bool footerPresent = true;
+  bool headerPresent = false;
+  bool isHeader = false;
+  unsigned int itemCount = 0;
+  unsigned int tagSize = 0;
+};
+
+Footer::Footer() : d(new FooterPrivate) {}
+
+Footer::Footer(const ByteVector &data) : d(new FooterPrivate)
+{
+  parse(data);
+}
+
+Footer::~Footer()
+{
+  delete d;
+}
+
+unsigned int Footer::version() const { return d->version; }
+bool Footer::headerPresent() const { return d->headerPresent; }
+bool Footer::footerPresent() const { return d->footerPresent; }
+bool Footer::isHeader() const { return d->isHeader; }
+
+void Footer::setHeaderPresent(bool b) const
+{
+  d->headerPresent = b;
+}
+
+unsigned int Footer::itemCount() const { return d->itemCount; }
+void Footer::setItemCount(unsigned int s) { d->itemCount = s; }
+unsigned int Footer::tagSize() const { return d->tagSize; }
+void Footer::setTagSize(unsigned int size) { d->tagSize = size; }
+
+unsigned int Footer::completeTagSize() const
+{
+  if(!d->headerPresent)
+    return d->tagSize;
+  // A hostile size must not wrap around to a small one.
+  if(d->tagSize > 0xFFFFFFFFU - footerSize)
+    return 0xFFFFFFFFU;
+  return d->tagSize + footerSize;
+}
+
+unsigned int Footer::size()
+{
+  return footerSize;
+}
+
+ByteVector Footer::fileIdentifier()
+{
+  return ByteVector("APETAGEX");
+}
+
+void Footer::setData(const ByteVector &data)
+{
+  parse(data);
+}
+
+ByteVector Footer::renderFooter() const
+{
+  return render(false);
+}
+
+ByteVector Footer::renderHeader() const
+{
+  if(!d->headerPresent)
+    return ByteVector();
+  return render(true);
+}
+
+void Footer::parse(const ByteVector &data)
+{
+  if(data.size() < footerSize)
+    return;
+
+  d->version = data.toUInt(8, false);
+  d->tagSize = data.toUInt(12, false);
+  d->itemCount = data.toUInt(16, false);
+
+  const unsigned int flags = data.toUInt(20, false);
+  d->headerPresent = (flags & flagHasHeader) != 0;
+  d->footerPresent = (flags & flagHasNoFooter) == 0;
+  d->isHeader = (flags & flagIsHeader) != 0;
+}
+
+ByteVector Footer::render(bool isHeader) const
+{
+  ByteVector v;
+  v.append(fileIdentifier());
+  v.append(ByteVector::fromUInt(writtenVersion, false));
+  v.append(ByteVector::fromUInt(d->tagSize, false));
+  v.append(ByteVector::fromUInt(d->itemCount, false));
+
+  unsigned int flags = 0;
+  if(d->headerPresent)
+    flags |= flagHasHeader;
+  if(isHeader)
+    flags |= flagIsHeader;
+  v.append(ByteVector::fromUInt(flags, false));
+
+  v.append(ByteVector(8, '\0'));
+  return v;
+}

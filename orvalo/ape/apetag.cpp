@@ -1,0 +1,361 @@
+#include "orvalo/ape/apetag.h"
+
+#include <string>
+
+#include "orvalo/core/file.h"
+#include "orvalo/core/propertymap.h"
+
+using namespace Orvalo;
+using namespace APE;
+
+namespace {
+
+const unsigned int footerSize = 32;
+// value length, flags, zero byte after the key, and at least a two-byte key
+const unsigned int minimumItemSize = 11;
+const unsigned int minimumKeyLength = 2;
+const unsigned int maximumKeyLength = 255;
+
+// Property key on the left, item key on the right.
+const char *const keyConversions[][2] = {
+  {"TRACKNUMBER", "TRACK"},
+  {"DATE", "YEAR"},
+  {"ALBUMARTIST", "ALBUM ARTIST"},
+  {"DISCNUMBER", "DISC"},
+  {"REMIXER", "MIXARTIST"},
+  {"RELEASESTATUS", "MUSICBRAINZ_ALBUMSTATUS"},
+  {"RELEASETYPE", "MUSICBRAINZ_ALBUMTYPE"},
+};
+
+// Keys that would make the tag look like another tag's identifier.
+bool isForbiddenKey(const String &upperKey)
+{
+  static const char *const forbidden[] = {"ID3", "TAG", "OGGS", "MP+"};
+  for(const char *key : forbidden) {
+    if(upperKey == key)
+      return true;
+  }
+  return false;
+}
+
+bool isKeyByte(unsigned int c)
+{
+  return c >= 0x20 && c <= 0x7E;
+}
+
+// The key check on the raw bytes of a parsed key.
+bool isValidKeyData(const ByteVector &key)
+{
+  if(key.size() < minimumKeyLength || key.size() > maximumKeyLength)
+    return false;
+  for(unsigned char c : key) {
+    if(!isKeyByte(c))
+      return false;
+  }
+  return !isForbiddenKey(String(key, String::Latin1).upper());
+}
+
+String numberText(unsigned int n)
+{
+  return String(std::to_string(n), String::Latin1);
+}
+
+} // namespace
+
+class APE::Tag::TagPrivate {
+public:
+  Orvalo::File *file = nullptr;
+  long long footerLocation = -1;
+  Footer footer;
+  ItemListMap itemListMap;
+};
+
+APE::Tag::Tag() : d(new TagPrivate) {}
+
+APE::Tag::Tag(Orvalo::File *file, long long footerLocation) : d(new TagPrivate)
+{
+  d->file = file;
+  d->footerLocation = footerLocation;
+  read();
+}
+
+APE::Tag::~Tag()
+{
+  delete d;
+}
+
+ByteVector APE::Tag::fileIdentifier()
+{
+  return Footer::fileIdentifier();
+}
+
+bool APE::Tag::checkKey(const String &key)
+{
+  if(key.size() < minimumKeyLength || key.size() > maximumKeyLength)
+    return false;
+  // Checking the units rather than the UTF-8 bytes also refuses unpaired
+  // surrogates, whose UTF-8 form is empty.
+  for(wchar_t c : key) {
+    if(!isKeyByte(static_cast<unsigned int>(c)))
+      return false;
+  }
+  return !isForbiddenKey(key.upper());
+}
+
+Footer *APE::Tag::footer() const
+{
+  return &d->footer;
+}
+
+const ItemListMap &APE::Tag::itemListMap() const
+{
+  return d->itemListMap;
+}
+
+namespace {
+
+String joinedText(const ItemListMap &map, const char *key)
+{
+  const ItemListMap::ConstIterator it = map.find(key);
+  if(it == map.end() || it->second.isEmpty())
+    return String();
+  return it->second.values().toString(" ");
+}
+
+unsigned int number(const ItemListMap &map, const char *key)
+{
+  const ItemListMap::ConstIterator it = map.find(key);
+  if(it == map.end() || it->second.isEmpty())
+    return 0;
+  return static_cast<unsigned int>(it->second.toString().toInt());
+}
+
+} // namespace
+
+String APE::Tag::title() const { return joinedText(d->itemListMap, "TITLE"); }
+String APE::Tag::artist() const { return joinedText(d->itemListMap, "ARTIST"); }
+String APE::Tag::album() const { return joinedText(d->itemListMap, "ALBUM"); }
+String APE::Tag::comment() const { return joinedText(d->itemListMap, "COMMENT"); }
+String APE::Tag::genre() const { return joinedText(d->itemListMap, "GENRE"); }
+unsigned int APE::Tag::year() const { return number(d->itemListMap, "YEAR"); }
+unsigned int APE::Tag::track() const { return number(d->itemListMap, "TRACK"); }
+
+void APE::Tag::setTitle(const String &s) { addValue("TITLE", s, true); }
+void APE::Tag::setArtist(const String &s) { addValue("ARTIST", s, true); }
+void APE::Tag::setAlbum(const String &s) { addValue("ALBUM", s, true); }
+void APE::Tag::setComment(const String &s) { addValue("COMMENT", s, true); }
+void APE::Tag::setGenre(const String &s) { addValue("GENRE", s, true); }
+
+void APE::Tag::setYear(unsigned int i)
+{
+  if(i == 0)
+    removeItem("YEAR");
+  else
+    addValue("YEAR", numberText(i), true);
+}
+
+void APE::Tag::setTrack(unsigned int i)
+{
+  if(i == 0)
+    removeItem("TRACK");
+  else
+    addValue("TRACK", numberText(i), true);
+}
+
+bool APE::Tag::isEmpty() const
+{
+  return d->itemListMap.isEmpty();
+}
+
+PropertyMap APE::Tag::properties() const
+{
+  PropertyMap properties;
+  for(const auto &entry : d->itemListMap) {
+    const String &key = entry.first;
+    const Item &item = entry.second;
+    if(item.type() != Item::Text || key.isEmpty()) {
+      properties.unsupportedData().append(key);
+      continue;
+    }
+    String propertyKey = key;
+    for(const auto &conversion : keyConversions) {
+      if(key == conversion[1]) {
+        propertyKey = conversion[0];
+        break;
+      }
+    }
+    properties.insert(propertyKey, item.values());
+  }
+  return properties;
+}
+
+PropertyMap APE::Tag::setProperties(const PropertyMap &origProperties)
+{
+  PropertyMap properties(origProperties);
+  for(const auto &conversion : keyConversions) {
+    if(properties.contains(conversion[0])) {
+      const StringList values = properties[conversion[0]];
+      properties.erase(conversion[0]);
+      properties.insert(conversion[1], values);
+    }
+  }
+
+  // Text items the map no longer names go; binary and locator items stay.
+  StringList toRemove;
+  for(const auto &entry : d->itemListMap) {
+    if(entry.second.type() == Item::Text && !entry.first.isEmpty() &&
+       !properties.contains(entry.first))
+      toRemove.append(entry.first);
+  }
+  for(const String &key : toRemove)
+    removeItem(key);
+
+  PropertyMap invalid;
+  for(const auto &entry : properties) {
+    const String &key = entry.first;
+    const StringList &values = entry.second;
+    if(!checkKey(key)) {
+      invalid.insert(key, values);
+      continue;
+    }
+    const ItemListMap::ConstIterator it = d->itemListMap.find(key.upper());
+    if(it != d->itemListMap.end() && it->second.type() == Item::Text &&
+       it->second.values() == values)
+      continue;
+    if(values.isEmpty()) {
+      removeItem(key);
+      continue;
+    }
+    bool first = true;
+    for(const String &value : values) {
+      addValue(key, value, first);
+      first = false;
+    }
+  }
+  return invalid;
+}
+
+void APE::Tag::removeUnsupportedProperties(const StringList &properties)
+{
+  for(const String &key : properties)
+    removeItem(key);
+}
+
+void APE::Tag::addValue(const String &key, const String &value, bool replace)
+{
+  if(replace)
+    removeItem(key);
+  if(value.isEmpty())
+    return;
+
+  const ItemListMap::Iterator it = d->itemListMap.find(key.upper());
+  if(it != d->itemListMap.end() && it->second.type() == Item::Text)
+    it->second.appendValue(value);
+  else
+    setItem(key, Item(key, value));
+}
+
+void APE::Tag::setData(const String &key, const ByteVector &value)
+{
+  removeItem(key);
+  if(value.isEmpty())
+    return;
+  setItem(key, Item(key, value, true));
+}
+
+void APE::Tag::setItem(const String &key, const Item &item)
+{
+  if(!checkKey(key))
+    return;
+  d->itemListMap.insert(key.upper(), item);
+}
+
+void APE::Tag::removeItem(const String &key)
+{
+  d->itemListMap.erase(key.upper());
+}
+
+ByteVector APE::Tag::render() const
+{
+  ByteVector data;
+  unsigned int itemCount = 0;
+  for(const auto &entry : d->itemListMap) {
+    const ByteVector item = entry.second.render();
+    if(!item.isEmpty()) {
+      data.append(item);
+      ++itemCount;
+    }
+  }
+
+  d->footer.setItemCount(itemCount);
+  d->footer.setTagSize(data.size() + Footer::size());
+  d->footer.setHeaderPresent(true);
+
+  return d->footer.renderHeader() + data + d->footer.renderFooter();
+}
+
+void APE::Tag::read()
+{
+  Orvalo::File *file = d->file;
+  if(!file || !file->isValid() || d->footerLocation < 0)
+    return;
+
+  file->seek(d->footerLocation, Orvalo::File::Beginning);
+  const ByteVector footerData = file->readBlock(footerSize);
+  if(footerData.size() < footerSize)
+    return;
+  d->footer.setData(footerData);
+
+  // The items and the header must lie in front of the footer's end.  A
+  // footer whose sizes do not fit is kept as a bare footer so that callers
+  // that replace or strip the tag touch only these 32 bytes.
+  const long long tagEnd = d->footerLocation + footerSize;
+  const long long tagSize = d->footer.tagSize();
+  if(tagSize < footerSize || tagSize > tagEnd) {
+    d->footer.setTagSize(footerSize);
+    d->footer.setItemCount(0);
+    d->footer.setHeaderPresent(false);
+    return;
+  }
+  if(d->footer.headerPresent() && tagSize + footerSize > tagEnd)
+    d->footer.setHeaderPresent(false);
+
+  if(tagSize == footerSize)
+    return;
+
+  file->seek(tagEnd - tagSize, Orvalo::File::Beginning);
+  parse(file->readBlock(static_cast<unsigned long>(tagSize - footerSize)));
+}
+
+void APE::Tag::parse(const ByteVector &data)
+{
+  if(data.size() < minimumItemSize || d->footer.itemCount() == 0)
+    return;
+
+  const unsigned long long size = data.size();
+  unsigned long long pos = 0;
+  for(unsigned int i = 0; i < d->footer.itemCount(); ++i) {
+    if(pos > size - minimumItemSize)
+      break;
+
+    const int keyEnd = data.find('\0', static_cast<unsigned int>(pos + 8), 1);
+    if(keyEnd < 0)
+      break;
+
+    const unsigned long long valueLength = data.toUInt(static_cast<unsigned int>(pos), false);
+    const unsigned long long keyLength = static_cast<unsigned long long>(keyEnd) - pos - 8;
+    const unsigned long long itemSize = 9 + keyLength + valueLength;
+    // The whole item, value included, must lie inside the data.
+    if(valueLength >= size || pos + itemSize > size)
+      break;
+
+    const ByteVector key = data.mid(static_cast<unsigned int>(pos + 8), static_cast<unsigned int>(keyLength));
+    if(isValidKeyData(key)) {
+      Item item;
+      item.parse(data.mid(static_cast<unsigned int>(pos), static_cast<unsigned int>(itemSize)));
+      d->itemListMap.insert(item.key().upper(), item);
+    }
+
+    pos += itemSize;
+  }
+}

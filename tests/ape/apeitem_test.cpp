@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include "orvalo/ape/apeitem.h"
+
+using namespace Orvalo;
+
+namespace {
+
+ByteVector itemBytes(unsigned int flags, const ByteVector &key, const ByteVector &value)
+{
+  return ByteVector::fromUInt(value.size(), false) + ByteVector::fromUInt(flags, false) + key +
+         ByteVector('\0') + value;
+}
+
+StringList list(std::initializer_list<const char *> values)
+{
+  StringList l;
+  for(const char *v : values)
+    l.append(String(v, String::UTF8));
+  return l;
+}
+
+} // namespace
+
+TEST(APEItem, rendersMultipleValuesSeparatedByZeroBytes)
+{
+  const APE::Item item("Title", list({"a", "b"}));
+  const ByteVector expected = itemBytes(0, "Title", ByteVector("a\0b", 3));
+  EXPECT_EQ(expected, item.render());
+  EXPECT_EQ(static_cast<int>(expected.size()), item.size());
+  // Rendering keeps the text bytes as the stored value.
+  EXPECT_EQ(ByteVector("a\0b", 3), item.value());
+}
+
+TEST(APEItem, rendersFlagsOfTypeAndReadOnly)
+{
+  APE::Item item("Cover", ByteVector("\x01\x02", 2), true);
+  item.setReadOnly(true);
+  EXPECT_EQ(itemBytes(3, "Cover", ByteVector("\x01\x02", 2)), item.render());
+
+  item.setType(APE::Item::Locator);
+  item.setReadOnly(false);
+  EXPECT_EQ(itemBytes(4, "Cover", ByteVector("\x01\x02", 2)), item.render());
+}
+
+TEST(APEItem, parsesEachType)
+{
+  APE::Item text;
+  text.parse(itemBytes(1, "Artist", ByteVector("one\0tw\xc3\xb6", 8)));
+  EXPECT_EQ(String("Artist"), text.key());
+  EXPECT_EQ(APE::Item::Text, text.type());
+  EXPECT_TRUE(text.isReadOnly());
+  EXPECT_EQ(list({"one", "tw\xc3\xb6"}), text.values());
+  EXPECT_EQ(String("one"), text.toString());
+
+  APE::Item binary;
+  binary.parse(itemBytes(2, "Cover Art (Front)", ByteVector("x\0y", 3)));
+  EXPECT_EQ(APE::Item::Binary, binary.type());
+  EXPECT_FALSE(binary.isReadOnly());
+  EXPECT_EQ(ByteVector("x\0y", 3), binary.binaryData());
+  EXPECT_TRUE(binary.values().isEmpty());
+  EXPECT_TRUE(binary.toString().isEmpty());
+
+  APE::Item locator;
+  locator.parse(itemBytes(4, "Related", "http://example.com/"));
+  EXPECT_EQ(APE::Item::Locator, locator.type());
+  EXPECT_EQ(ByteVector("http://example.com/"), locator.value());
+
+  // Type 3 is undefined; its bytes are kept and written back unchanged.
+  APE::Item undefined;
+  const ByteVector undefinedBytes = itemBytes(6, "Odd", "zz");
+  undefined.parse(undefinedBytes);
+  EXPECT_EQ(3, static_cast<int>(undefined.type()));
+  EXPECT_FALSE(undefined.isEmpty());
+  EXPECT_EQ(undefinedBytes, undefined.render());
+}
+
+TEST(APEItem, parseRoundTripsRender)
+{
+  const APE::Item original("Album", list({"Album \xc3\x84\xc3\x96 \xe2\x82\xac", "", "x"}));
+  APE::Item parsed;
+  parsed.parse(original.render());
+  EXPECT_EQ(original.key(), parsed.key());
+  EXPECT_EQ(original.values(), parsed.values());
+  EXPECT_EQ(original.render(), parsed.render());
+}
+
+TEST(APEItem, shortOrUnterminatedDataChangesNothing)
+{
+  APE::Item item("Key", String("value"));
+  item.parse(ByteVector("\x01\0\0\0\0\0\0\0ab", 10));
+  item.parse(ByteVector("\x01\0\0\0\0\0\0\0abcd", 12));
+  EXPECT_EQ(String("Key"), item.key());
+  EXPECT_EQ(StringList(String("value")), item.values());
+}
+
+TEST(APEItem, emptinessAndSize)
+{
+  struct Case {
+    const char *name;
+    APE::Item item;
+    bool empty;
+    int size;
+  };
+  APE::Item unknown("Key", ByteVector(), true);
+  unknown.setType(static_cast<APE::Item::ItemTypes>(3));
+  const Case cases[] = {
+    {"default", APE::Item(), true, 9},
+    {"one empty value", APE::Item("Key", String()), true, 12},
+    {"two empty values", APE::Item("Key", list({"", ""})), false, 13},
+    {"text", APE::Item("Key", list({"ab", "\xc3\xa9"})), false, 12 + 2 + 1 + 2},
+    {"empty binary", APE::Item("Key", ByteVector(), true), true, 12},
+    {"binary", APE::Item("Key", ByteVector("abc"), true), false, 15},
+    {"undefined type without bytes", unknown, false, 12},
+  };
+  for(const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.empty, c.item.isEmpty());
+    EXPECT_EQ(c.size, c.item.size());
+    if(c.empty)
+      EXPECT_TRUE(c.item.render().isEmpty());
+    else
+      EXPECT_EQ(c.size, static_cast<int>(c.item.render().size()));
+  }
+}
+
+TEST(APEItem, settersSwitchBetweenTextAndBinary)
+{
+  // Non-binary bytes are one Latin-1 value.
+  APE::Item item("Key", ByteVector("caf\xe9"), false);
+  EXPECT_EQ(APE::Item::Text, item.type());
+  EXPECT_EQ(String("caf\xe9", String::Latin1), item.toString());
+
+  item.setBinaryData(ByteVector("raw"));
+  EXPECT_EQ(APE::Item::Binary, item.type());
+  EXPECT_TRUE(item.values().isEmpty());
+
+  item.appendValue("x");
+  EXPECT_EQ(APE::Item::Text, item.type());
+  EXPECT_TRUE(item.binaryData().isEmpty());
+  item.appendValues(list({"y", "z"}));
+  EXPECT_EQ(list({"x", "y", "z"}), item.toStringList());
+  item.setValue("only");
+  EXPECT_EQ(StringList(String("only")), item.values());
+  item.setValues(list({"p", "q"}));
+  EXPECT_EQ(list({"p", "q"}), item.values());
+}
+
+TEST(APEItem, copiesAreIndependent)
+{
+  APE::Item a("Key", String("one"));
+  APE::Item b(a);
+  APE::Item c;
+  c = a;
+  b.appendValue("two");
+  c.setKey("Other");
+  EXPECT_EQ(StringList(String("one")), a.values());
+  EXPECT_EQ(String("Key"), a.key());
+
+  a.swap(c);
+  EXPECT_EQ(String("Other"), a.key());
+  EXPECT_EQ(String("Key"), c.key());
+}

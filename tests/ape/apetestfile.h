@@ -1,0 +1,25 @@
+#ifndef ORVALO_TESTS_APE_APETESTFILE_H
+#define ORVALO_TESTS_APE_APETESTFILE_H
+
+#include "orvalo/core/bytevectorstream.h"
+#include "orvalo/core/file.h"
+
+// A File without a format of its own, to read an APE tag at a known offset
+// from a path or from bytes.
+class BareFile : public Orvalo::File {
+public:
+  explicit BareFile(const char *path) : Orvalo::File(path) {}
+  explicit BareFile(Orvalo::IOStream *stream) : Orvalo::File(stream) {}
+  Orvalo::Tag *tag() const override { return nullptr; }
+  Orvalo::AudioProperties *audioProperties() const override { return nullptr; }
+  bool save() override { return false; }
+};
+
+// Bytes held in memory and a File over them.
+struct MemoryFile {
+  explicit MemoryFile(const Orvalo::ByteVector &data) : stream(data), file(&stream) {}
+  Orvalo::ByteVectorStream stream;
+  BareFile file;
+};
+
+#endif
