@@ -12,19 +12,11 @@ ByteVector itemBytes(unsigned int flags, const ByteVector &key, const ByteVector
          ByteVector('\0') + value;
 }
 
-StringList list(std::initializer_list<const char *> values)
-{
-  StringList l;
-  for(const char *v : values)
-    l.append(String(v, String::UTF8));
-  return l;
-}
-
 } // namespace
 
 TEST(APEItem, rendersMultipleValuesSeparatedByZeroBytes)
 {
-  const APE::Item item("Title", list({"a", "b"}));
+  const APE::Item item("Title", StringList{"a", "b"});
   const ByteVector expected = itemBytes(0, "Title", ByteVector("a\0b", 3));
   EXPECT_EQ(expected, item.render());
   EXPECT_EQ(static_cast<int>(expected.size()), item.size());
@@ -50,7 +42,7 @@ TEST(APEItem, parsesEachType)
   EXPECT_EQ(String("Artist"), text.key());
   EXPECT_EQ(APE::Item::Text, text.type());
   EXPECT_TRUE(text.isReadOnly());
-  EXPECT_EQ(list({"one", "tw\xc3\xb6"}), text.values());
+  EXPECT_EQ((StringList{"one", String("tw\xc3\xb6", String::UTF8)}), text.values());
   EXPECT_EQ(String("one"), text.toString());
 
   APE::Item binary;
@@ -77,7 +69,7 @@ TEST(APEItem, parsesEachType)
 
 TEST(APEItem, parseRoundTripsRender)
 {
-  const APE::Item original("Album", list({"Album \xc3\x84\xc3\x96 \xe2\x82\xac", "", "x"}));
+  const APE::Item original("Album", StringList{String("Album \xc3\x84\xc3\x96 \xe2\x82\xac", String::UTF8), "", "x"});
   APE::Item parsed;
   parsed.parse(original.render());
   EXPECT_EQ(original.key(), parsed.key());
@@ -107,8 +99,8 @@ TEST(APEItem, emptinessAndSize)
   const Case cases[] = {
     {"default", APE::Item(), true, 9},
     {"one empty value", APE::Item("Key", String()), true, 12},
-    {"two empty values", APE::Item("Key", list({"", ""})), false, 13},
-    {"text", APE::Item("Key", list({"ab", "\xc3\xa9"})), false, 12 + 2 + 1 + 2},
+    {"two empty values", APE::Item("Key", StringList{"", ""}), false, 13},
+    {"text", APE::Item("Key", StringList{"ab", String("\xc3\xa9", String::UTF8)}), false, 12 + 2 + 1 + 2},
     {"empty binary", APE::Item("Key", ByteVector(), true), true, 12},
     {"binary", APE::Item("Key", ByteVector("abc"), true), false, 15},
     {"undefined type without bytes", unknown, false, 12},
@@ -138,12 +130,12 @@ TEST(APEItem, settersSwitchBetweenTextAndBinary)
   item.appendValue("x");
   EXPECT_EQ(APE::Item::Text, item.type());
   EXPECT_TRUE(item.binaryData().isEmpty());
-  item.appendValues(list({"y", "z"}));
-  EXPECT_EQ(list({"x", "y", "z"}), item.toStringList());
+  item.appendValues(StringList{"y", "z"});
+  EXPECT_EQ((StringList{"x", "y", "z"}), item.toStringList());
   item.setValue("only");
   EXPECT_EQ(StringList(String("only")), item.values());
-  item.setValues(list({"p", "q"}));
-  EXPECT_EQ(list({"p", "q"}), item.values());
+  item.setValues(StringList{"p", "q"});
+  EXPECT_EQ((StringList{"p", "q"}), item.values());
 }
 
 TEST(APEItem, copiesAreIndependent)

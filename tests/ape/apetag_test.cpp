@@ -26,14 +26,6 @@ ByteVector fileWithItems(const ByteVector &items, unsigned int itemCount)
   return ByteVector(64, '\xff') + items + footerBytes(items.size() + 32, itemCount);
 }
 
-StringList list(std::initializer_list<const char *> values)
-{
-  StringList l;
-  for(const char *v : values)
-    l.append(String(v, String::UTF8));
-  return l;
-}
-
 // Reads the tag whose footer is the last 32 bytes of data.
 struct ParsedTag {
   explicit ParsedTag(const ByteVector &data) : memory(data), tag(&memory.file, data.size() - 32) {}
@@ -61,7 +53,7 @@ TEST(APETag, readsItemsInFrontOfFooter)
   EXPECT_EQ(2001u, p.tag.year());
   EXPECT_EQ(5u, p.tag.track());
   EXPECT_TRUE(p.tag.album().isEmpty());
-  EXPECT_EQ(list({"ARTIST", "TITLE", "TRACK", "YEAR"}), keys(p.tag));
+  EXPECT_EQ((StringList{"ARTIST", "TITLE", "TRACK", "YEAR"}), keys(p.tag));
   EXPECT_EQ(items.size() + 32, p.tag.footer()->completeTagSize());
 }
 
@@ -83,7 +75,7 @@ TEST(APETag, skipsItemsWithInvalidKeysAndReadsOn)
     SCOPED_TRACE(std::string(hex.data(), hex.size()));
     const ByteVector items = itemBytes("Title", "t") + itemBytes(bad, "bad") + itemBytes("Album", "a");
     ParsedTag p(fileWithItems(items, 3));
-    EXPECT_EQ(list({"ALBUM", "TITLE"}), keys(p.tag));
+    EXPECT_EQ((StringList{"ALBUM", "TITLE"}), keys(p.tag));
   }
   // The longest key allowed is 255 bytes.
   ParsedTag p(fileWithItems(itemBytes(ByteVector(255, 'k'), "v"), 1));
@@ -107,17 +99,17 @@ TEST(APETag, hostileTagsStayBoundedAndKeepGoodItems)
   };
   const ByteVector huge = ByteVector::fromUInt(0xFFFFFFF0, false);
   const Case cases[] = {
-    {"item count far above the items", fileWithItems(good, 0xFFFFFFFF), list({"ALBUM", "TITLE"})},
-    {"item count below the items", fileWithItems(good, 1), list({"TITLE"})},
+    {"item count far above the items", fileWithItems(good, 0xFFFFFFFF), StringList{"ALBUM", "TITLE"}},
+    {"item count below the items", fileWithItems(good, 1), StringList{"TITLE"}},
     {"value length past the end",
-     fileWithItems(good + huge + ByteVector(4, '\0') + ByteVector("Genre\0x", 7), 3), list({"ALBUM", "TITLE"})},
+     fileWithItems(good + huge + ByteVector(4, '\0') + ByteVector("Genre\0x", 7), 3), StringList{"ALBUM", "TITLE"}},
     // The value of the last item is cut off by the footer.
     {"value running into the footer",
      fileWithItems(good + ByteVector::fromUInt(40, false) + ByteVector(4, '\0') + ByteVector("Genre\0Jazz", 10), 3),
-     list({"ALBUM", "TITLE"})},
+     StringList{"ALBUM", "TITLE"}},
     {"key without terminator", fileWithItems(good + ByteVector::fromUInt(1, false) + ByteVector(4, '\0') +
                                                  ByteVector("GenreJazz"), 3),
-     list({"ALBUM", "TITLE"})},
+     StringList{"ALBUM", "TITLE"}},
     {"tag size of 0xFFFFFFFF", ByteVector(64, '\xff') + good + footerBytes(0xFFFFFFFF, 2), StringList()},
     {"tag size below the footer", ByteVector(64, '\xff') + good + footerBytes(8, 2), StringList()},
     {"no items", ByteVector(64, '\xff') + footerBytes(32, 5), StringList()},
@@ -176,7 +168,8 @@ TEST(APETag, renderHasHeaderEqualToFooterButForItsFlag)
   EXPECT_EQ(data.size(), tag.footer()->completeTagSize());
 
   // Items come in ascending order of their upper-case keys.
-  EXPECT_LT(data.find("Artist"), data.find("Title"));
+  ASSERT_NE(-1, data.find("ARTIST"));
+  EXPECT_LT(data.find("ARTIST"), data.find("TITLE"));
 }
 
 TEST(APETag, renderLeavesOutEmptyItemsAndCountsTheRest)
@@ -190,7 +183,7 @@ TEST(APETag, renderLeavesOutEmptyItemsAndCountsTheRest)
   EXPECT_EQ(footerBytes(32 + itemBytes("Title", "t").size(), 1, 0x80000000), data.mid(data.size() - 32));
 
   ParsedTag p(ByteVector(10, 'x') + data);
-  EXPECT_EQ(list({"TITLE"}), keys(p.tag));
+  EXPECT_EQ((StringList{"TITLE"}), keys(p.tag));
 }
 
 TEST(APETag, renderParseRoundTrip)
@@ -211,7 +204,7 @@ TEST(APETag, renderParseRoundTrip)
   ParsedTag p(ByteVector(100, '\0') + data);
   EXPECT_EQ(data, p.tag.render());
   EXPECT_EQ(tag.title(), p.tag.title());
-  EXPECT_EQ(list({"one", "two"}), p.tag.itemListMap()["ARTIST"].values());
+  EXPECT_EQ((StringList{"one", "two"}), p.tag.itemListMap()["ARTIST"].values());
   EXPECT_EQ(2024u, p.tag.year());
   EXPECT_EQ(12u, p.tag.track());
   const APE::Item &readBack = p.tag.itemListMap()["RELATED"];
@@ -230,12 +223,12 @@ TEST(APETag, basicSettersAddAndRemoveItems)
   tag.setTrack(3);
   tag.setYear(4000000000u);
   EXPECT_EQ(String("4000000000"), tag.itemListMap()["YEAR"].toString());
-  EXPECT_EQ(list({"ALBUM", "COMMENT", "GENRE", "TITLE", "TRACK", "YEAR"}), keys(tag));
+  EXPECT_EQ((StringList{"ALBUM", "COMMENT", "GENRE", "TITLE", "TRACK", "YEAR"}), keys(tag));
 
   tag.setTitle(String());
   tag.setTrack(0);
   tag.setYear(0);
-  EXPECT_EQ(list({"ALBUM", "COMMENT", "GENRE"}), keys(tag));
+  EXPECT_EQ((StringList{"ALBUM", "COMMENT", "GENRE"}), keys(tag));
   EXPECT_FALSE(tag.isEmpty());
   tag.setAlbum("");
   tag.setComment("");
@@ -249,13 +242,13 @@ TEST(APETag, addValueAppendsToTextAndReplacesBinary)
   tag.addValue("Artist", "a", false);
   tag.addValue("ARTIST", "b", false);
   tag.addValue("artist", "", false);
-  EXPECT_EQ(list({"a", "b"}), tag.itemListMap()["ARTIST"].values());
+  EXPECT_EQ((StringList{"a", "b"}), tag.itemListMap()["ARTIST"].values());
   EXPECT_EQ(String("Artist"), tag.itemListMap()["ARTIST"].key());
 
   tag.setData("Artist", "binary");
   tag.addValue("Artist", "x", false);
   EXPECT_EQ(APE::Item::Text, tag.itemListMap()["ARTIST"].type());
-  EXPECT_EQ(list({"x"}), tag.itemListMap()["ARTIST"].values());
+  EXPECT_EQ((StringList{"x"}), tag.itemListMap()["ARTIST"].values());
 
   tag.addValue("Artist", "", true);
   EXPECT_TRUE(tag.isEmpty());
@@ -313,16 +306,16 @@ TEST(APETag, propertiesTranslateKeysAndListBinaryItems)
   tag.setItem("Related", locator);
 
   const PropertyMap p = tag.properties();
-  EXPECT_EQ(list({"2002", "2001"}), p["DATE"]);
-  EXPECT_EQ(list({"3"}), p["TRACKNUMBER"]);
-  EXPECT_EQ(list({"AA"}), p["ALBUMARTIST"]);
-  EXPECT_EQ(list({"1/2"}), p["DISCNUMBER"]);
-  EXPECT_EQ(list({"R"}), p["REMIXER"]);
-  EXPECT_EQ(list({"Official"}), p["RELEASESTATUS"]);
-  EXPECT_EQ(list({"Album"}), p["RELEASETYPE"]);
-  EXPECT_EQ(list({"c1", "c2"}), p["CUSTOM"]);
+  EXPECT_EQ((StringList{"2002", "2001"}), p["DATE"]);
+  EXPECT_EQ((StringList{"3"}), p["TRACKNUMBER"]);
+  EXPECT_EQ((StringList{"AA"}), p["ALBUMARTIST"]);
+  EXPECT_EQ((StringList{"1/2"}), p["DISCNUMBER"]);
+  EXPECT_EQ((StringList{"R"}), p["REMIXER"]);
+  EXPECT_EQ((StringList{"Official"}), p["RELEASESTATUS"]);
+  EXPECT_EQ((StringList{"Album"}), p["RELEASETYPE"]);
+  EXPECT_EQ((StringList{"c1", "c2"}), p["CUSTOM"]);
   EXPECT_EQ(8u, p.size());
-  EXPECT_EQ(list({"COVER ART (FRONT)", "RELATED"}), p.unsupportedData());
+  EXPECT_EQ((StringList{"COVER ART (FRONT)", "RELATED"}), p.unsupportedData());
 
   APE::Tag copy;
   EXPECT_TRUE(copy.setProperties(p).isEmpty());
@@ -340,18 +333,18 @@ TEST(APETag, setPropertiesReplacesTextItemsAndKeepsBinaryOnes)
   tag.setData("Cover Art (Front)", "jpeg");
 
   PropertyMap map;
-  map.insert("TITLE", list({"same"}));
-  map.insert("ARTIST", list({"new1", "new2"}));
-  map.insert("TRACKNUMBER", list({"3"}));
-  map.insert("X", list({"too short"}));
+  map.insert("TITLE", StringList{"same"});
+  map.insert("ARTIST", StringList{"new1", "new2"});
+  map.insert("TRACKNUMBER", StringList{"3"});
+  map.insert("X", StringList{"too short"});
   map.insert("GENRE", StringList());
   const PropertyMap rejected = tag.setProperties(map);
 
   EXPECT_EQ(1u, rejected.size());
-  EXPECT_EQ(list({"too short"}), rejected["X"]);
-  EXPECT_EQ(list({"ARTIST", "COVER ART (FRONT)", "TITLE", "TRACK"}), keys(tag));
-  EXPECT_EQ(list({"new1", "new2"}), tag.itemListMap()["ARTIST"].values());
-  EXPECT_EQ(list({"3"}), tag.itemListMap()["TRACK"].values());
+  EXPECT_EQ((StringList{"too short"}), rejected["X"]);
+  EXPECT_EQ((StringList{"ARTIST", "COVER ART (FRONT)", "TITLE", "TRACK"}), keys(tag));
+  EXPECT_EQ((StringList{"new1", "new2"}), tag.itemListMap()["ARTIST"].values());
+  EXPECT_EQ((StringList{"3"}), tag.itemListMap()["TRACK"].values());
   // An item whose values did not change keeps its key as written.
   EXPECT_EQ(String("Title"), tag.itemListMap()["TITLE"].key());
   EXPECT_EQ(APE::Item::Binary, tag.itemListMap()["COVER ART (FRONT)"].type());
@@ -363,11 +356,11 @@ TEST(APETag, removeUnsupportedPropertiesRemovesListedItems)
   tag.setTitle("t");
   tag.setData("Cover Art (Front)", "jpeg");
   tag.setData("Cover Art (Back)", "jpeg");
-  tag.removeUnsupportedProperties(list({"cover art (front)", "not there"}));
-  EXPECT_EQ(list({"COVER ART (BACK)", "TITLE"}), keys(tag));
+  tag.removeUnsupportedProperties(StringList{"cover art (front)", "not there"});
+  EXPECT_EQ((StringList{"COVER ART (BACK)", "TITLE"}), keys(tag));
 
   // Reached through the base class as well.
   Orvalo::Tag &base = tag;
   base.removeUnsupportedProperties(base.properties().unsupportedData());
-  EXPECT_EQ(list({"TITLE"}), keys(tag));
+  EXPECT_EQ((StringList{"TITLE"}), keys(tag));
 }

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Makes the APE tag fixtures of this folder with real tools: sox and lame for a
 # quarter second of MP3 audio, wavpack for a WavPack file that carries its own
-# APE tag, ffmpeg for a tiny JPEG cover and mutagen (Debian's python3-mutagen)
-# for the APE tags on the MP3 carriers.
+# APE tag, ffmpeg for a tiny JPEG cover, mutagen (Debian's python3-mutagen)
+# for the APE tags on the MP3 carriers and id3v2 for an ID3v1 block.
 # Run from anywhere: sh tests/data/ape/make_fixtures.sh
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,7 +12,6 @@ cd "$work"
 
 sox -n -r 8000 -c 1 -b 16 tone.wav synth 0.25 sine 440
 lame --quiet -b 8 -m m --resample 8 tone.wav plain.mp3
-lame --quiet -b 8 -m m --resample 8 --id3v1-only --tt "V1 Title" --ta "V1 Artist" tone.wav v1.mp3
 ffmpeg -loglevel error -f lavfi -i color=red:s=8x8 -frames:v 1 -bitexact cover.jpg
 
 # mutagen writes header + footer; items come out in its own order.
@@ -36,8 +35,8 @@ t["Cover Art (Front)"] = APEValue(b"cover.jpg\x00" + cover, BINARY)
 t["Related"] = APEValue("http://example.com/", EXTERNAL)
 t.save("mutagen.mp3")
 
-# The tag goes in front of the ID3v1 block.
-shutil.copy("v1.mp3", "mutagen_id3v1.mp3")
+# An ID3v1 block is appended behind this one below.
+shutil.copy("plain.mp3", "mutagen_id3v1.mp3")
 t = APEv2()
 t["Title"] = "APE Title"
 t["Artist"] = "APE Artist"
@@ -59,6 +58,9 @@ flags = int.from_bytes(data[-12:-8], "little") & ~0x80000000
 data[-12:-8] = flags.to_bytes(4, "little")
 open("footer_only.mp3", "wb").write(data)
 PY
+
+# id3v2 appends the ID3v1 block behind the APE tag.
+id3v2 -1 -t "V1 Title" -a "V1 Artist" mutagen_id3v1.mp3
 
 # wavpack writes its own APE tag (header + footer) with text and binary items.
 wavpack -q -w "Title=WavPack Title" -w "Artist=WavPack Artist" -w "Year=1999" \
