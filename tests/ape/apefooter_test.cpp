@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "orvalo/ape/apefooter.h"
+#include "tests/ape/apetestfile.h"
 
 using namespace Orvalo;
 
@@ -8,8 +9,7 @@ namespace {
 
 ByteVector block(unsigned int version, unsigned int tagSize, unsigned int itemCount, unsigned int flags)
 {
-  return ByteVector("APETAGEX") + ByteVector::fromUInt(version, false) + ByteVector::fromUInt(tagSize, false) +
-         ByteVector::fromUInt(itemCount, false) + ByteVector::fromUInt(flags, false) + ByteVector(8, '\0');
+  return footerBytes(tagSize, itemCount, flags, version);
 }
 
 } // namespace

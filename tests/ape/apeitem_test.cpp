@@ -1,23 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "orvalo/ape/apeitem.h"
+#include "tests/ape/apetestfile.h"
 
 using namespace Orvalo;
-
-namespace {
-
-ByteVector itemBytes(unsigned int flags, const ByteVector &key, const ByteVector &value)
-{
-  return ByteVector::fromUInt(value.size(), false) + ByteVector::fromUInt(flags, false) + key +
-         ByteVector('\0') + value;
-}
-
-} // namespace
 
 TEST(APEItem, rendersMultipleValuesSeparatedByZeroBytes)
 {
   const APE::Item item("Title", StringList{"a", "b"});
-  const ByteVector expected = itemBytes(0, "Title", ByteVector("a\0b", 3));
+  const ByteVector expected = itemBytes("Title", ByteVector("a\0b", 3), 0);
   EXPECT_EQ(expected, item.render());
   EXPECT_EQ(static_cast<int>(expected.size()), item.size());
   // Rendering keeps the text bytes as the stored value.
@@ -28,17 +19,17 @@ TEST(APEItem, rendersFlagsOfTypeAndReadOnly)
 {
   APE::Item item("Cover", ByteVector("\x01\x02", 2), true);
   item.setReadOnly(true);
-  EXPECT_EQ(itemBytes(3, "Cover", ByteVector("\x01\x02", 2)), item.render());
+  EXPECT_EQ(itemBytes("Cover", ByteVector("\x01\x02", 2), 3), item.render());
 
   item.setType(APE::Item::Locator);
   item.setReadOnly(false);
-  EXPECT_EQ(itemBytes(4, "Cover", ByteVector("\x01\x02", 2)), item.render());
+  EXPECT_EQ(itemBytes("Cover", ByteVector("\x01\x02", 2), 4), item.render());
 }
 
 TEST(APEItem, parsesEachType)
 {
   APE::Item text;
-  text.parse(itemBytes(1, "Artist", ByteVector("one\0tw\xc3\xb6", 8)));
+  text.parse(itemBytes("Artist", ByteVector("one\0tw\xc3\xb6", 8), 1));
   EXPECT_EQ(String("Artist"), text.key());
   EXPECT_EQ(APE::Item::Text, text.type());
   EXPECT_TRUE(text.isReadOnly());
@@ -46,7 +37,7 @@ TEST(APEItem, parsesEachType)
   EXPECT_EQ(String("one"), text.toString());
 
   APE::Item binary;
-  binary.parse(itemBytes(2, "Cover Art (Front)", ByteVector("x\0y", 3)));
+  binary.parse(itemBytes("Cover Art (Front)", ByteVector("x\0y", 3), 2));
   EXPECT_EQ(APE::Item::Binary, binary.type());
   EXPECT_FALSE(binary.isReadOnly());
   EXPECT_EQ(ByteVector("x\0y", 3), binary.binaryData());
@@ -54,13 +45,13 @@ TEST(APEItem, parsesEachType)
   EXPECT_TRUE(binary.toString().isEmpty());
 
   APE::Item locator;
-  locator.parse(itemBytes(4, "Related", "http://example.com/"));
+  locator.parse(itemBytes("Related", "http://example.com/", 4));
   EXPECT_EQ(APE::Item::Locator, locator.type());
   EXPECT_EQ(ByteVector("http://example.com/"), locator.value());
 
   // Type 3 is undefined; its bytes are kept and written back unchanged.
   APE::Item undefined;
-  const ByteVector undefinedBytes = itemBytes(6, "Odd", "zz");
+  const ByteVector undefinedBytes = itemBytes("Odd", "zz", 6);
   undefined.parse(undefinedBytes);
   EXPECT_EQ(3, static_cast<int>(undefined.type()));
   EXPECT_FALSE(undefined.isEmpty());

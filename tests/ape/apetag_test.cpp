@@ -8,18 +8,6 @@ using namespace Orvalo;
 
 namespace {
 
-ByteVector itemBytes(const ByteVector &key, const ByteVector &value, unsigned int flags = 0)
-{
-  return ByteVector::fromUInt(value.size(), false) + ByteVector::fromUInt(flags, false) + key +
-         ByteVector('\0') + value;
-}
-
-ByteVector footerBytes(unsigned int tagSize, unsigned int itemCount, unsigned int flags = 0)
-{
-  return ByteVector("APETAGEX") + ByteVector::fromUInt(2000, false) + ByteVector::fromUInt(tagSize, false) +
-         ByteVector::fromUInt(itemCount, false) + ByteVector::fromUInt(flags, false) + ByteVector(8, '\0');
-}
-
 // Some audio-like bytes, then the items and a footer that describes them.
 ByteVector fileWithItems(const ByteVector &items, unsigned int itemCount)
 {
