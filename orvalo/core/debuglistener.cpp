@@ -23,8 +23,6 @@ DefaultListener defaultListener;
 
 DebugListener *debugListener = &defaultListener;
 
-DebugListener::DebugListener() = default;
-
 DebugListener::~DebugListener() = default;
 
 void setDebugListener(DebugListener *listener)

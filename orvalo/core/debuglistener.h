@@ -16,7 +16,9 @@ class String;
 class ORVALO_EXPORT DebugListener
 {
 public:
-  DebugListener();
+  // constexpr so that the default listener is ready before any other
+  // static object can use it.
+  constexpr DebugListener() = default;
   virtual ~DebugListener();
 
   DebugListener(const DebugListener &) = delete;

@@ -28,9 +28,9 @@ public:
 
 namespace {
 
-// Searches look at blocks of this many bytes; consecutive blocks overlap by
-// one byte less than the longest pattern, so a match that straddles two
-// blocks lies wholly inside the second one.
+// Searches read blocks of this many bytes.  A match that straddles two
+// blocks is at most one byte shorter than the longest pattern on either
+// side of the boundary.
 constexpr unsigned int blockSize = 1024;
 
 unsigned int overlapFor(const ByteVector &pattern, const ByteVector &before)
@@ -168,26 +168,47 @@ long File::find(const ByteVector &pattern, long fromOffset, const ByteVector &be
   const unsigned int overlap = overlapFor(pattern, before);
   const bool stopAtBefore = !before.isEmpty() && before.size() <= blockSize;
 
-  for(long offset = fromOffset;;) {
-    d->stream->seek(offset, IOStream::Beginning);
+  // The blocks are read one after another.  Matches across the boundary of
+  // two blocks are looked for in the seam: the last bytes of the previous
+  // block followed by the first bytes of the next.
+  ByteVector tail;
+  long offset = fromOffset;
+  d->stream->seek(offset, IOStream::Beginning);
+
+  for(;;) {
     const ByteVector block = d->stream->readBlock(blockSize);
     if(block.isEmpty())
       return -1;
 
-    // A match that starts in the overlap began in the previous block, ahead
-    // of anything wholly inside this one; between matches wholly inside one
-    // block the pattern wins.
-    const int carried = offset == fromOffset ? 0 : static_cast<int>(overlap);
+    if(!tail.isEmpty()) {
+      // Only matches that start in the tail straddle; they come ahead of
+      // anything wholly inside the new block.
+      ByteVector seam = tail;
+      seam.append(block.mid(0, overlap));
+      const int tailSize = static_cast<int>(tail.size());
+      const int location = seam.find(pattern, 0, 1);
+      if(location >= 0 && location < tailSize)
+        return offset - tailSize + location;
+      if(stopAtBefore) {
+        const int stop = seam.find(before, 0, 1);
+        if(stop >= 0 && stop < tailSize)
+          return -1;
+      }
+    }
+
+    // Within one block a whole match of the pattern wins over the stop
+    // pattern, wherever each lies.
     const int location = block.find(pattern, 0, 1);
-    const int stop = stopAtBefore ? block.find(before, 0, 1) : -1;
-    if(location >= 0 && (location < carried || stop < 0 || stop >= carried))
+    if(location >= 0)
       return offset + location;
-    if(stop >= 0)
+    if(stopAtBefore && block.find(before, 0, 1) >= 0)
       return -1;
 
     if(block.size() < blockSize)
       return -1;
-    offset += blockSize - overlap;
+    // A copy, so that the previous block's storage can go.
+    tail = overlap > 0 ? ByteVector(block.data() + block.size() - overlap, overlap) : ByteVector();
+    offset += block.size();
   }
 }
 
@@ -199,7 +220,7 @@ long File::rfind(const ByteVector &pattern, long fromOffset, const ByteVector &b
 
   PositionGuard guard(d->stream);
   const long fileLength = d->stream->length();
-  if(fromOffset == 0)
+  if(fromOffset == 0 || fromOffset > fileLength)
     fromOffset = fileLength;
   const unsigned int overlap = overlapFor(pattern, before);
   const bool stopAtBefore = !before.isEmpty() && before.size() <= blockSize;

@@ -27,13 +27,15 @@ constexpr unsigned int genreOffset = 127;
 
 constexpr unsigned char noGenre = 255;
 
-const StringHandler *defaultStringHandler()
-{
-  static const StringHandler handler;
-  return &handler;
-}
+// Null means the default handler, so that a handler installed while other
+// static objects are built is not overwritten by this one's initialisation.
+const StringHandler *installedStringHandler = nullptr;
 
-const StringHandler *currentStringHandler = defaultStringHandler();
+const StringHandler *stringHandler()
+{
+  static const StringHandler defaultHandler;
+  return installedStringHandler ? installedStringHandler : &defaultHandler;
+}
 
 // A field of exactly \a width bytes: cut, or padded with zero bytes.
 ByteVector fixedWidth(const ByteVector &data, unsigned int width)
@@ -96,7 +98,7 @@ Tag::~Tag()
 
 ByteVector Tag::render() const
 {
-  const StringHandler *handler = currentStringHandler;
+  const StringHandler *handler = stringHandler();
 
   ByteVector data;
   data.append(fileIdentifier());
@@ -200,7 +202,7 @@ void Tag::setGenreNumber(unsigned int genre)
 
 void Tag::setStringHandler(const StringHandler *handler)
 {
-  currentStringHandler = handler ? handler : defaultStringHandler();
+  installedStringHandler = handler;
 }
 
 void Tag::read()
@@ -219,7 +221,7 @@ void Tag::parse(const ByteVector &data)
   if(data.size() < tagSize)
     return;
 
-  const StringHandler *handler = currentStringHandler;
+  const StringHandler *handler = stringHandler();
 
   d->title = handler->parse(data.mid(titleOffset, textFieldSize));
   d->artist = handler->parse(data.mid(artistOffset, textFieldSize));

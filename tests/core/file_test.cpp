@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "orvalo/core/bytevector.h"
@@ -96,6 +97,34 @@ TEST(File, findMatchesAPatternWhosePrefixRepeatsAcrossBlocks)
   PlainFile file(&stream);
   EXPECT_EQ(1023, file.find("aab"));
   EXPECT_EQ(1023, file.rfind("aab"));
+}
+
+TEST(File, searchesAgreeWithAPlainScanOfTheWholeData)
+{
+  // Two letters make straddling and overlapping matches common.
+  std::mt19937 random(7);
+  for(int round = 0; round < 200; ++round) {
+    const unsigned int size = 1 + random() % 5000;
+    std::string data(size, 'a');
+    for(char &c : data)
+      c = random() % 2 ? 'a' : 'b';
+    const unsigned int patternSize = 1 + random() % 12;
+    std::string pattern(patternSize, 'a');
+    for(char &c : pattern)
+      c = random() % 2 ? 'a' : 'b';
+    const long fromOffset = random() % (size + 10);
+
+    const std::string::size_type first = data.find(pattern, fromOffset);
+    const long expectedFind = first == std::string::npos ? -1 : static_cast<long>(first);
+    const std::string::size_type last = data.rfind(pattern, fromOffset == 0 ? size : fromOffset);
+    const long expectedRfind = last == std::string::npos ? -1 : static_cast<long>(last);
+
+    ByteVectorStream stream(ByteVector(data.data(), size));
+    PlainFile file(&stream);
+    const ByteVector needle(pattern.data(), patternSize);
+    ASSERT_EQ(expectedFind, file.find(needle, fromOffset)) << round;
+    ASSERT_EQ(expectedRfind, file.rfind(needle, fromOffset)) << round;
+  }
 }
 
 TEST(File, findMatchesABlockSizedPatternAcrossBlocks)
