@@ -14,7 +14,9 @@ if ! [[ "$soname" =~ ^liborvalo_core\.so\.[0-9]+$ ]]; then
 fi
 
 # Demangled names of the defined dynamic symbols, one a line.
-symbols=$(nm -D --defined-only -C "$lib" | sed -E 's/^[0-9a-fA-F]* *[A-Za-z] //')
+# Some demanglers put a function template's return type in front; drop it.
+symbols=$(nm -D --defined-only -C "$lib" | sed -E 's/^[0-9a-fA-F]* *[A-Za-z] //' \
+  | sed -E '/^(typeinfo|vtable|VTT|construction vtable|guard variable) /!s/^[^(<]*[ *&](Orvalo::|std::)/\1/')
 
 status=0
 for required in 'Orvalo::ByteVector::ByteVector(' 'Orvalo::ByteVectorList::split(' \
