@@ -28,12 +28,12 @@ public:
 
 namespace {
 
-// Searches read blocks of this many bytes.  A match that straddles two
-// blocks is at most one byte shorter than the longest pattern on either
-// side of the boundary.
+// Searches read blocks of this many bytes.
 constexpr unsigned int blockSize = 1024;
 
-unsigned int overlapFor(const ByteVector &pattern, const ByteVector &before)
+// The most bytes of a match that can lie on one side of a block boundary
+// while the match crosses it.
+unsigned int seamWidth(const ByteVector &pattern, const ByteVector &before)
 {
   unsigned int longest = pattern.size();
   if(before.size() <= blockSize)
@@ -165,12 +165,12 @@ long File::find(const ByteVector &pattern, long fromOffset, const ByteVector &be
     return -1;
 
   PositionGuard guard(d->stream);
-  const unsigned int overlap = overlapFor(pattern, before);
+  const unsigned int seam = seamWidth(pattern, before);
   const bool stopAtBefore = !before.isEmpty() && before.size() <= blockSize;
 
   // The blocks are read one after another.  Matches across the boundary of
-  // two blocks are looked for in the seam: the last bytes of the previous
-  // block followed by the first bytes of the next.
+  // two blocks are looked for in the joint of the last bytes of the previous
+  // block and the first bytes of the next.
   ByteVector tail;
   long offset = fromOffset;
   d->stream->seek(offset, IOStream::Beginning);
@@ -183,14 +183,14 @@ long File::find(const ByteVector &pattern, long fromOffset, const ByteVector &be
     if(!tail.isEmpty()) {
       // Only matches that start in the tail straddle; they come ahead of
       // anything wholly inside the new block.
-      ByteVector seam = tail;
-      seam.append(block.mid(0, overlap));
+      ByteVector joint = tail;
+      joint.append(block.mid(0, seam));
       const int tailSize = static_cast<int>(tail.size());
-      const int location = seam.find(pattern, 0, 1);
+      const int location = joint.find(pattern, 0, 1);
       if(location >= 0 && location < tailSize)
         return offset - tailSize + location;
       if(stopAtBefore) {
-        const int stop = seam.find(before, 0, 1);
+        const int stop = joint.find(before, 0, 1);
         if(stop >= 0 && stop < tailSize)
           return -1;
       }
@@ -207,7 +207,7 @@ long File::find(const ByteVector &pattern, long fromOffset, const ByteVector &be
     if(block.size() < blockSize)
       return -1;
     // A copy, so that the previous block's storage can go.
-    tail = overlap > 0 ? ByteVector(block.data() + block.size() - overlap, overlap) : ByteVector();
+    tail = seam > 0 ? ByteVector(block.data() + block.size() - seam, seam) : ByteVector();
     offset += block.size();
   }
 }
@@ -222,10 +222,12 @@ long File::rfind(const ByteVector &pattern, long fromOffset, const ByteVector &b
   const long fileLength = d->stream->length();
   if(fromOffset == 0 || fromOffset > fileLength)
     fromOffset = fileLength;
-  const unsigned int overlap = overlapFor(pattern, before);
+  const unsigned int overlap = seamWidth(pattern, before);
   const bool stopAtBefore = !before.isEmpty() && before.size() <= blockSize;
 
-  // A match starting exactly at fromOffset must lie in the first block.
+  // Reading backwards, each block ends where the previous one began plus
+  // the seam width, so a match across their boundary lies wholly inside
+  // the new block.  A match starting exactly at fromOffset must lie in the first block.
   const long firstEnd = std::min(fromOffset + static_cast<long>(pattern.size()), fileLength);
   long end = firstEnd;
   while(end > 0) {
