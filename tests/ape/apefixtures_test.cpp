@@ -2,6 +2,7 @@
 
 #include "orvalo/ape/apetag.h"
 #include "orvalo/core/propertymap.h"
+#include "orvalo/core/tagutils_p.h"
 #include "support/testutil.h"
 #include "tests/ape/apetestfile.h"
 
@@ -16,12 +17,10 @@ ByteVector bytes(const std::string &s)
   return ByteVector(s.data(), static_cast<unsigned int>(s.size()));
 }
 
-// Offset of the footer: the end of the file, or in front of an ID3v1 block.
+// The footer at the end of the file, or in front of an ID3v1 block.
 long footerOffset(BareFile &file)
 {
-  file.seek(-128, File::End);
-  const long id3v1 = file.readBlock(3) == "TAG" ? file.length() - 128 : file.length();
-  return id3v1 - 32;
+  return Utils::findAPE(&file, Utils::findID3v1(&file));
 }
 
 } // namespace
