@@ -22,7 +22,9 @@ public:
   typedef std::wstring::const_iterator ConstIterator;
 
   // Text encodings.  The values 0 to 3 are also the ID3v2 text-encoding byte.
-  enum Type {
+  // The fixed underlying type lets a Type hold any encoding byte read from a
+  // file; bytes that name no encoding decode to an empty string.
+  enum Type : int {
     Latin1 = 0,
     UTF16 = 1,   // with a byte-order mark
     UTF16BE = 2,

@@ -30,6 +30,8 @@ public:
 
   // Whether a write operation has been refused.
   bool writeFailed() const { return m_writeFailed; }
+  // Bytes handed to successful writes and inserts so far.
+  unsigned long bytesWritten() const { return m_written; }
   Orvalo::ByteVector data() { return *m_store.data(); }
 
   const char *name() const override { return m_name.c_str(); }
@@ -98,6 +100,7 @@ private:
     }
     if(m_writeLimited)
       m_writeBudget -= size;
+    m_written += size;
     return true;
   }
 
@@ -107,6 +110,7 @@ private:
   bool m_writeLimited = false;
   bool m_writeFailed = false;
   unsigned long m_writeBudget = 0;
+  unsigned long m_written = 0;
   bool m_readLimited = false;
   unsigned long m_readBudget = 0;
 };
