@@ -157,10 +157,11 @@ def main():
     write("raw_v23_extheader.mp3", tag(3, frames23, extended=extended23), audio)
 
     # ID3v2.4 whose frame sizes are plain integers, as some writers store
-    # them; the 200-byte comment makes the two readings differ.
+    # them; the 300-byte comment makes the two readings differ (00 00 01 2C
+    # read synch-safe is 172).
     write("raw_v24_plainsizes.mp3", tag(4, [
         frame24(b"TIT2", text(0, "Plain sizes"), plain_size=True),
-        frame24(b"COMM", comment(0, b"eng", "", "x" * 200), plain_size=True),
+        frame24(b"COMM", comment(0, b"eng", "", "x" * 295), plain_size=True),
         frame24(b"TPE1", text(0, "Artist"), plain_size=True),
     ]), audio, check=False)
 
