@@ -1,0 +1,371 @@
+#include "orvalo/id3v2/id3v2framefactory.h"
+
+#include "orvalo/core/stringlist.h"
+#include "orvalo/id3v1/id3v1genres.h"
+#include "orvalo/id3v2/frames/commentsframe.h"
+#include "orvalo/id3v2/frames/textidentificationframe.h"
+#include "orvalo/id3v2/frames/unknownframe.h"
+#include "orvalo/id3v2/frames/urllinkframe.h"
+#include "orvalo/id3v2/id3v2header.h"
+#include "orvalo/id3v2/id3v2synchdata.h"
+#include "orvalo/id3v2/id3v2tag.h"
+
+#include <cstring>
+
+namespace Orvalo {
+namespace ID3v2 {
+
+namespace {
+
+struct IdPair {
+  const char *from;
+  const char *to;
+};
+
+// Version 2.2 identifiers and their 2.4 equivalents.
+const IdPair frameTranslation22[] = {
+  { "BUF", "RBUF" }, { "CNT", "PCNT" }, { "COM", "COMM" }, { "CRA", "AENC" }, { "ETC", "ETCO" },
+  { "GEO", "GEOB" }, { "IPL", "TIPL" }, { "MCI", "MCDI" }, { "MLL", "MLLT" }, { "POP", "POPM" },
+  { "REV", "RVRB" }, { "SLT", "SYLT" }, { "STC", "SYTC" }, { "TAL", "TALB" }, { "TBP", "TBPM" },
+  { "TCM", "TCOM" }, { "TCO", "TCON" }, { "TCP", "TCMP" }, { "TCR", "TCOP" }, { "TDY", "TDLY" },
+  { "TEN", "TENC" }, { "TFT", "TFLT" }, { "TKE", "TKEY" }, { "TLA", "TLAN" }, { "TLE", "TLEN" },
+  { "TMT", "TMED" }, { "TOA", "TOPE" }, { "TOF", "TOFN" }, { "TOL", "TOLY" }, { "TOR", "TDOR" },
+  { "TOT", "TOAL" }, { "TP1", "TPE1" }, { "TP2", "TPE2" }, { "TP3", "TPE3" }, { "TP4", "TPE4" },
+  { "TPA", "TPOS" }, { "TPB", "TPUB" }, { "TRC", "TSRC" }, { "TRD", "TDRC" }, { "TRK", "TRCK" },
+  { "TS2", "TSO2" }, { "TSA", "TSOA" }, { "TSC", "TSOC" }, { "TSP", "TSOP" }, { "TSS", "TSSE" },
+  { "TST", "TSOT" }, { "TT1", "TIT1" }, { "TT2", "TIT2" }, { "TT3", "TIT3" }, { "TXT", "TEXT" },
+  { "TXX", "TXXX" }, { "TYE", "TDRC" }, { "UFI", "UFID" }, { "ULT", "USLT" }, { "WAF", "WOAF" },
+  { "WAR", "WOAR" }, { "WAS", "WOAS" }, { "WCM", "WCOM" }, { "WCP", "WCOP" }, { "WPB", "WPUB" },
+  { "WXX", "WXXX" }, { "PCS", "PCST" }, { "TCT", "TCAT" }, { "TDR", "TDRL" }, { "TDS", "TDES" },
+  { "TID", "TGID" }, { "WFD", "WFED" }, { "MVN", "MVNM" }, { "MVI", "MVIN" }, { "GP1", "GRP1" },
+};
+
+// Version 2.3 identifiers that 2.4 renamed.
+const IdPair frameTranslation23[] = {
+  { "TORY", "TDOR" }, { "TYER", "TDRC" }, { "IPLS", "TIPL" },
+};
+
+// Frames without a 2.4 equivalent; they are read but not written back.
+const char *const deprecatedFrames22[] = { "CRM", "EQU", "LNK", "RVA", "TIM", "TSI", "TDA" };
+const char *const deprecatedFrames23[] = { "EQUA", "RVAD", "TIME", "TRDA", "TSIZ", "TDAT" };
+
+template <size_t N>
+bool contains(const char *const (&list)[N], const ByteVector &id)
+{
+  for(const char *entry : list) {
+    if(id == entry)
+      return true;
+  }
+  return false;
+}
+
+template <size_t N>
+bool translate(const IdPair (&table)[N], Frame::Header *header)
+{
+  const ByteVector id = header->frameID();
+  for(const IdPair &pair : table) {
+    if(id == pair.from) {
+      header->setFrameID(ByteVector(pair.to, static_cast<unsigned int>(std::strlen(pair.to))));
+      return true;
+    }
+  }
+  return false;
+}
+
+bool isValidFrameID(const ByteVector &id)
+{
+  for(char c : id) {
+    if(!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+      return false;
+  }
+  return true;
+}
+
+bool isNumericGenre(const String &s, int *number)
+{
+  bool ok = false;
+  const int n = s.toInt(&ok);
+  if(!ok || n < 0 || n > 255)
+    return false;
+  *number = n;
+  return true;
+}
+
+// Old writers refer to ID3v1 genres by number, as in "(17)" or "(17)Rock";
+// "(RX)" and "(CR)" stand for Remix and Cover.  The codes are kept as
+// numbers unless the text behind them already names the genre.
+void normaliseGenre(TextIdentificationFrame *frame)
+{
+  const String open("(");
+  const String close(")");
+  StringList fields;
+  for(const String &s : frame->fieldList()) {
+    const unsigned int length = s.length();
+    unsigned int pos = 0;
+    while(pos < length && s[pos] == '(') {
+      const int end = s.find(close, static_cast<int>(pos) + 1);
+      if(end < 0)
+        break;
+      const String code = s.substr(pos + 1, static_cast<unsigned int>(end) - pos - 1);
+      pos = static_cast<unsigned int>(end) + 1;
+      int number = 0;
+      bool keep = code == "RX" || code == "CR";
+      if(!keep && isNumericGenre(code, &number)) {
+        // Only compare when the lengths agree, so that a field of many codes
+        // is not copied once per code.
+        const String name = ID3v1::genre(number);
+        keep = name.length() != length - pos || s.substr(pos) != name;
+      }
+      if(keep)
+        fields.append(code);
+    }
+    if(pos < length)
+      fields.append(s.substr(pos));
+  }
+  if(fields.isEmpty())
+    fields.append(String());
+  frame->setText(fields);
+}
+
+// The text of an unknown frame whose body is an encoding byte and a string.
+bool unknownFrameText(const Frame *frame, String *text)
+{
+  const UnknownFrame *unknown = dynamic_cast<const UnknownFrame *>(frame);
+  if(!unknown)
+    return false;
+  const ByteVector data = unknown->data();
+  const unsigned char encoding = static_cast<unsigned char>(data.at(0));
+  if(data.size() < 5 || encoding > String::UTF8)
+    return false;
+  *text = String(data.mid(1), static_cast<String::Type>(encoding));
+  return true;
+}
+
+} // namespace
+
+class FrameFactory::FrameFactoryPrivate {
+public:
+  String::Type defaultEncoding = String::Latin1;
+  bool useDefaultEncoding = false;
+
+  typedef Frame *(FrameFactoryPrivate::*Creator)(const ByteVector &data, Frame::Header *header,
+                                                 const Header *tagHeader) const;
+
+  struct FrameClass {
+    const char *id;
+    Creator create;
+  };
+
+  // Frame classes by identifier.  Identifiers not listed here are text
+  // frames when they start with 'T', URL frames when they start with 'W',
+  // and unknown frames otherwise.
+  static const FrameClass frameClasses[];
+
+  Frame *create(const ByteVector &data, Frame::Header *header, const Header *tagHeader) const
+  {
+    const ByteVector id = header->frameID();
+    for(const FrameClass *c = frameClasses; c->id; ++c) {
+      if(id == c->id)
+        return (this->*(c->create))(data, header, tagHeader);
+    }
+    if(id.startsWith("T"))
+      return text(data, header, tagHeader);
+    if(id.startsWith("W"))
+      return plain<UrlLinkFrame>(data, header, tagHeader);
+    return plain<UnknownFrame>(data, header, tagHeader);
+  }
+
+  template <class T>
+  Frame *plain(const ByteVector &data, Frame::Header *header, const Header *) const
+  {
+    return new T(data, header);
+  }
+
+  // Classes with a text encoding, which a default encoding overrides.
+  template <class T>
+  Frame *encoded(const ByteVector &data, Frame::Header *header, const Header *) const
+  {
+    T *frame = new T(data, header);
+    if(useDefaultEncoding)
+      frame->setTextEncoding(defaultEncoding);
+    return frame;
+  }
+
+  // Classes with embedded frames, which they read with the tag's header.
+  template <class T>
+  Frame *withTagHeader(const ByteVector &data, Frame::Header *header, const Header *tagHeader) const
+  {
+    return new T(tagHeader, data, header);
+  }
+
+  Frame *text(const ByteVector &data, Frame::Header *header, const Header *tagHeader) const
+  {
+    Frame *frame = encoded<TextIdentificationFrame>(data, header, tagHeader);
+    if(frame->frameID() == "TCON")
+      normaliseGenre(static_cast<TextIdentificationFrame *>(frame));
+    return frame;
+  }
+};
+
+const FrameFactory::FrameFactoryPrivate::FrameClass FrameFactory::FrameFactoryPrivate::frameClasses[] = {
+  { "TXXX", &FrameFactoryPrivate::encoded<UserTextIdentificationFrame> },
+  { "WFED", &FrameFactoryPrivate::text },
+  { "MVNM", &FrameFactoryPrivate::text },
+  { "MVIN", &FrameFactoryPrivate::text },
+  { "GRP1", &FrameFactoryPrivate::text },
+  { "COMM", &FrameFactoryPrivate::encoded<CommentsFrame> },
+  { "WXXX", &FrameFactoryPrivate::encoded<UserUrlLinkFrame> },
+  { nullptr, nullptr }
+};
+
+FrameFactory *FrameFactory::instance()
+{
+  static FrameFactory factory;
+  return &factory;
+}
+
+FrameFactory::FrameFactory() :
+  d(new FrameFactoryPrivate())
+{
+}
+
+FrameFactory::~FrameFactory()
+{
+  delete d;
+}
+
+Frame *FrameFactory::createFrame(const ByteVector &data, Header *tagHeader) const
+{
+  return createFrame(data, static_cast<const Header *>(tagHeader));
+}
+
+Frame *FrameFactory::createFrame(const ByteVector &data, unsigned int version) const
+{
+  Header tagHeader;
+  tagHeader.setMajorVersion(version);
+  return createFrame(data, &tagHeader);
+}
+
+Frame *FrameFactory::createFrame(const ByteVector &data, bool synchSafeInts) const
+{
+  return createFrame(data, synchSafeInts ? 4U : 3U);
+}
+
+Frame *FrameFactory::createFrame(const ByteVector &origData, const Header *tagHeader) const
+{
+  if(!tagHeader)
+    return nullptr;
+
+  const unsigned int version = tagHeader->majorVersion();
+  Frame::Header *header = new Frame::Header(origData, version);
+  const unsigned int headerSize = Frame::Header::size(version);
+  const unsigned int frameSize = header->frameSize();
+  ByteVector frameID = header->frameID();
+
+  if(frameID.size() != (version < 3 ? 3U : 4U) ||
+     (header->dataLengthIndicator() ? frameSize <= 4 : frameSize == 0) ||
+     frameSize > origData.size()) {
+    delete header;
+    return nullptr;
+  }
+
+  // Some 2.3 writers keep a 2.2 identifier and pad it with a zero byte.
+  if(version == 3 && frameID[3] == '\0') {
+    frameID = frameID.mid(0, 3);
+    header->setFrameID(frameID);
+    header->setVersion(2);
+    updateFrame(header);
+    header->setVersion(3);
+  }
+
+  if(!isValidFrameID(frameID)) {
+    delete header;
+    return nullptr;
+  }
+
+  // From here on the frame sees only its own bytes.  In version 2.4
+  // unsynchronisation is undone frame by frame; the header's size stays the
+  // stored one, which is what the tag reader steps over.
+  ByteVector data;
+  if(version >= 4 && (tagHeader->unsynchronisation() || header->unsynchronisation()))
+    data = origData.mid(0, headerSize) + SynchData::decode(origData.mid(headerSize, frameSize));
+  else
+    data = origData.mid(0, headerSize + frameSize);
+
+  // An encrypted body cannot be read; it is kept as it is.  (Compressed
+  // bodies are always inflated: zlib is built in.)
+  if(header->encryption())
+    return new UnknownFrame(data, header);
+
+  if(!updateFrame(header)) {
+    header->setTagAlterPreservation(true);
+    return new UnknownFrame(data, header);
+  }
+
+  return d->create(data, header, tagHeader);
+}
+
+void FrameFactory::rebuildAggregateFrames(Tag *tag) const
+{
+  if(!tag || tag->header()->majorVersion() >= 4)
+    return;
+
+  const FrameList &tdrcFrames = tag->frameList("TDRC");
+  const FrameList &tdatFrames = tag->frameList("TDAT");
+  if(tdrcFrames.size() != 1 || tdatFrames.size() != 1)
+    return;
+
+  TextIdentificationFrame *tdrc = dynamic_cast<TextIdentificationFrame *>(tdrcFrames.front());
+  String date;
+  if(!tdrc || tdrc->fieldList().size() != 1 || tdrc->fieldList().front().size() != 4 ||
+     !unknownFrameText(tdatFrames.front(), &date) || date.size() != 4)
+    return;
+
+  // TDAT is DDMM, TIME is HHMM; the 2.4 form is yyyy-MM-ddTHH:mm.
+  String text = tdrc->fieldList().front() + "-" + date.substr(2, 2) + "-" + date.substr(0, 2);
+
+  const FrameList &timeFrames = tag->frameList("TIME");
+  String time;
+  if(timeFrames.size() == 1 && unknownFrameText(timeFrames.front(), &time) && time.size() == 4)
+    text += "T" + time.substr(0, 2) + ":" + time.substr(2, 2);
+
+  // TDAT and TIME stay in the tag, flagged to be dropped when it is written.
+  tdrc->setText(text);
+}
+
+String::Type FrameFactory::defaultTextEncoding() const
+{
+  return d->defaultEncoding;
+}
+
+void FrameFactory::setDefaultTextEncoding(String::Type encoding)
+{
+  d->useDefaultEncoding = true;
+  d->defaultEncoding = encoding;
+}
+
+bool FrameFactory::updateFrame(Frame::Header *header) const
+{
+  const ByteVector id = header->frameID();
+
+  switch(header->version()) {
+  case 2:
+    if(contains(deprecatedFrames22, id))
+      return false;
+    translate(frameTranslation22, header);
+    return true;
+  case 3:
+    if(contains(deprecatedFrames23, id))
+      return false;
+    translate(frameTranslation23, header);
+    return true;
+  default:
+    // Some 2.4 writers misspell the recording time.
+    if(id == "TRDC")
+      header->setFrameID(ByteVector("TDRC", 4));
+    return true;
+  }
+}
+
+} // namespace ID3v2
+} // namespace Orvalo

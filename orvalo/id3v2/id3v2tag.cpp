@@ -1,0 +1,734 @@
+#include "orvalo/id3v2/id3v2tag.h"
+
+#include "orvalo/core/file.h"
+#include "orvalo/id3v1/id3v1genres.h"
+#include "orvalo/id3v2/frames/commentsframe.h"
+#include "orvalo/id3v2/frames/textidentificationframe.h"
+#include "orvalo/id3v2/frames/unknownframe.h"
+#include "orvalo/id3v2/frames/urllinkframe.h"
+#include "orvalo/id3v2/id3v2extendedheader.h"
+#include "orvalo/id3v2/id3v2footer.h"
+#include "orvalo/id3v2/id3v2frame.h"
+#include "orvalo/id3v2/id3v2framefactory.h"
+#include "orvalo/id3v2/id3v2header.h"
+#include "orvalo/id3v2/id3v2synchdata.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <unordered_set>
+#include <vector>
+
+namespace Orvalo {
+namespace ID3v2 {
+
+namespace {
+
+const unsigned int minPaddingSize = 1024;
+const long long maxPaddingSize = 1024 * 1024;
+// Files from this size on may keep up to 1% of their length as padding.
+const long long largeFileSize = 102400;
+
+const Latin1StringHandler *defaultLatin1Handler()
+{
+  static const Latin1StringHandler handler;
+  return &handler;
+}
+
+const Latin1StringHandler *currentLatin1Handler = nullptr;
+
+bool isNumericGenre(const String &s, int *number)
+{
+  bool ok = false;
+  const int n = s.toInt(&ok);
+  if(!ok || n < 0 || n > 255)
+    return false;
+  *number = n;
+  return true;
+}
+
+// A field count or text that starts with a number ("3/12") as unsigned;
+// negative numbers are no track or year.
+unsigned int leadingNumber(const String &s)
+{
+  const int n = s.toInt();
+  return n > 0 ? static_cast<unsigned int>(n) : 0;
+}
+
+TextIdentificationFrame *newTextFrame(const char *id, const String &text)
+{
+  TextIdentificationFrame *frame = new TextIdentificationFrame(ByteVector(id, 4), String::Latin1);
+  frame->setText(text);
+  return frame;
+}
+
+} // namespace
+
+class Tag::TagPrivate {
+public:
+  TagPrivate()
+  {
+    frameList.setAutoDelete(true);
+  }
+
+  ~TagPrivate()
+  {
+    delete extendedHeader;
+    delete footer;
+  }
+
+  // Takes the frames out of both containers in one pass over each, so that
+  // removing many frames stays linear in the number of frames.
+  void take(const std::unordered_set<Frame *> &frames)
+  {
+    if(frames.empty())
+      return;
+    for(auto it = frameList.begin(); it != frameList.end();) {
+      if(frames.count(*it))
+        it = frameList.erase(it);
+      else
+        ++it;
+    }
+    for(auto &entry : frameListMap) {
+      FrameList &list = entry.second;
+      for(auto it = list.begin(); it != list.end();) {
+        if(frames.count(*it))
+          it = list.erase(it);
+        else
+          ++it;
+      }
+    }
+  }
+
+  const FrameFactory *factory = nullptr;
+  File *file = nullptr;
+  long long tagOffset = -1;
+  Header header;
+  ExtendedHeader *extendedHeader = nullptr;
+  Footer *footer = nullptr;
+  FrameListMap frameListMap;
+  FrameList frameList;
+};
+
+////////////////////////////////////////////////////////////////////////////////
+// Latin1StringHandler
+////////////////////////////////////////////////////////////////////////////////
+
+Latin1StringHandler::Latin1StringHandler() = default;
+
+Latin1StringHandler::~Latin1StringHandler() = default;
+
+String Latin1StringHandler::parse(const ByteVector &data) const
+{
+  return String(data, String::Latin1);
+}
+
+////////////////////////////////////////////////////////////////////////////////
+// Tag
+////////////////////////////////////////////////////////////////////////////////
+
+Tag::Tag() :
+  d(new TagPrivate())
+{
+  d->factory = FrameFactory::instance();
+}
+
+Tag::Tag(File *file, long long tagOffset, const FrameFactory *factory) :
+  d(new TagPrivate())
+{
+  d->factory = factory ? factory : FrameFactory::instance();
+  d->file = file;
+  d->tagOffset = tagOffset;
+  read();
+}
+
+Tag::~Tag()
+{
+  delete d;
+}
+
+String Tag::title() const
+{
+  const FrameList &frames = frameList("TIT2");
+  return frames.isEmpty() ? String() : frames.front()->toString();
+}
+
+String Tag::artist() const
+{
+  const FrameList &frames = frameList("TPE1");
+  return frames.isEmpty() ? String() : frames.front()->toString();
+}
+
+String Tag::album() const
+{
+  const FrameList &frames = frameList("TALB");
+  return frames.isEmpty() ? String() : frames.front()->toString();
+}
+
+String Tag::comment() const
+{
+  const FrameList &frames = frameList("COMM");
+  if(frames.isEmpty())
+    return String();
+  // The comment without description is the main one.
+  for(Frame *frame : frames) {
+    const CommentsFrame *comment = dynamic_cast<const CommentsFrame *>(frame);
+    if(comment && comment->description().isEmpty())
+      return comment->toString();
+  }
+  return frames.front()->toString();
+}
+
+String Tag::genre() const
+{
+  const FrameList &frames = frameList("TCON");
+  const TextIdentificationFrame *frame =
+    frames.isEmpty() ? nullptr : dynamic_cast<const TextIdentificationFrame *>(frames.front());
+  if(!frame)
+    return String();
+
+  StringList genres;
+  for(const String &field : frame->fieldList()) {
+    if(field.isEmpty())
+      continue;
+    int number = 0;
+    // Numbers without a name (192 and above) add nothing.
+    const String name = isNumericGenre(field, &number) ? ID3v1::genre(number) : field;
+    if(!name.isEmpty() && !genres.contains(name))
+      genres.append(name);
+  }
+  return genres.toString(" ");
+}
+
+unsigned int Tag::year() const
+{
+  const FrameList &frames = frameList("TDRC");
+  return frames.isEmpty() ? 0 : leadingNumber(frames.front()->toString().substr(0, 4));
+}
+
+unsigned int Tag::track() const
+{
+  const FrameList &frames = frameList("TRCK");
+  return frames.isEmpty() ? 0 : leadingNumber(frames.front()->toString());
+}
+
+void Tag::setTitle(const String &s)
+{
+  setTextFrame("TIT2", s);
+}
+
+void Tag::setArtist(const String &s)
+{
+  setTextFrame("TPE1", s);
+}
+
+void Tag::setAlbum(const String &s)
+{
+  setTextFrame("TALB", s);
+}
+
+void Tag::setComment(const String &s)
+{
+  if(s.isEmpty()) {
+    removeFrames("COMM");
+    return;
+  }
+
+  const FrameList &frames = frameList("COMM");
+  for(Frame *frame : frames) {
+    CommentsFrame *comment = dynamic_cast<CommentsFrame *>(frame);
+    if(comment && comment->description().isEmpty()) {
+      comment->setText(s);
+      return;
+    }
+  }
+  if(!frames.isEmpty()) {
+    frames.front()->setText(s);
+    return;
+  }
+
+  CommentsFrame *comment = new CommentsFrame(d->factory->defaultTextEncoding());
+  addFrame(comment);
+  comment->setText(s);
+}
+
+void Tag::setGenre(const String &s)
+{
+  if(s.isEmpty())
+    removeFrames("TCON");
+  else
+    setTextFrame("TCON", s);
+}
+
+void Tag::setYear(unsigned int i)
+{
+  if(i == 0)
+    removeFrames("TDRC");
+  else
+    setTextFrame("TDRC", String::number(static_cast<int>(i)));
+}
+
+void Tag::setTrack(unsigned int i)
+{
+  if(i == 0)
+    removeFrames("TRCK");
+  else
+    setTextFrame("TRCK", String::number(static_cast<int>(i)));
+}
+
+bool Tag::isEmpty() const
+{
+  return d->frameList.isEmpty();
+}
+
+PropertyMap Tag::properties() const
+{
+  PropertyMap properties;
+  for(const Frame *frame : d->frameList)
+    properties.merge(frame->asProperties());
+  return properties;
+}
+
+PropertyMap Tag::setProperties(const PropertyMap &origProperties)
+{
+  PropertyMap single;
+  PropertyMap tipl;
+  PropertyMap tmcl;
+  Frame::splitProperties(origProperties, single, tipl, tmcl);
+
+  // Frames that already say what the map says stay as they are; the map
+  // keeps only what still needs a frame.
+  std::unordered_set<Frame *> obsolete;
+  for(const auto &entry : d->frameListMap) {
+    for(Frame *frame : entry.second) {
+      const PropertyMap frameProperties = frame->asProperties();
+      PropertyMap *target = &single;
+      if(entry.first == "TIPL")
+        target = &tipl;
+      else if(entry.first == "TMCL")
+        target = &tmcl;
+
+      if(target == &single ? !single.contains(frameProperties) : frameProperties != *target)
+        obsolete.insert(frame);
+      else
+        target->erase(frameProperties);
+    }
+  }
+
+  d->take(obsolete);
+  for(Frame *frame : obsolete)
+    delete frame;
+
+  if(!tipl.isEmpty())
+    addFrame(TextIdentificationFrame::createTIPLFrame(tipl));
+  if(!tmcl.isEmpty())
+    addFrame(TextIdentificationFrame::createTMCLFrame(tmcl));
+  for(const auto &entry : single) {
+    Frame *frame = Frame::createTextualFrame(entry.first, entry.second);
+    if(frame)
+      addFrame(frame);
+  }
+
+  return PropertyMap();
+}
+
+void Tag::removeUnsupportedProperties(const StringList &properties)
+{
+  const String unknownPrefix("UNKNOWN/");
+  std::unordered_set<Frame *> obsolete;
+  // properties().unsupportedData() names each kind once per frame.
+  std::set<String> done;
+
+  for(const String &property : properties) {
+    if(!done.insert(property).second)
+      continue;
+    if(property.startsWith(unknownPrefix)) {
+      const String id = property.substr(unknownPrefix.size());
+      if(id.size() != 4)
+        continue;
+      for(Frame *frame : frameList(id.data(String::Latin1))) {
+        if(dynamic_cast<UnknownFrame *>(frame))
+          obsolete.insert(frame);
+      }
+    }
+    else if(property.size() == 4) {
+      for(Frame *frame : frameList(property.data(String::Latin1)))
+        obsolete.insert(frame);
+    }
+    else if(property.size() >= 6) {
+      // "ID/description": one frame of a kind that several frames share.
+      const ByteVector id = property.substr(0, 4).data(String::Latin1);
+      const String description = property.substr(5);
+      Frame *frame = nullptr;
+      if(id == "TXXX")
+        frame = UserTextIdentificationFrame::find(this, description);
+      else if(id == "WXXX")
+        frame = UserUrlLinkFrame::find(this, description);
+      else if(id == "COMM")
+        frame = CommentsFrame::findByDescription(this, description);
+      if(frame)
+        obsolete.insert(frame);
+    }
+  }
+
+  d->take(obsolete);
+  for(Frame *frame : obsolete)
+    delete frame;
+}
+
+Header *Tag::header() const
+{
+  return &d->header;
+}
+
+ExtendedHeader *Tag::extendedHeader() const
+{
+  return d->extendedHeader;
+}
+
+Footer *Tag::footer() const
+{
+  return d->footer;
+}
+
+const FrameListMap &Tag::frameListMap() const
+{
+  return d->frameListMap;
+}
+
+const FrameList &Tag::frameList() const
+{
+  return d->frameList;
+}
+
+const FrameList &Tag::frameList(const ByteVector &frameID) const
+{
+  static const FrameList empty;
+  const FrameListMap &map = d->frameListMap;
+  const auto it = map.find(frameID);
+  return it == map.end() ? empty : it->second;
+}
+
+void Tag::addFrame(Frame *frame)
+{
+  if(!frame)
+    return;
+  d->frameList.append(frame);
+  d->frameListMap[frame->frameID()].append(frame);
+}
+
+void Tag::removeFrame(Frame *frame, bool del)
+{
+  auto it = d->frameList.find(frame);
+  if(it == d->frameList.end())
+    return;
+  d->frameList.erase(it);
+
+  // A frame whose identifier was changed after it was added is still listed
+  // under the old one.
+  bool listed = false;
+  auto entry = d->frameListMap.find(frame->frameID());
+  if(entry != d->frameListMap.end()) {
+    auto pos = entry->second.find(frame);
+    if(pos != entry->second.end()) {
+      entry->second.erase(pos);
+      listed = true;
+    }
+  }
+  if(!listed)
+    d->take({ frame });
+
+  if(del)
+    delete frame;
+}
+
+void Tag::removeFrames(const ByteVector &id)
+{
+  const FrameList frames = frameList(id);
+  d->take(std::unordered_set<Frame *>(frames.begin(), frames.end()));
+  for(Frame *frame : frames)
+    delete frame;
+}
+
+ByteVector Tag::render() const
+{
+  return render(Version4);
+}
+
+ByteVector Tag::render(int version) const
+{
+  return render(version == 3 ? Version3 : Version4);
+}
+
+ByteVector Tag::render(Version version) const
+{
+  const unsigned int frameVersion = version == Version3 ? 3 : 4;
+
+  FrameList newFrames;
+  newFrames.setAutoDelete(true);
+  FrameList downgraded;
+  if(version == Version3)
+    downgradeFrames(&downgraded, &newFrames);
+  const FrameList &frames = version == Version3 ? downgraded : d->frameList;
+
+  // Render every frame first and copy once, so that a tag of many frames is
+  // not reallocated frame by frame.
+  std::vector<ByteVector> rendered;
+  rendered.reserve(frames.size());
+  unsigned long long frameBytes = 0;
+  for(Frame *frame : frames) {
+    frame->header()->setVersion(frameVersion);
+    // Frames of version 2.2 that kept their 3-byte identifier cannot be
+    // written, and frames flagged for dropping are not.
+    if(frame->header()->frameID().size() != 4 || frame->header()->tagAlterPreservation())
+      continue;
+    const ByteVector data = frame->render();
+    if(data.size() <= Frame::headerSize(frameVersion))
+      continue;
+    rendered.push_back(data);
+    frameBytes += data.size();
+  }
+
+  // Keep the old size when the tag shrank, so that the file need not move,
+  // unless that leaves too much unused.
+  const unsigned long long originalSize = d->header.tagSize();
+  unsigned long long paddingSize = minPaddingSize;
+  if(frameBytes < originalSize) {
+    long long threshold = minPaddingSize;
+    if(d->file) {
+      const long long fileLength = d->file->length();
+      if(fileLength >= largeFileSize)
+        threshold = std::min(fileLength / 100, maxPaddingSize);
+    }
+    paddingSize = originalSize - frameBytes;
+    if(paddingSize > static_cast<unsigned long long>(threshold))
+      paddingSize = minPaddingSize;
+  }
+
+  const unsigned int tagSize = static_cast<unsigned int>(frameBytes + paddingSize);
+  ByteVector tagData(Header::size() + tagSize, '\0');
+  char *out = tagData.data() + Header::size();
+  for(const ByteVector &data : rendered) {
+    std::memcpy(out, data.data(), data.size());
+    out += data.size();
+  }
+
+  d->header.setMajorVersion(frameVersion);
+  d->header.setTagSize(tagSize);
+  const ByteVector headerData = d->header.render();
+  std::memcpy(tagData.data(), headerData.data(), std::min(headerData.size(), Header::size()));
+  return tagData;
+}
+
+const Latin1StringHandler *Tag::latin1StringHandler()
+{
+  return currentLatin1Handler ? currentLatin1Handler : defaultLatin1Handler();
+}
+
+void Tag::setLatin1StringHandler(const Latin1StringHandler *handler)
+{
+  currentLatin1Handler = handler;
+}
+
+void Tag::read()
+{
+  File *file = d->file;
+  if(!file || !file->isOpen() || d->tagOffset < 0)
+    return;
+
+  file->seek(static_cast<long>(d->tagOffset));
+  const ByteVector headerData = file->readBlock(Header::size());
+  // Without a header there is no tag.
+  if(headerData.size() < Header::size() || !headerData.startsWith(Header::fileIdentifier()))
+    return;
+  d->header.setData(headerData);
+
+  if(d->header.tagSize() != 0) {
+    // Read no more than the file holds, whatever the header claims.
+    const long long available = file->length() - (d->tagOffset + Header::size());
+    const long long wanted = std::min<long long>(d->header.tagSize(), std::max<long long>(available, 0));
+    if(wanted > 0)
+      parse(file->readBlock(static_cast<unsigned long>(wanted)));
+  }
+
+  // Tags that directly follow this one are not read; their bytes are
+  // counted in this tag's size so that a save replaces them too.
+  unsigned long long extra = 0;
+  for(;;) {
+    file->seek(static_cast<long>(d->tagOffset + extra + d->header.completeTagSize()));
+    const ByteVector next = file->readBlock(Header::size());
+    if(next.size() < Header::size() || !next.startsWith(Header::fileIdentifier()))
+      break;
+    const Header nextHeader(next);
+    if(d->header.tagSize() + extra + nextHeader.completeTagSize() > 0xFFFFFFFFULL)
+      break;
+    extra += nextHeader.completeTagSize();
+  }
+  if(extra != 0)
+    d->header.setTagSize(static_cast<unsigned int>(d->header.tagSize() + extra));
+}
+
+void Tag::parse(const ByteVector &origData)
+{
+  const unsigned int version = d->header.majorVersion();
+
+  // Before 2.4 unsynchronisation applies to the whole body; 2.4 tags undo it
+  // frame by frame (the factory does).  Only const access from here on: the
+  // frames share the body's bytes, and a write access would copy them.
+  const ByteVector data =
+    d->header.unsynchronisation() && version < 4 ? SynchData::decode(origData) : origData;
+
+  unsigned long long position = 0;
+
+  if(d->header.extendedHeader()) {
+    if(!d->extendedHeader)
+      d->extendedHeader = new ExtendedHeader();
+    d->extendedHeader->setData(data);
+    // A 2.4 extended header counts its own size bytes; a 2.3 one does not.
+    unsigned long long skip = d->extendedHeader->size();
+    if(version == 3)
+      skip += 4;
+    if(skip <= data.size())
+      position = skip;
+  }
+
+  const unsigned int frameHeaderSize = Frame::headerSize(version);
+  while(position + frameHeaderSize < data.size()) {
+    // A zero byte where a frame identifier should be starts the padding.
+    if(data[static_cast<unsigned int>(position)] == 0)
+      break;
+
+    Frame *frame = d->factory->createFrame(data.mid(static_cast<unsigned int>(position)), &d->header);
+    if(!frame)
+      return;
+    if(frame->size() == 0) {
+      delete frame;
+      return;
+    }
+    addFrame(frame);
+    position += frame->size() + static_cast<unsigned long long>(frameHeaderSize);
+  }
+
+  d->factory->rebuildAggregateFrames(this);
+}
+
+void Tag::setTextFrame(const ByteVector &id, const String &value)
+{
+  if(value.isEmpty()) {
+    removeFrames(id);
+    return;
+  }
+
+  const FrameList &frames = frameList(id);
+  if(!frames.isEmpty()) {
+    frames.front()->setText(value);
+    return;
+  }
+
+  TextIdentificationFrame *frame = new TextIdentificationFrame(id, d->factory->defaultTextEncoding());
+  addFrame(frame);
+  frame->setText(value);
+}
+
+void Tag::downgradeFrames(FrameList *frames, FrameList *newFrames) const
+{
+  // 2.4 frames that 2.3 has no place for.
+  static const char *const unknownInV23[] = {
+    "ASPI", "EQU2", "RVA2", "SEEK", "SIGN", "TDRL", "TDTG", "TMOO", "TPRO", "TSST"
+  };
+
+  const Frame *tdor = nullptr;
+  const Frame *tdrc = nullptr;
+  const TextIdentificationFrame *tipl = nullptr;
+  const TextIdentificationFrame *tmcl = nullptr;
+  const TextIdentificationFrame *tcon = nullptr;
+
+  for(Frame *frame : d->frameList) {
+    const ByteVector id = frame->frameID();
+    if(std::any_of(std::begin(unknownInV23), std::end(unknownInV23),
+                   [&id](const char *other) { return id == other; }))
+      continue;
+
+    if(id == "TDOR")
+      tdor = frame;
+    else if(id == "TDRC")
+      tdrc = frame;
+    else if(id == "TIPL" && dynamic_cast<TextIdentificationFrame *>(frame))
+      tipl = static_cast<TextIdentificationFrame *>(frame);
+    else if(id == "TMCL" && dynamic_cast<TextIdentificationFrame *>(frame))
+      tmcl = static_cast<TextIdentificationFrame *>(frame);
+    else if(id == "TCON" && dynamic_cast<TextIdentificationFrame *>(frame))
+      tcon = static_cast<TextIdentificationFrame *>(frame);
+    else
+      frames->append(frame);
+  }
+
+  auto add = [frames, newFrames](Frame *frame) {
+    frames->append(frame);
+    newFrames->append(frame);
+  };
+
+  if(tdor) {
+    const String text = tdor->toString();
+    if(text.size() >= 4)
+      add(newTextFrame("TORY", text.substr(0, 4)));
+  }
+
+  // The 2.4 recording time yyyy-MM-ddTHH:mm becomes year, DDMM and HHMM.
+  if(tdrc) {
+    const String text = tdrc->toString();
+    if(text.size() >= 4) {
+      add(newTextFrame("TYER", text.substr(0, 4)));
+      if(text.size() >= 10 && text[4] == '-' && text[7] == '-') {
+        add(newTextFrame("TDAT", text.substr(8, 2) + text.substr(5, 2)));
+        if(text.size() >= 16 && text[10] == 'T' && text[13] == ':')
+          add(newTextFrame("TIME", text.substr(11, 2) + text.substr(14, 2)));
+      }
+    }
+  }
+
+  // Musician credits and other involved people share IPLS in 2.3.
+  if(tipl || tmcl) {
+    StringList people;
+    for(const TextIdentificationFrame *frame : { tmcl, tipl }) {
+      if(!frame)
+        continue;
+      const StringList fields = frame->fieldList();
+      auto it = fields.begin();
+      while(it != fields.end()) {
+        auto role = it++;
+        if(it == fields.end())
+          break;
+        people.append(*role);
+        people.append(*it++);
+      }
+    }
+    TextIdentificationFrame *ipls = new TextIdentificationFrame(ByteVector("IPLS", 4), String::Latin1);
+    ipls->setText(people);
+    add(ipls);
+  }
+
+  // 2.3 writes genres as "(number)" references followed by at most one
+  // free-text genre.
+  if(tcon) {
+    const StringList fields = tcon->fieldList();
+    String text;
+    String freeText;
+    for(const String &field : fields) {
+      int number = 0;
+      if(isNumericGenre(field, &number) || field == "RX" || field == "CR") {
+        text += "(" + field + ")";
+        continue;
+      }
+      const int index = fields.size() > 1 ? ID3v1::genreIndex(field) : 255;
+      if(index != 255)
+        text += "(" + String::number(index) + ")";
+      else if(freeText.isEmpty())
+        freeText = field;
+    }
+    add(newTextFrame("TCON", text + freeText));
+  }
+}
+
+} // namespace ID3v2
+} // namespace Orvalo
