@@ -128,10 +128,11 @@ void normaliseGenre(TextIdentificationFrame *frame)
 }
 
 // The text of an unknown frame whose body is an encoding byte and a string.
+// An encrypted body holds no readable text.
 bool unknownFrameText(const Frame *frame, String *text)
 {
   const UnknownFrame *unknown = dynamic_cast<const UnknownFrame *>(frame);
-  if(!unknown)
+  if(!unknown || unknown->header()->encryption())
     return false;
   const ByteVector data = unknown->data();
   const unsigned char encoding = static_cast<unsigned char>(data.at(0));
@@ -270,7 +271,7 @@ Frame *FrameFactory::createFrame(const ByteVector &origData, const Header *tagHe
   }
 
   // Some 2.3 writers keep a 2.2 identifier and pad it with a zero byte.
-  if(version == 3 && frameID[3] == '\0') {
+  if(version == 3 && frameID.at(3) == '\0') {
     frameID = frameID.mid(0, 3);
     header->setFrameID(frameID);
     header->setVersion(2);

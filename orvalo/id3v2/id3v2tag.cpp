@@ -55,6 +55,19 @@ unsigned int leadingNumber(const String &s)
   return n > 0 ? static_cast<unsigned int>(n) : 0;
 }
 
+// Frames that several of a kind share, told apart by a description or an
+// owner: "ID/description" in the unsupported-data list names one of them.
+struct DescribedFrame {
+  const char *id;
+  Frame *(*find)(const Tag *tag, const String &description);
+};
+
+const DescribedFrame describedFrames[] = {
+  { "TXXX", [](const Tag *tag, const String &d) -> Frame * { return UserTextIdentificationFrame::find(tag, d); } },
+  { "WXXX", [](const Tag *tag, const String &d) -> Frame * { return UserUrlLinkFrame::find(tag, d); } },
+  { "COMM", [](const Tag *tag, const String &d) -> Frame * { return CommentsFrame::findByDescription(tag, d); } },
+};
+
 TextIdentificationFrame *newTextFrame(const char *id, const String &text)
 {
   TextIdentificationFrame *frame = new TextIdentificationFrame(ByteVector(id, 4), String::Latin1);
@@ -359,15 +372,13 @@ void Tag::removeUnsupportedProperties(const StringList &properties)
       // "ID/description": one frame of a kind that several frames share.
       const ByteVector id = property.substr(0, 4).data(String::Latin1);
       const String description = property.substr(5);
-      Frame *frame = nullptr;
-      if(id == "TXXX")
-        frame = UserTextIdentificationFrame::find(this, description);
-      else if(id == "WXXX")
-        frame = UserUrlLinkFrame::find(this, description);
-      else if(id == "COMM")
-        frame = CommentsFrame::findByDescription(this, description);
-      if(frame)
-        obsolete.insert(frame);
+      for(const DescribedFrame &kind : describedFrames) {
+        if(id == kind.id) {
+          if(Frame *frame = kind.find(this, description))
+            obsolete.insert(frame);
+          break;
+        }
+      }
     }
   }
 

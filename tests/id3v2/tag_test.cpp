@@ -368,7 +368,7 @@ TEST(ID3v2Tag, setPropertiesChangesOnlyWhatDiffers)
   ID3v2::Tag tag;
   Frame *title = textFrame("TIT2", strings({ "T" }));
   Frame *artist = textFrame("TPE1", strings({ "A" }));
-  Frame *picture = FrameFactory::instance()->createFrame(frame24("APIC", ByteVector("\0image/png\0\x03\0data", 19)), 4U);
+  Frame *picture = FrameFactory::instance()->createFrame(frame24("APIC", ByteVector("\0image/png\0\x03\0data", 17)), 4U);
   Frame *people = textFrame("TIPL", strings({ "PRODUCER", "P" }));
   tag.addFrame(title);
   tag.addFrame(artist);
@@ -414,8 +414,8 @@ TEST(ID3v2Tag, removesUnsupportedProperties)
   auto add = [&tag](const ByteVector &frame) { tag.addFrame(FrameFactory::instance()->createFrame(frame, 4U)); };
   add(frame24("XYZ1", ByteVector("one")));
   add(frame24("XYZ1", ByteVector("two")));
-  add(frame24("APIC", ByteVector("\0image/png\0\x03\0data", 19)));
-  add(frame24("APIC", ByteVector("\0image/png\0\x04\0data", 19)));
+  add(frame24("APIC", ByteVector("\0image/png\0\x03\0data", 17)));
+  add(frame24("APIC", ByteVector("\0image/png\0\x04\0data", 17)));
   add(frame24("TXXX", ByteVector("\0foo\0x", 6)));
   add(frame24("TXXX", ByteVector("\0bar\0y", 6)));
   add(frame24("COMM", ByteVector("\0engdesc\0text", 13)));
