@@ -79,13 +79,13 @@ TextIdentificationFrame *newTextFrame(const char *id, const String &text)
 
 class Tag::TagPrivate {
 public:
-  TagPrivate()
-  {
-    frameList.setAutoDelete(true);
-  }
-
+  // The tag owns its frames and deletes them itself.  An auto-deleting list
+  // would hand the frames to a caller's copy of frameList() as soon as the
+  // tag's own list detached from it, and that copy would delete them.
   ~TagPrivate()
   {
+    for(Frame *frame : static_cast<const FrameList &>(frameList))
+      delete frame;
     delete extendedHeader;
     delete footer;
   }
@@ -476,7 +476,6 @@ ByteVector Tag::render(Version version) const
   const unsigned int frameVersion = version == Version3 ? 3 : 4;
 
   FrameList newFrames;
-  newFrames.setAutoDelete(true);
   FrameList downgraded;
   if(version == Version3)
     downgradeFrames(&downgraded, &newFrames);
@@ -523,6 +522,9 @@ ByteVector Tag::render(Version version) const
     std::memcpy(out, data.data(), data.size());
     out += data.size();
   }
+
+  for(Frame *frame : static_cast<const FrameList &>(newFrames))
+    delete frame;
 
   d->header.setMajorVersion(frameVersion);
   d->header.setTagSize(tagSize);

@@ -240,6 +240,26 @@ TEST(ID3v2Tag, addsAndRemovesFrames)
   EXPECT_TRUE(tag.frameList("TXXX").isEmpty());
 }
 
+TEST(ID3v2Tag, copiesOfFrameListsNeverOwnFrames)
+{
+  auto tag = std::make_unique<ID3v2::Tag>();
+  tag->setTitle("Title");
+  {
+    // The copy shares the tag's list until the tag changes it.
+    const FrameList copy = tag->frameList();
+    const FrameList titles = tag->frameList("TIT2");
+    tag->setArtist("Artist");
+    tag->removeFrames("TALB");
+    EXPECT_EQ(1U, copy.size());
+  }
+  // The copies are gone; the frames must still be the tag's.
+  EXPECT_EQ(String("Title"), tag->title());
+  EXPECT_EQ(String("Artist"), tag->artist());
+  EXPECT_EQ(2U, tag->frameList().size());
+  // Destroying the tag deletes them (the leak checker sees any left).
+  tag.reset();
+}
+
 TEST(ID3v2Tag, readsGenericFields)
 {
   ID3v2::Tag tag;
