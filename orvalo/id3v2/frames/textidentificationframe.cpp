@@ -1,0 +1,405 @@
+#include "orvalo/id3v2/frames/textidentificationframe.h"
+
+#include "orvalo/core/bytevectorlist.h"
+#include "orvalo/id3v1/id3v1genres.h"
+#include "orvalo/id3v2/id3v2tag.h"
+
+namespace Orvalo {
+namespace ID3v2 {
+
+namespace {
+
+// TIPL role text <-> property key, in this order.
+const char *const involvedPeople[][2] = {
+  {"ARRANGER", "ARRANGER"},
+  {"ENGINEER", "ENGINEER"},
+  {"PRODUCER", "PRODUCER"},
+  {"DJ-MIX", "DJMIXER"},
+  {"MIX", "MIXER"},
+};
+
+PropertyMap unsupportedFrame(const ByteVector &id)
+{
+  PropertyMap m;
+  m.unsupportedData().append(String(id, String::Latin1));
+  return m;
+}
+
+} // namespace
+
+////////////////////////////////////////////////////////////////////////////////
+// TextIdentificationFrame
+////////////////////////////////////////////////////////////////////////////////
+
+class TextIdentificationFrame::TextIdentificationFramePrivate {
+public:
+  String::Type textEncoding = String::Latin1;
+  StringList fieldList;
+};
+
+TextIdentificationFrame::TextIdentificationFrame(const ByteVector &type, String::Type encoding) :
+  Frame(type),
+  d(new TextIdentificationFramePrivate())
+{
+  d->textEncoding = encoding;
+}
+
+TextIdentificationFrame::TextIdentificationFrame(const ByteVector &data) :
+  Frame(data),
+  d(new TextIdentificationFramePrivate())
+{
+  setData(data);
+}
+
+TextIdentificationFrame::TextIdentificationFrame(const ByteVector &data, Header *h) :
+  Frame(h),
+  d(new TextIdentificationFramePrivate())
+{
+  parseFields(fieldData(data));
+}
+
+TextIdentificationFrame::~TextIdentificationFrame()
+{
+  delete d;
+}
+
+void TextIdentificationFrame::setText(const StringList &l)
+{
+  d->fieldList = l;
+}
+
+void TextIdentificationFrame::setText(const String &s)
+{
+  d->fieldList = StringList(s);
+}
+
+String TextIdentificationFrame::toString() const
+{
+  return d->fieldList.toString(" ");
+}
+
+String::Type TextIdentificationFrame::textEncoding() const
+{
+  return d->textEncoding;
+}
+
+void TextIdentificationFrame::setTextEncoding(String::Type encoding)
+{
+  d->textEncoding = encoding;
+}
+
+StringList TextIdentificationFrame::fieldList() const
+{
+  return d->fieldList;
+}
+
+PropertyMap TextIdentificationFrame::asProperties() const
+{
+  const ByteVector id = frameID();
+  if(id == "TIPL")
+    return makeTIPLProperties();
+  if(id == "TMCL")
+    return makeTMCLProperties();
+
+  const String key = frameIDToKey(id);
+  if(key.isEmpty())
+    return unsupportedFrame(id);
+
+  StringList values = d->fieldList;
+  if(key == "GENRE") {
+    for(auto &value : values) {
+      bool ok = false;
+      const int number = value.toInt(&ok);
+      if(ok)
+        value = ID3v1::genre(number);
+    }
+  }
+  else if(key == "DATE") {
+    // ID3v2.4 times are "yyyy-MM-ddTHH:mm"; property maps use a space.
+    for(auto &value : values) {
+      const int t = value.find("T");
+      if(t >= 0)
+        value[t] = L' ';
+    }
+  }
+
+  PropertyMap m;
+  m.insert(key, values);
+  return m;
+}
+
+TextIdentificationFrame *TextIdentificationFrame::createTIPLFrame(const PropertyMap &properties)
+{
+  auto *frame = new TextIdentificationFrame(ByteVector("TIPL"), String::Latin1);
+  StringList fields;
+  const KeyConversionMap &roles = involvedPeopleMap();
+  for(auto it = properties.begin(); it != properties.end(); ++it) {
+    const auto role = roles.find(it->first);
+    if(role == roles.end())
+      continue;
+    fields.append(role->second);
+    fields.append(it->second.toString(","));
+  }
+  frame->setText(fields);
+  return frame;
+}
+
+TextIdentificationFrame *TextIdentificationFrame::createTMCLFrame(const PropertyMap &properties)
+{
+  auto *frame = new TextIdentificationFrame(ByteVector("TMCL"), String::Latin1);
+  StringList fields;
+  for(auto it = properties.begin(); it != properties.end(); ++it) {
+    if(!it->first.startsWith(instrumentPrefix))
+      continue;
+    fields.append(it->first.substr(instrumentPrefix.size()));
+    fields.append(it->second.toString(","));
+  }
+  frame->setText(fields);
+  return frame;
+}
+
+const KeyConversionMap &TextIdentificationFrame::involvedPeopleMap()
+{
+  static const KeyConversionMap map = [] {
+    KeyConversionMap m;
+    for(const auto &entry : involvedPeople)
+      m.insert(String(entry[1]), String(entry[0]));
+    return m;
+  }();
+  return map;
+}
+
+void TextIdentificationFrame::parseFields(const ByteVector &data)
+{
+  if(data.size() < 2)
+    return;
+
+  d->textEncoding = static_cast<String::Type>(static_cast<unsigned char>(data[0]));
+  const int alignment = (d->textEncoding == String::Latin1 || d->textEncoding == String::UTF8) ? 1 : 2;
+
+  // Trailing zero bytes are terminators or padding, not an empty field; keep
+  // whole code units of the last field.
+  unsigned int last = data.size() - 1;
+  while(last > 0 && data[static_cast<int>(last)] == 0)
+    --last;
+  const unsigned int fieldsSize = (last + alignment - 1) / alignment * alignment;
+
+  const ByteVectorList pieces =
+    ByteVectorList::split(data.mid(1, fieldsSize), textDelimiter(d->textEncoding), alignment);
+
+  d->fieldList.clear();
+
+  // Later UTF-16 fields without byte-order mark take the byte order of the first.
+  unsigned short firstBom = 0;
+  bool first = true;
+  for(const auto &piece : pieces) {
+    const bool isFirst = first;
+    first = false;
+    if(piece.isEmpty())
+      continue;
+
+    if(d->textEncoding == String::Latin1) {
+      d->fieldList.append(Tag::latin1StringHandler()->parse(piece));
+    }
+    else if(d->textEncoding == String::UTF16) {
+      if(isFirst) {
+        firstBom = piece.toUShort(true);
+        d->fieldList.append(String(piece, String::UTF16));
+        continue;
+      }
+      const unsigned short bom = piece.size() >= 2 ? piece.toUShort(true) : 0;
+      if(bom == 0xFEFF || bom == 0xFFFE)
+        d->fieldList.append(String(piece, String::UTF16));
+      else if(firstBom == 0xFEFF)
+        d->fieldList.append(String(piece, String::UTF16BE));
+      else if(firstBom == 0xFFFE)
+        d->fieldList.append(String(piece, String::UTF16LE));
+      else
+        d->fieldList.append(String(piece, String::UTF16));
+    }
+    else {
+      d->fieldList.append(String(piece, d->textEncoding));
+    }
+  }
+}
+
+ByteVector TextIdentificationFrame::renderFields() const
+{
+  const String::Type encoding = checkTextEncoding(d->fieldList, d->textEncoding);
+  const ByteVector delimiter = textDelimiter(encoding);
+
+  ByteVector v;
+  v.append(static_cast<char>(encoding));
+  for(auto it = d->fieldList.begin(); it != d->fieldList.end(); ++it) {
+    if(it != d->fieldList.begin())
+      v.append(delimiter);
+    v.append(it->data(encoding));
+  }
+  return v;
+}
+
+PropertyMap TextIdentificationFrame::makeTIPLProperties() const
+{
+  if(d->fieldList.size() % 2 != 0)
+    return unsupportedFrame(frameID());
+
+  PropertyMap m;
+  for(auto it = d->fieldList.begin(); it != d->fieldList.end(); ++it) {
+    const String &role = *it;
+    const String &people = *++it;
+
+    const char *key = nullptr;
+    for(const auto &entry : involvedPeople) {
+      if(role == entry[0]) {
+        key = entry[1];
+        break;
+      }
+    }
+    if(!key)
+      return unsupportedFrame(frameID());
+    m.insert(String(key), people.split(","));
+  }
+  return m;
+}
+
+PropertyMap TextIdentificationFrame::makeTMCLProperties() const
+{
+  if(d->fieldList.size() % 2 != 0)
+    return unsupportedFrame(frameID());
+
+  PropertyMap m;
+  for(auto it = d->fieldList.begin(); it != d->fieldList.end(); ++it) {
+    const String instrument = it->upper();
+    const String &people = *++it;
+    if(instrument.isEmpty())
+      return unsupportedFrame(frameID());
+    m.insert(instrumentPrefix + instrument, people.split(","));
+  }
+  return m;
+}
+
+////////////////////////////////////////////////////////////////////////////////
+// UserTextIdentificationFrame
+////////////////////////////////////////////////////////////////////////////////
+
+class UserTextIdentificationFrame::UserTextIdentificationFramePrivate {
+};
+
+UserTextIdentificationFrame::UserTextIdentificationFrame(String::Type encoding) :
+  TextIdentificationFrame(ByteVector("TXXX"), encoding),
+  d(nullptr)
+{
+  StringList fields;
+  fields.append(String());
+  fields.append(String());
+  TextIdentificationFrame::setText(fields);
+}
+
+UserTextIdentificationFrame::UserTextIdentificationFrame(const String &description,
+                                                         const StringList &values,
+                                                         String::Type encoding) :
+  TextIdentificationFrame(ByteVector("TXXX"), encoding),
+  d(nullptr)
+{
+  setDescription(description);
+  setText(values);
+}
+
+UserTextIdentificationFrame::UserTextIdentificationFrame(const ByteVector &data) :
+  TextIdentificationFrame(data),
+  d(nullptr)
+{
+  checkFields();
+}
+
+UserTextIdentificationFrame::UserTextIdentificationFrame(const ByteVector &data, Header *h) :
+  TextIdentificationFrame(data, h),
+  d(nullptr)
+{
+  checkFields();
+}
+
+UserTextIdentificationFrame::~UserTextIdentificationFrame()
+{
+  delete d;
+}
+
+String UserTextIdentificationFrame::toString() const
+{
+  StringList values = fieldList();
+  if(!values.isEmpty())
+    values.erase(values.begin());
+  return "[" + description() + "] " + values.toString(" ");
+}
+
+String UserTextIdentificationFrame::description() const
+{
+  const StringList fields = fieldList();
+  return fields.isEmpty() ? String() : fields.front();
+}
+
+void UserTextIdentificationFrame::setDescription(const String &s)
+{
+  StringList fields = fieldList();
+  if(fields.isEmpty())
+    fields.append(s);
+  else
+    fields.front() = s;
+  TextIdentificationFrame::setText(fields);
+}
+
+void UserTextIdentificationFrame::setText(const String &text)
+{
+  setText(StringList(text));
+}
+
+void UserTextIdentificationFrame::setText(const StringList &fields)
+{
+  StringList l(description());
+  l.append(fields);
+  TextIdentificationFrame::setText(l);
+}
+
+PropertyMap UserTextIdentificationFrame::asProperties() const
+{
+  const StringList fields = fieldList();
+  const String key = txxxToKey(description());
+
+  StringList values;
+  for(auto it = fields.begin(); it != fields.end(); ++it) {
+    if(it != fields.begin())
+      values.append(*it);
+  }
+
+  PropertyMap m;
+  m.insert(key, values);
+  return m;
+}
+
+UserTextIdentificationFrame *UserTextIdentificationFrame::find(const Tag *tag,
+                                                               const String &description)
+{
+  if(!tag)
+    return nullptr;
+  const FrameList &frames = tag->frameList("TXXX");
+  for(Frame *frame : frames) {
+    auto *f = dynamic_cast<UserTextIdentificationFrame *>(frame);
+    if(f && f->description() == description)
+      return f;
+  }
+  return nullptr;
+}
+
+void UserTextIdentificationFrame::checkFields()
+{
+  StringList fields = fieldList();
+  if(fields.size() >= 2)
+    return;
+  if(fields.isEmpty())
+    fields.append(String());
+  fields.append(String());
+  TextIdentificationFrame::setText(fields);
+}
+
+} // namespace ID3v2
+} // namespace Orvalo

@@ -1,0 +1,46 @@
+#ifndef ORVALO_ID3V2FRAME_P_H
+#define ORVALO_ID3V2FRAME_P_H
+
+#include "orvalo/core/bytevector.h"
+#include "orvalo/id3v2/id3v2frame.h"
+
+namespace Orvalo {
+namespace ID3v2 {
+namespace FrameExtras {
+
+// The bytes that format flags put between a frame header and the frame's
+// content.  Version 2.3 orders them as the flags: decompressed size (with
+// compression), encryption method, group symbol.  Version 2.4 puts the group
+// symbol first, then the encryption method, then the data length.
+struct Extras {
+  bool hasGroup = false;
+  unsigned char group = 0;
+  bool hasMethod = false;
+  unsigned char method = 0;
+  bool hasLength = false;
+  unsigned int length = 0;
+  // Bytes the flags announce, whether or not the data holds them all.
+  unsigned int size = 0;
+};
+
+struct Flags {
+  bool grouping = false;
+  bool compression = false;
+  bool encryption = false;
+  bool dataLengthIndicator = false;
+};
+
+Flags flagsOf(const Frame::Header *h);
+
+// Reads the extras at the start of \a body (the bytes behind the header).
+Extras read(const ByteVector &body, unsigned int version, const Flags &flags);
+
+// The extras in the layout of \a version: a data length is written when
+// the frame is compressed, and for version 2.4 also when \a e has one.
+ByteVector render(const Extras &e, unsigned int version, const Flags &flags);
+
+} // namespace FrameExtras
+} // namespace ID3v2
+} // namespace Orvalo
+
+#endif

@@ -1,0 +1,51 @@
+#ifndef ORVALO_TESTS_ID3V2_FRAMETESTUTIL_H
+#define ORVALO_TESTS_ID3V2_FRAMETESTUTIL_H
+
+#include <initializer_list>
+#include <string>
+
+#include "orvalo/core/bytevector.h"
+#include "orvalo/id3v2/id3v2synchdata.h"
+
+namespace FrameTestUtil {
+
+inline Orvalo::ByteVector bytes(std::initializer_list<unsigned char> values)
+{
+  Orvalo::ByteVector v;
+  for(unsigned char c : values)
+    v.append(static_cast<char>(c));
+  return v;
+}
+
+inline Orvalo::ByteVector text(const std::string &s)
+{
+  return Orvalo::ByteVector(s.data(), static_cast<unsigned int>(s.size()));
+}
+
+// A whole frame: identifier, size in the layout of the version (3 bytes for
+// 2.2, plain for 2.3, synch-safe for 2.4), the two flag bytes, the body.
+inline Orvalo::ByteVector frame(const char *id, const Orvalo::ByteVector &body,
+                                unsigned int version = 4, unsigned char status = 0,
+                                unsigned char format = 0)
+{
+  Orvalo::ByteVector v(id);
+  if(version < 3) {
+    v.append(Orvalo::ByteVector::fromUInt(body.size(), true).mid(1));
+    return v + body;
+  }
+  v.append(version == 3 ? Orvalo::ByteVector::fromUInt(body.size(), true)
+                        : Orvalo::ID3v2::SynchData::fromUInt(body.size()));
+  v.append(static_cast<char>(status));
+  v.append(static_cast<char>(format));
+  return v + body;
+}
+
+inline std::string hex(const Orvalo::ByteVector &v)
+{
+  const Orvalo::ByteVector h = v.toHex();
+  return std::string(h.data() ? h.data() : "", h.size());
+}
+
+} // namespace FrameTestUtil
+
+#endif
