@@ -99,9 +99,6 @@ const DescriptionKey txxxKeyTable[] = {
   {"MUSICIP PUID", "MUSICIP_PUID"},
 };
 
-// The owner that MusicBrainz writes into its UFID frames.
-const char musicBrainzOwner[] = "http://musicbrainz.org";
-
 // Four bytes 'A'..'Z' or '0'..'9' at offset; fewer than four is invalid.
 bool isValidFrameID(const ByteVector &data, unsigned long long offset)
 {
@@ -372,9 +369,8 @@ Frame *Frame::createTextualFrame(const String &key, const StringList &values)
 
 #ifdef ORVALO_HAVE_UFIDFRAME
   if(key == "MUSICBRAINZ_TRACKID" && values.size() == 1)
-    return new UniqueFileIdentifierFrame(musicBrainzOwner, values.front().data(String::UTF8));
-#else
-  (void)musicBrainzOwner;
+    return new UniqueFileIdentifierFrame(UniqueFileIdentifierFrame::musicBrainzOwner,
+                                         values.front().data(String::UTF8));
 #endif
 
 #ifdef ORVALO_HAVE_USLTFRAME

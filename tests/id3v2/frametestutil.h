@@ -22,6 +22,12 @@ inline Orvalo::ByteVector text(const std::string &s)
   return Orvalo::ByteVector(s.data(), static_cast<unsigned int>(s.size()));
 }
 
+// Bytes that may hold zeros: text("a\0b", 3).
+inline Orvalo::ByteVector text(const char *s, unsigned int length)
+{
+  return Orvalo::ByteVector(s, length);
+}
+
 // A whole frame: identifier, size in the layout of the version (3 bytes for
 // 2.2, plain for 2.3, synch-safe for 2.4), the two flag bytes, the body.
 inline Orvalo::ByteVector frame(const char *id, const Orvalo::ByteVector &body,
