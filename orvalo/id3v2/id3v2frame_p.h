@@ -2,10 +2,18 @@
 #define ORVALO_ID3V2FRAME_P_H
 
 #include "orvalo/core/bytevector.h"
+#include "orvalo/core/string.h"
 #include "orvalo/id3v2/id3v2frame.h"
 
 namespace Orvalo {
 namespace ID3v2 {
+// The encoding byte of a frame body, kept as read: bytes that name no
+// encoding read as empty text and are written as UTF-16.
+inline String::Type encodingFromByte(char byte)
+{
+  return static_cast<String::Type>(static_cast<unsigned char>(byte));
+}
+
 namespace FrameExtras {
 
 // The bytes that format flags put between a frame header and the frame's

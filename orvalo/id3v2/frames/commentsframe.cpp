@@ -2,6 +2,7 @@
 
 #include "orvalo/core/bytevectorlist.h"
 #include "orvalo/core/stringlist.h"
+#include "orvalo/id3v2/id3v2frame_p.h"
 #include "orvalo/id3v2/id3v2tag.h"
 
 namespace Orvalo {
@@ -115,7 +116,7 @@ void CommentsFrame::parseFields(const ByteVector &data)
   if(data.size() < 5)
     return;
 
-  d->textEncoding = static_cast<String::Type>(static_cast<unsigned char>(data[0]));
+  d->textEncoding = encodingFromByte(data[0]);
   d->language = data.mid(1, 3);
 
   const int alignment = (d->textEncoding == String::Latin1 || d->textEncoding == String::UTF8) ? 1 : 2;

@@ -2,6 +2,7 @@
 
 #include "orvalo/core/bytevectorlist.h"
 #include "orvalo/id3v1/id3v1genres.h"
+#include "orvalo/id3v2/id3v2frame_p.h"
 #include "orvalo/id3v2/id3v2tag.h"
 
 namespace Orvalo {
@@ -174,7 +175,7 @@ void TextIdentificationFrame::parseFields(const ByteVector &data)
   if(data.size() < 2)
     return;
 
-  d->textEncoding = static_cast<String::Type>(static_cast<unsigned char>(data[0]));
+  d->textEncoding = encodingFromByte(data[0]);
   const int alignment = (d->textEncoding == String::Latin1 || d->textEncoding == String::UTF8) ? 1 : 2;
 
   // Trailing zero bytes are terminators or padding, not an empty field; keep

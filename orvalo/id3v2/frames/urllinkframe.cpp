@@ -1,6 +1,7 @@
 #include "orvalo/id3v2/frames/urllinkframe.h"
 
 #include "orvalo/core/stringlist.h"
+#include "orvalo/id3v2/id3v2frame_p.h"
 #include "orvalo/id3v2/id3v2tag.h"
 
 namespace Orvalo {
@@ -171,7 +172,7 @@ void UserUrlLinkFrame::parseFields(const ByteVector &data)
   if(data.size() < 2)
     return;
 
-  d->textEncoding = static_cast<String::Type>(static_cast<unsigned char>(data[0]));
+  d->textEncoding = encodingFromByte(data[0]);
 
   int urlStart = -1;
   if(d->textEncoding == String::Latin1 || d->textEncoding == String::UTF8) {

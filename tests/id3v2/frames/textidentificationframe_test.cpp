@@ -263,3 +263,15 @@ TEST(UserTextIdentificationFrame, findMatchesTheDescriptionExactly)
   EXPECT_EQ(nullptr, ID3v2::UserTextIdentificationFrame::find(&tag, "beta"));
   EXPECT_EQ(a, ID3v2::UserTextIdentificationFrame::find(&tag, "alpha"));
 }
+
+TEST(TextIdentificationFrame, encodingByteOfNoEncodingReadsEmptyAndWritesUtf16)
+{
+  const unsigned char bad[] = {5, 0x7F, 0xFF};
+  for(unsigned char b : bad) {
+    SCOPED_TRACE(int(b));
+    ID3v2::TextIdentificationFrame f(frame("TIT2", bytes({b, 'a', 'b'})));
+    EXPECT_EQ(list({""}), f.fieldList());
+    f.setText("ab");
+    EXPECT_EQ(bytes({1, 0xFF, 0xFE, 'a', 0, 'b', 0}), f.render().mid(10));
+  }
+}
