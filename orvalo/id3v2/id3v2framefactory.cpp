@@ -144,7 +144,7 @@ bool unknownFrameText(const Frame *frame, String *text)
 
 } // namespace
 
-class FrameFactory::FrameFactoryPrivate {
+class __attribute__((visibility("hidden"))) FrameFactory::FrameFactoryPrivate {
 public:
   String::Type defaultEncoding = String::Latin1;
   bool useDefaultEncoding = false;
