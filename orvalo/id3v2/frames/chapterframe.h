@@ -1,0 +1,93 @@
+#ifndef ORVALO_CHAPTERFRAME_H
+#define ORVALO_CHAPTERFRAME_H
+
+#include "orvalo/core/export.h"
+#include "orvalo/id3v2/id3v2frame.h"
+#include "orvalo/id3v2/id3v2tag.h"
+
+namespace Orvalo {
+namespace ID3v2 {
+
+class Header;
+
+// One chapter ("CHAP"): an element identifier, a time range in milliseconds
+// and an optional byte range of the audio, followed by frames that describe
+// the chapter (a TIT2 title, a picture, a URL ...).  The embedded frames are
+// read with the tag's version and written with the version the chapter is
+// written with; the chapter owns them.
+//
+// Chapters nested inside chapters or tables of contents have their embedded
+// frames read only up to a depth of four; deeper ones keep their own fields
+// and lose their embedded frames.
+class ORVALO_EXPORT ChapterFrame : public Frame {
+  friend class FrameFactory;
+
+public:
+  // Whole frame bytes with a version 2.4 header; the embedded frames are
+  // read with the version of tagHeader (2.4 when it is null).
+  ChapterFrame(const ID3v2::Header *tagHeader, const ByteVector &data);
+
+  // A new chapter; it takes ownership of the embedded frames.
+  ChapterFrame(const ByteVector &elementID, unsigned int startTime, unsigned int endTime,
+               unsigned int startOffset, unsigned int endOffset,
+               const FrameList &embeddedFrames = FrameList());
+
+  ~ChapterFrame() override;
+
+  // The identifier, without terminating zero.
+  ByteVector elementID() const;
+  // Drops one trailing zero byte.
+  void setElementID(const ByteVector &eID);
+
+  // Milliseconds.
+  unsigned int startTime() const;
+  void setStartTime(const unsigned int &sT);
+  unsigned int endTime() const;
+  void setEndTime(const unsigned int &eT);
+
+  // Byte offsets into the audio; 0xFFFFFFFF when not used.
+  unsigned int startOffset() const;
+  void setStartOffset(const unsigned int &sO);
+  unsigned int endOffset() const;
+  void setEndOffset(const unsigned int &eO);
+
+  const FrameListMap &embeddedFrameListMap() const;
+  const FrameList &embeddedFrameList() const;
+  // The embedded frames with this identifier, in order.
+  const FrameList &embeddedFrameList(const ByteVector &frameID) const;
+
+  // Appends the frame; the chapter owns it.
+  void addEmbeddedFrame(Frame *frame);
+  // Removes the frame and deletes it when del is true; otherwise the caller
+  // owns it again.
+  void removeEmbeddedFrame(Frame *frame, bool del = true);
+  // Removes and deletes every embedded frame with this identifier.
+  void removeEmbeddedFrames(const ByteVector &id);
+
+  // "ch1: start time: 0, end time: 10000", the offsets when used, and the
+  // identifiers of the embedded frames.
+  String toString() const override;
+
+  // Unsupported data "CHAP/" plus the element identifier.
+  PropertyMap asProperties() const override;
+
+  // The first chapter of the tag with exactly this element identifier, or
+  // null.
+  static ChapterFrame *findByElementID(const Tag *tag, const ByteVector &eID);
+
+protected:
+  void parseFields(const ByteVector &data) override;
+  ByteVector renderFields() const override;
+
+  // For the factory: takes ownership of the frame header h.
+  ChapterFrame(const ID3v2::Header *tagHeader, const ByteVector &data, Header *h);
+
+private:
+  class ChapterFramePrivate;
+  ChapterFramePrivate *d;
+};
+
+} // namespace ID3v2
+} // namespace Orvalo
+
+#endif

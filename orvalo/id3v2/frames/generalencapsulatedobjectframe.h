@@ -1,0 +1,56 @@
+#ifndef ORVALO_GENERALENCAPSULATEDOBJECTFRAME_H
+#define ORVALO_GENERALENCAPSULATEDOBJECTFRAME_H
+
+#include "orvalo/core/export.h"
+#include "orvalo/id3v2/id3v2frame.h"
+
+namespace Orvalo {
+namespace ID3v2 {
+
+// A general encapsulated object ("GEOB"): any file, with its MIME type, file
+// name and a description.  Listed in property maps as unsupported data
+// "GEOB" and kept by Tag::setProperties.
+class ORVALO_EXPORT GeneralEncapsulatedObjectFrame : public Frame {
+  friend class FrameFactory;
+
+public:
+  GeneralEncapsulatedObjectFrame();
+  // Whole frame bytes with a version 2.4 header.
+  explicit GeneralEncapsulatedObjectFrame(const ByteVector &data);
+  ~GeneralEncapsulatedObjectFrame() override;
+
+  // "[" MIME type "]", then the file name and the quoted description when
+  // they are not empty.
+  String toString() const override;
+
+  String::Type textEncoding() const;
+  void setTextEncoding(String::Type encoding);
+
+  String mimeType() const;
+  void setMimeType(const String &type);
+
+  String fileName() const;
+  void setFileName(const String &name);
+
+  String description() const;
+  void setDescription(const String &desc);
+
+  ByteVector object() const;
+  void setObject(const ByteVector &data);
+
+protected:
+  void parseFields(const ByteVector &data) override;
+  ByteVector renderFields() const override;
+
+  // For the factory: takes ownership of the header read from the tag.
+  GeneralEncapsulatedObjectFrame(const ByteVector &data, Header *h);
+
+private:
+  class GeneralEncapsulatedObjectFramePrivate;
+  GeneralEncapsulatedObjectFramePrivate *d;
+};
+
+} // namespace ID3v2
+} // namespace Orvalo
+
+#endif

@@ -1,0 +1,148 @@
+#include "orvalo/id3v2/frames/unsynchronizedlyricsframe.h"
+
+#include "orvalo/core/bytevectorlist.h"
+#include "orvalo/id3v2/id3v2tag.h"
+
+using namespace Orvalo;
+using namespace ID3v2;
+
+class UnsynchronizedLyricsFrame::UnsynchronizedLyricsFramePrivate {
+public:
+  String::Type textEncoding = String::Latin1;
+  ByteVector language;
+  String description;
+  String text;
+};
+
+UnsynchronizedLyricsFrame::UnsynchronizedLyricsFrame(String::Type encoding)
+    : Frame("USLT"), d(new UnsynchronizedLyricsFramePrivate)
+{
+  d->textEncoding = encoding;
+}
+
+UnsynchronizedLyricsFrame::UnsynchronizedLyricsFrame(const ByteVector &data)
+    : Frame(data), d(new UnsynchronizedLyricsFramePrivate)
+{
+  setData(data);
+}
+
+UnsynchronizedLyricsFrame::UnsynchronizedLyricsFrame(const ByteVector &data, Header *h)
+    : Frame(h), d(new UnsynchronizedLyricsFramePrivate)
+{
+  parseFields(fieldData(data));
+}
+
+UnsynchronizedLyricsFrame::~UnsynchronizedLyricsFrame()
+{
+  delete d;
+}
+
+String UnsynchronizedLyricsFrame::toString() const
+{
+  return d->text;
+}
+
+ByteVector UnsynchronizedLyricsFrame::language() const
+{
+  return d->language;
+}
+
+void UnsynchronizedLyricsFrame::setLanguage(const ByteVector &languageCode)
+{
+  d->language = languageCode.mid(0, 3);
+}
+
+String UnsynchronizedLyricsFrame::description() const
+{
+  return d->description;
+}
+
+void UnsynchronizedLyricsFrame::setDescription(const String &description)
+{
+  d->description = description;
+}
+
+String UnsynchronizedLyricsFrame::text() const
+{
+  return d->text;
+}
+
+void UnsynchronizedLyricsFrame::setText(const String &text)
+{
+  d->text = text;
+}
+
+String::Type UnsynchronizedLyricsFrame::textEncoding() const
+{
+  return d->textEncoding;
+}
+
+void UnsynchronizedLyricsFrame::setTextEncoding(String::Type encoding)
+{
+  d->textEncoding = encoding;
+}
+
+PropertyMap UnsynchronizedLyricsFrame::asProperties() const
+{
+  PropertyMap map;
+  const String key = d->description.upper();
+  if(key.isEmpty() || key == "LYRICS")
+    map.insert("LYRICS", d->text);
+  else
+    map.insert(lyricsPrefix + key, d->text);
+  return map;
+}
+
+UnsynchronizedLyricsFrame *UnsynchronizedLyricsFrame::findByDescription(const Tag *tag,
+                                                                        const String &description)
+{
+  const FrameList &frames = tag->frameList("USLT");
+  for(Frame *frame : frames) {
+    auto *lyrics = dynamic_cast<UnsynchronizedLyricsFrame *>(frame);
+    if(lyrics && lyrics->description() == description)
+      return lyrics;
+  }
+  return nullptr;
+}
+
+void UnsynchronizedLyricsFrame::parseFields(const ByteVector &data)
+{
+  // encoding (1), language (3), description, delimiter, text
+  if(data.size() < 5)
+    return;
+
+  d->textEncoding = static_cast<String::Type>(static_cast<unsigned char>(data[0]));
+  d->language = data.mid(1, 3);
+
+  const int byteAlign =
+      (d->textEncoding == String::Latin1 || d->textEncoding == String::UTF8) ? 1 : 2;
+  const ByteVectorList pieces =
+      ByteVectorList::split(data.mid(4), textDelimiter(d->textEncoding), byteAlign, 2);
+  if(pieces.size() != 2)
+    return;
+
+  if(d->textEncoding == String::Latin1) {
+    d->description = Tag::latin1StringHandler()->parse(pieces.front());
+    d->text = Tag::latin1StringHandler()->parse(pieces.back());
+  }
+  else {
+    d->description = String(pieces.front(), d->textEncoding);
+    d->text = String(pieces.back(), d->textEncoding);
+  }
+}
+
+ByteVector UnsynchronizedLyricsFrame::renderFields() const
+{
+  StringList fields;
+  fields.append(d->description);
+  fields.append(d->text);
+  const String::Type encoding = checkTextEncoding(fields, d->textEncoding);
+
+  ByteVector v;
+  v.append(static_cast<char>(encoding));
+  v.append(d->language.size() == 3 ? d->language : ByteVector("XXX"));
+  v.append(d->description.data(encoding));
+  v.append(textDelimiter(encoding));
+  v.append(d->text.data(encoding));
+  return v;
+}
