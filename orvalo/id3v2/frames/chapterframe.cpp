@@ -192,10 +192,7 @@ void ChapterFrame::parseFields(const ByteVector &data)
   d->endOffset = data.toUInt(pos + 12, true);
   pos += 16;
 
-  if(pos >= data.size())
-    d->embedded.parse(ByteVector(), d->tagVersion);
-  else
-    d->embedded.parse(data.mid(pos), d->tagVersion);
+  d->embedded.parse(data.mid(pos), d->tagVersion, header()->compression());
 }
 
 ByteVector ChapterFrame::renderFields() const

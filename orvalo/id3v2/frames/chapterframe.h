@@ -16,9 +16,9 @@ class Header;
 // read with the tag's version and written with the version the chapter is
 // written with; the chapter owns them.
 //
-// Chapters nested inside chapters or tables of contents have their embedded
-// frames read only up to a depth of four; deeper ones keep their own fields
-// and lose their embedded frames.
+// A chapter nested inside four or more other CHAP or CTOC frames keeps its
+// own fields but does not read its embedded frames, so that hostile nesting
+// stays bounded.
 class ORVALO_EXPORT ChapterFrame : public Frame {
   friend class FrameFactory;
 

@@ -9,15 +9,28 @@ using namespace ID3v2;
 
 namespace {
 
-// CHAP and CTOC frames being read on this thread, outermost first.
+// How many CHAP and CTOC frames are being read on this thread, one inside
+// the other, and whether one of them had its body inflated.
 thread_local int nesting = 0;
+thread_local bool insideInflated = false;
 
 class NestingGuard {
 public:
-  NestingGuard() { ++nesting; }
-  ~NestingGuard() { --nesting; }
+  explicit NestingGuard(bool inflated) : wasInflated(insideInflated)
+  {
+    ++nesting;
+    insideInflated = insideInflated || inflated;
+  }
+  ~NestingGuard()
+  {
+    --nesting;
+    insideInflated = wasInflated;
+  }
   NestingGuard(const NestingGuard &) = delete;
   NestingGuard &operator=(const NestingGuard &) = delete;
+
+private:
+  const bool wasInflated;
 };
 
 } // namespace
@@ -95,12 +108,12 @@ void EmbeddedFrames::clear()
     delete frame;
 }
 
-void EmbeddedFrames::parse(const ByteVector &data, unsigned int version)
+void EmbeddedFrames::parse(const ByteVector &data, unsigned int version, bool inflated)
 {
   clear();
   if(nesting >= maxNesting)
     return;
-  const NestingGuard guard;
+  const NestingGuard guard(inflated);
 
   // The enclosing tag or frame has already undone unsynchronisation for
   // these bytes, so the frames are read under a header without flags.
@@ -111,7 +124,11 @@ void EmbeddedFrames::parse(const ByteVector &data, unsigned int version)
   const unsigned int size = data.size();
   unsigned int offset = 0;
   while(size - offset > headerSize) {
-    Frame *frame = FrameFactory::instance()->createFrame(data.mid(offset), &tagHeader);
+    const ByteVector rest = data.mid(offset);
+    // Inflating inside inflated bytes would multiply the ratios of the two.
+    if(insideInflated && Frame::Header(rest, version).compression())
+      break;
+    Frame *frame = FrameFactory::instance()->createFrame(rest, &tagHeader);
     if(!frame)
       break;
     if(frame->size() == 0) {

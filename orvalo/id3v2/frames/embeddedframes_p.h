@@ -15,8 +15,9 @@ class Frame;
 class EmbeddedFrames {
 public:
   // How many CHAP or CTOC frames may be nested inside each other with their
-  // embedded frames read.  One nested deeper keeps its own fields but reads
-  // no embedded frames, so that hostile nesting cannot exhaust the stack.
+  // embedded frames read.  One nested inside that many keeps its own fields
+  // but reads no embedded frames, so that hostile nesting cannot exhaust the
+  // stack.
   static const int maxNesting = 4;
 
   EmbeddedFrames();
@@ -32,8 +33,11 @@ public:
 
   // Replaces the frames by those read from data, a sequence of complete
   // frames in the layout of the given tag version, up to the first that
-  // cannot be read.
-  void parse(const ByteVector &data, unsigned int version);
+  // cannot be read.  Inside a frame whose body was inflated (inflated set
+  // here or for an enclosing CHAP or CTOC), a compressed frame also ends the
+  // list: compression within compression would multiply the inflation
+  // ratios, and a few hostile bytes could then fill any memory.
+  void parse(const ByteVector &data, unsigned int version, bool inflated);
 
   // Every frame rendered with the given header version.  Frames a tag would
   // not write either are left out: those without a 4-byte identifier, those

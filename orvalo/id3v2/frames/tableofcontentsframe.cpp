@@ -209,14 +209,18 @@ void TableOfContentsFrame::parseFields(const ByteVector &data)
   d->isOrdered = (flags & 1) != 0;
   const unsigned int entryCount = static_cast<unsigned char>(data.at(pos++));
 
+  // A count larger than the identifiers present would otherwise add empty
+  // children, which a later save would write out as such.
   d->childElements.clear();
-  for(unsigned int i = 0; i < entryCount; ++i)
-    d->childElements.append(readElementID(data, &pos));
+  for(unsigned int i = 0; i < entryCount; ++i) {
+    const unsigned int start = pos;
+    const ByteVector child = readElementID(data, &pos);
+    if(pos == start)
+      break;
+    d->childElements.append(child);
+  }
 
-  if(pos >= data.size())
-    d->embedded.parse(ByteVector(), d->tagVersion);
-  else
-    d->embedded.parse(data.mid(pos), d->tagVersion);
+  d->embedded.parse(data.mid(pos), d->tagVersion, header()->compression());
 }
 
 ByteVector TableOfContentsFrame::renderFields() const
