@@ -173,3 +173,48 @@ title=Closing
 META
 ffmpeg -hide_banner -loglevel error -i "$tmp/carrier.mp3" -i "$tmp/meta.txt" \
   -map 0:a -map_metadata 1 -map_chapters 1 -c copy -id3v2_version 4 -y chapters-ffmpeg.mp3
+
+# Seeds for the ID3v2 tag fuzzer: the tag of each fixture (the audio behind
+# it adds nothing), a chain of nested chapters and a compressed chapter that
+# embeds a compressed title.
+corpus=../../../fuzz/corpus/id3v2tag
+mkdir -p "$corpus"
+CORPUS="$corpus" /usr/bin/python3 - <<'PY'
+import glob, os, struct, zlib
+corpus = os.environ["CORPUS"]
+def synchsafe(n):
+    return bytes([(n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F])
+def tag_bytes(data):
+    size = 0
+    for b in data[6:10]:
+        size = (size << 7) | b
+    return data[:10 + size]
+for name in sorted(glob.glob("*.mp3")):
+    with open(name, "rb") as f:
+        data = f.read()
+    seed = "frames_" + name[:-4].replace("-", "_") + ".id3"
+    with open(os.path.join(corpus, seed), "wb") as f:
+        f.write(tag_bytes(data))
+
+def frame(fid, body, flags=b"\x00\x00"):
+    return fid + synchsafe(len(body)) + flags + body
+def chapter_body(eid, start, end):
+    return eid + b"\x00" + struct.pack(">IIII", start, end, 0xFFFFFFFF, 0xFFFFFFFF)
+def tag(frames):
+    body = frames + b"\x00" * 16
+    return b"ID3\x04\x00\x00" + synchsafe(len(body)) + body
+
+inner = frame(b"TIT2", b"\x00deepest")
+for level in range(8):
+    inner = frame(b"CHAP", chapter_body(b"c%d" % level, level, level + 1) + inner)
+with open(os.path.join(corpus, "frames_nested_chapters.id3"), "wb") as f:
+    f.write(tag(inner))
+
+title = b"\x00" + b"a" * 200
+packed_title = frame(b"TIT2", synchsafe(len(title)) + zlib.compress(title), b"\x00\x09")
+chap = chapter_body(b"ch", 0, 1000) + frame(b"TIT2", b"\x00plain") + packed_title
+packed_chap = frame(b"CHAP", synchsafe(len(chap)) + zlib.compress(chap), b"\x00\x09")
+toc = frame(b"CTOC", b"toc\x00\x03\x01ch\x00")
+with open(os.path.join(corpus, "frames_compressed_chapter.id3"), "wb") as f:
+    f.write(tag(toc + packed_chap))
+PY

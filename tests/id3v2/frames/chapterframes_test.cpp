@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ ByteVector chapterBody(const char *id, unsigned int start, unsigned int end)
 
 ByteVector title(const std::string &s, unsigned int version = 4)
 {
-  return frame("TIT2", text("\0", 1) + text(s), version);
+  return frame("TIT2", ByteVector("\0", 1) + text(s), version);
 }
 
 String embeddedTitle(const FrameList &frames)
@@ -64,6 +65,17 @@ ByteVector nestedChapters(unsigned int levels)
     v.append(chapterBody("c", i, i + 1));
   }
   return v;
+}
+
+// A version 2.4 frame with a zlib-compressed body and its data length.
+ByteVector compressedFrame(const char *id, const ByteVector &body)
+{
+  uLongf size = compressBound(body.size());
+  std::vector<Bytef> out(size);
+  compress(out.data(), &size, reinterpret_cast<const Bytef *>(body.data()), body.size());
+  const ByteVector stored = SynchData::fromUInt(body.size()) +
+                            ByteVector(reinterpret_cast<const char *>(out.data()), size);
+  return frame(id, stored, 4, 0, 0x09);
 }
 
 } // namespace
@@ -168,7 +180,7 @@ TEST(ChapterFrame, leavesOutEmbeddedFramesThatWouldEndTheList)
 
 TEST(ChapterFrame, embeddedListEndsAtTheFirstBadFrame)
 {
-  const ByteVector body = chapterBody("c", 0, 1) + title("one") + text("tit2\0\0\0\x02\0\0ab", 12) +
+  const ByteVector body = chapterBody("c", 0, 1) + title("one") + ByteVector("tit2\0\0\0\x02\0\0ab", 12) +
                           title("two");
   ChapterFrame chapter(nullptr, frame("CHAP", body));
   ASSERT_EQ(1u, chapter.embeddedFrameList().size());
@@ -178,7 +190,7 @@ TEST(ChapterFrame, embeddedListEndsAtTheFirstBadFrame)
 TEST(ChapterFrame, clipsAnEmbeddedFrameThatRunsPastTheChapter)
 {
   // The TIT2 claims 9 bytes but only 4 follow: it is cut and ends the list.
-  const ByteVector body = chapterBody("c", 0, 1) + text("TIT2\0\0\0\x09\0\0\0abc", 14);
+  const ByteVector body = chapterBody("c", 0, 1) + ByteVector("TIT2\0\0\0\x09\0\0\0abc", 14);
   ChapterFrame chapter(nullptr, frame("CHAP", body));
   ASSERT_EQ(1u, chapter.embeddedFrameList().size());
   EXPECT_EQ(String("abc"), chapter.embeddedFrameList().front()->toString());
@@ -206,6 +218,42 @@ TEST(ChapterFrame, boundsNestingDepth)
   EXPECT_EQ(5u, depth);
   EXPECT_EQ(4u, chapter->startTime());
   delete top;
+}
+
+TEST(ChapterFrame, doesNotInflateInsideInflatedBytes)
+{
+  const ByteVector inner = compressedFrame("TIT2", ByteVector("\0", 1) + text(std::string(500, 'a')));
+
+  // A plain chapter reads a compressed title.
+  Frame *plain = FrameFactory::instance()->createFrame(frame("CHAP", chapterBody("c", 0, 1) + inner), 4U);
+  auto *chapter = dynamic_cast<ChapterFrame *>(plain);
+  ASSERT_NE(nullptr, chapter);
+  ASSERT_EQ(1u, chapter->embeddedFrameList().size());
+  EXPECT_EQ(500u, chapter->embeddedFrameList().front()->toString().size());
+  delete plain;
+
+  // A compressed chapter reads plain frames, but a compressed one ends the
+  // list: each inflation may multiply the size again.
+  const ByteVector body = chapterBody("c", 0, 1) + title("plain") + inner + title("after");
+  Frame *packed = FrameFactory::instance()->createFrame(compressedFrame("CHAP", body), 4U);
+  chapter = dynamic_cast<ChapterFrame *>(packed);
+  ASSERT_NE(nullptr, chapter);
+  EXPECT_EQ(ByteVector("c"), chapter->elementID());
+  ASSERT_EQ(1u, chapter->embeddedFrameList().size());
+  EXPECT_EQ(String("plain"), chapter->embeddedFrameList().front()->toString());
+  delete packed;
+
+  // The same holds below a nested table inside the compressed chapter.
+  const ByteVector nested = frame("CTOC", ByteVector("t\0\0\0", 4) + inner);
+  packed = FrameFactory::instance()->createFrame(
+      compressedFrame("CHAP", chapterBody("c", 0, 1) + nested), 4U);
+  chapter = dynamic_cast<ChapterFrame *>(packed);
+  ASSERT_NE(nullptr, chapter);
+  ASSERT_EQ(1u, chapter->embeddedFrameList().size());
+  auto *toc = dynamic_cast<TableOfContentsFrame *>(chapter->embeddedFrameList().front());
+  ASSERT_NE(nullptr, toc);
+  EXPECT_TRUE(toc->embeddedFrameList().isEmpty());
+  delete packed;
 }
 
 TEST(ChapterFrame, findsByElementId)
@@ -278,7 +326,7 @@ TEST(ChapterFrame, readsFfmpegChapters)
 
 TEST(TableOfContentsFrame, readsAndRendersFlagsAndChildren)
 {
-  const ByteVector body = text("toc\0\x03\x02" "ch1\0ch2\0", 14);
+  const ByteVector body = ByteVector("toc\0\x03\x02" "ch1\0ch2\0", 14);
   TableOfContentsFrame toc(nullptr, frame("CTOC", body));
   EXPECT_EQ(ByteVector("toc"), toc.elementID());
   EXPECT_TRUE(toc.isTopLevel());
@@ -318,10 +366,10 @@ TEST(TableOfContentsFrame, editsChildren)
 TEST(TableOfContentsFrame, stopsAtChildrenPastTheFrame)
 {
   // The count promises 255 children; two follow, then nothing.
-  TableOfContentsFrame toc(nullptr, frame("CTOC", text("toc\0\x02\xff" "a\0b\0", 10)));
+  TableOfContentsFrame toc(nullptr, frame("CTOC", ByteVector("toc\0\x02\xff" "a\0b\0", 10)));
   EXPECT_EQ(2u, toc.entryCount());
   EXPECT_TRUE(toc.isTopLevel());
-  EXPECT_EQ(hex(frame("CTOC", text("toc\0\x02\x02" "a\0b\0", 10))), hex(toc.render()));
+  EXPECT_EQ(hex(frame("CTOC", ByteVector("toc\0\x02\x02" "a\0b\0", 10))), hex(toc.render()));
 }
 
 TEST(TableOfContentsFrame, writesAtMost255Children)
@@ -364,7 +412,7 @@ TEST(TableOfContentsFrame, selfReferenceIsJustAnIdentifier)
   children.append("toc");
   TableOfContentsFrame toc("toc", children);
   toc.setIsTopLevel(true);
-  Tag tag;
+  ID3v2::Tag tag;
   tag.addFrame(new TableOfContentsFrame(nullptr, toc.render()));
   TableOfContentsFrame *found = TableOfContentsFrame::findByElementID(&tag, toc.childElements().front());
   ASSERT_NE(nullptr, found);

@@ -30,7 +30,7 @@ bool contains(const StringList &list, const char *s)
   return list.contains(String(s));
 }
 
-std::multiset<std::string> ids(const Tag &tag)
+std::multiset<std::string> ids(const ID3v2::Tag &tag)
 {
   std::multiset<std::string> result;
   for(const Frame *f : tag.frameList())
@@ -38,29 +38,40 @@ std::multiset<std::string> ids(const Tag &tag)
   return result;
 }
 
+// The bytes of a chapter or table before its embedded frames.
+unsigned int ownFieldsSize(const Frame *f)
+{
+  if(auto *chapter = dynamic_cast<const ChapterFrame *>(f))
+    return chapter->elementID().size() + 1 + 16;
+  auto *toc = dynamic_cast<const TableOfContentsFrame *>(f);
+  unsigned int size = toc->elementID().size() + 1 + 2;
+  for(const ByteVector &child : toc->childElements())
+    size += child.size() + 1;
+  return size;
+}
+
+bool hasEmbeddedFrames(const Frame *f)
+{
+  if(auto *chapter = dynamic_cast<const ChapterFrame *>(f))
+    return !chapter->embeddedFrameList().isEmpty();
+  if(auto *toc = dynamic_cast<const TableOfContentsFrame *>(f))
+    return !toc->embeddedFrameList().isEmpty();
+  return false;
+}
+
 } // namespace
 
-// Each frame of these classes renders exactly the bytes the tool wrote, as
-// long as the tool wrote what the rendering rules produce.
+// Each frame of these classes renders exactly the bytes the tool wrote,
+// except where the tool wrote what the rendering rules do not produce.
 TEST(FixtureTags, framesRenderTheBytesTheToolWrote)
 {
   const std::set<std::string> ours = {"APIC", "USLT", "SYLT", "GEOB", "ETCO", "OWNE", "POPM",
                                       "PRIV", "RVA2", "UFID", "PCST", "CHAP", "CTOC"};
-  struct Case {
-    const char *name;
-    // Frames the tool wrote differently: mutagen ends the OWNE seller with a
-    // zero byte, ffmpeg ends the titles it embeds in chapters with one.
-    std::set<std::string> differ;
-  };
-  const Case cases[] = {
-      {"pictures-v24.mp3", {}}, {"pictures-v23.mp3", {}}, {"lyrics-v24.mp3", {}},
-      {"lyrics-v23.mp3", {}},   {"others-v24.mp3", {"OWNE"}}, {"others-v23.mp3", {"OWNE"}},
-      {"chapters-v24.mp3", {}}, {"chapters-v23.mp3", {}}, {"chapters-ffmpeg.mp3", {"CHAP"}},
-      {"eyed3-v24.mp3", {}},    {"eyed3-v23.mp3", {}},
-  };
-  for(const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    FixtureTag fixture(c.name);
+  for(const char *name : allFixtures) {
+    if(std::string(name) == "pic-v22.mp3")
+      continue;
+    SCOPED_TRACE(name);
+    FixtureTag fixture(name);
     const std::vector<ByteVector> raw = FixtureFrames::rawFrames(fixture.bytes);
     const FrameList &frames = fixture.tag.frameList();
     ASSERT_EQ(raw.size(), frames.size());
@@ -68,11 +79,29 @@ TEST(FixtureTags, framesRenderTheBytesTheToolWrote)
     unsigned int i = 0;
     for(const Frame *f : frames) {
       const std::string id(f->frameID().data(), f->frameID().size());
-      if(ours.count(id) && !c.differ.count(id)) {
-        EXPECT_EQ(hex(raw[i]), hex(f->render())) << id << " #" << i;
-        ++compared;
+      const ByteVector stored = raw[i++];
+      if(!ours.count(id))
+        continue;
+      const ByteVector rendered = f->render();
+      ++compared;
+      const char encoding = stored.at(10);
+      const unsigned int terminator = (encoding == 0 || encoding == 3) ? 1 : 2;
+      if((id == "OWNE" || id == "USLT") && stored.size() == rendered.size() + terminator) {
+        // mutagen ends the seller and the lyrics with a terminator.
+        EXPECT_EQ(hex(stored.mid(10, stored.size() - 10 - terminator)), hex(rendered.mid(10))) << id;
       }
-      ++i;
+      else if(id == "POPM" && stored.size() == rendered.size() - 4) {
+        // mutagen leaves out a play counter of 0; it is always written.
+        EXPECT_EQ(hex(stored.mid(10) + ByteVector(4, '\0')), hex(rendered.mid(10)));
+      }
+      else if(hasEmbeddedFrames(f)) {
+        // mutagen and ffmpeg end the texts they embed with a zero byte; the
+        // chapter's own fields are as written.
+        EXPECT_EQ(hex(stored.mid(10, ownFieldsSize(f))), hex(rendered.mid(10, ownFieldsSize(f)))) << id;
+      }
+      else {
+        EXPECT_EQ(hex(stored), hex(rendered)) << id << " #" << i;
+      }
     }
     EXPECT_GT(compared, 0u);
   }
@@ -86,7 +115,7 @@ TEST(FixtureTags, renderedTagsReadBackTheSame)
       FixtureTag fixture(name);
       const ByteVector first = fixture.tag.render(version);
       ID3v2TagTest::MemoryFile file(first);
-      Tag reread(&file, 0, FrameFactory::instance());
+      ID3v2::Tag reread(&file, 0, FrameFactory::instance());
       EXPECT_EQ(version, static_cast<int>(reread.header()->majorVersion()));
 
       std::multiset<std::string> expected = ids(fixture.tag);
@@ -111,7 +140,7 @@ TEST(FixtureTags, chaptersKeepTheirEmbeddedFramesThroughSaves)
     SCOPED_TRACE(version);
     FixtureTag fixture("chapters-v24.mp3");
     ID3v2TagTest::MemoryFile file(fixture.tag.render(version));
-    Tag reread(&file, 0, FrameFactory::instance());
+    ID3v2::Tag reread(&file, 0, FrameFactory::instance());
     ChapterFrame *ch1 = ChapterFrame::findByElementID(&reread, "ch1");
     ASSERT_NE(nullptr, ch1);
     ASSERT_EQ(4u, ch1->embeddedFrameList().size());
@@ -136,14 +165,13 @@ TEST(FixtureTags, propertiesOfBinaryAndMappedFrames)
   EXPECT_FALSE(contains(unsupported, "UFID/http://musicbrainz.org"));
 
   FixtureTag chapters("chapters-v24.mp3");
-  const StringList &chapterEntries = chapters.tag.properties().unsupportedData();
+  const StringList chapterEntries = chapters.tag.properties().unsupportedData();
   for(const char *entry : {"CHAP/ch0", "CHAP/ch1", "CHAP/ch2", "CTOC/toc", "CTOC/sub"})
     EXPECT_TRUE(contains(chapterEntries, entry)) << entry;
 
   FixtureTag pictures("pictures-v24.mp3");
-  EXPECT_EQ(4, static_cast<int>(std::count(pictures.tag.properties().unsupportedData().begin(),
-                                           pictures.tag.properties().unsupportedData().end(),
-                                           String("APIC"))));
+  const StringList pictureEntries = pictures.tag.properties().unsupportedData();
+  EXPECT_EQ(4, static_cast<int>(std::count(pictureEntries.begin(), pictureEntries.end(), String("APIC"))));
 }
 
 TEST(FixtureTags, setPropertiesKeepsBinaryFrames)
@@ -172,7 +200,7 @@ TEST(FixtureTags, setPropertiesKeepsBinaryFrames)
 
 TEST(FixtureTags, setPropertiesWritesLyricsAndTrackIdentifier)
 {
-  Tag tag;
+  ID3v2::Tag tag;
   PropertyMap map;
   map.insert("LYRICS", StringList("Plain words"));
   map.insert("LYRICS:Intro", StringList("Opening words"));
@@ -192,7 +220,7 @@ TEST(FixtureTags, setPropertiesWritesLyricsAndTrackIdentifier)
 
   // The keys read back as they were given, through a saved tag too.
   ID3v2TagTest::MemoryFile file(tag.render());
-  Tag reread(&file, 0, FrameFactory::instance());
+  ID3v2::Tag reread(&file, 0, FrameFactory::instance());
   const PropertyMap back = reread.properties();
   EXPECT_EQ(StringList("Plain words"), back.value("LYRICS", StringList()));
   EXPECT_EQ(StringList("Opening words"), back.value("LYRICS:INTRO", StringList()));

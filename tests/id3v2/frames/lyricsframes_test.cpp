@@ -36,7 +36,7 @@ TEST(UnsynchronizedLyricsFrame, mapsDescriptionToLyricsKey)
       {"Intro", "LYRICS:INTRO"},
   };
   for(const Case &c : cases) {
-    UnsynchronizedLyricsFrame lyrics(frame("USLT", text("\0eng", 4) + text(c.description) +
+    UnsynchronizedLyricsFrame lyrics(frame("USLT", ByteVector("\0eng", 4) + text(c.description) +
                                                        bytes({0}) + text("words")));
     const PropertyMap map = lyrics.asProperties();
     EXPECT_EQ(StringList("words"), map.value(c.key, StringList())) << c.description;
@@ -59,7 +59,7 @@ TEST(UnsynchronizedLyricsFrame, readsAndRendersUtf16WithOwnMarks)
 TEST(UnsynchronizedLyricsFrame, ignoresBodiesWithoutDescriptionOrText)
 {
   // Under 5 bytes, or a description without a text after it.
-  for(const ByteVector &body : {text("\0eng", 4), text("\0engdesc\0", 9)}) {
+  for(const ByteVector &body : {ByteVector("\0eng", 4), ByteVector("\0engdesc\0", 9)}) {
     UnsynchronizedLyricsFrame lyrics(String::UTF8);
     lyrics.setText("kept");
     lyrics.setData(frame("USLT", body));
@@ -73,7 +73,7 @@ TEST(UnsynchronizedLyricsFrame, rendersLanguageOfOtherLengthAsXXX)
   UnsynchronizedLyricsFrame lyrics;
   lyrics.setLanguage("de");
   lyrics.setText("t");
-  EXPECT_EQ(hex(frame("USLT", text("\0XXX\0t", 6))), hex(lyrics.render()));
+  EXPECT_EQ(hex(frame("USLT", ByteVector("\0XXX\0t", 6))), hex(lyrics.render()));
   lyrics.setLanguage("english");
   EXPECT_EQ(ByteVector("eng"), lyrics.language());
 }
@@ -100,7 +100,7 @@ TEST(UnsynchronizedLyricsFrame, findsByExactDescription)
 
 TEST(SynchronizedLyricsFrame, readsAndRendersTimedEntries)
 {
-  const ByteVector body = text("\0eng\x02\x01\0", 7) + text("a") + bytes({0, 0, 0, 0x03, 0xe8}) +
+  const ByteVector body = ByteVector("\0eng\x02\x01\0", 7) + text("a") + bytes({0, 0, 0, 0x03, 0xe8}) +
                           text("b") + bytes({0, 0, 0, 0x07, 0xd0});
   SynchronizedLyricsFrame lyrics(frame("SYLT", body));
   EXPECT_EQ(String(), lyrics.description());
@@ -118,7 +118,7 @@ TEST(SynchronizedLyricsFrame, readsAndRendersTimedEntries)
 TEST(SynchronizedLyricsFrame, unmarkedUtf16EntriesFollowTheDescription)
 {
   // The description is marked little-endian; the entries carry no mark.
-  const ByteVector body = text("\x01" "eng\x02\x01", 6) + bytes({0xff, 0xfe, 'd', 0, 0, 0}) +
+  const ByteVector body = ByteVector("\x01" "eng\x02\x01", 6) + bytes({0xff, 0xfe, 'd', 0, 0, 0}) +
                           bytes({'x', 0x01, 0, 0}) + bytes({0, 0, 0, 5}) +
                           bytes({0xfe, 0xff, 0x01, 'y', 0, 0}) + bytes({0, 0, 0, 6});
   SynchronizedLyricsFrame lyrics(frame("SYLT", body));
@@ -133,7 +133,7 @@ TEST(SynchronizedLyricsFrame, unmarkedUtf16EntriesFollowTheDescription)
 
 TEST(SynchronizedLyricsFrame, stopsAtAnEntryWithoutTime)
 {
-  const ByteVector body = text("\0eng\x02\x01\0", 7) + text("a") + bytes({0, 0, 0, 0, 1}) +
+  const ByteVector body = ByteVector("\0eng\x02\x01\0", 7) + text("a") + bytes({0, 0, 0, 0, 1}) +
                           text("b") + bytes({0, 0, 0});
   SynchronizedLyricsFrame lyrics(frame("SYLT", body));
   ASSERT_EQ(1u, lyrics.synchedText().size());

@@ -22,7 +22,7 @@ using FrameTestUtil::text;
 namespace {
 
 template <class T>
-T *first(const Tag &tag, const char *id)
+T *first(const ID3v2::Tag &tag, const char *id)
 {
   const FrameList &frames = tag.frameList(id);
   return frames.isEmpty() ? nullptr : dynamic_cast<T *>(frames.front());
@@ -62,7 +62,7 @@ TEST(EventTimingCodesFrame, keepsUnknownEventTypes)
 
 TEST(OwnershipFrame, readsAndDescribesItself)
 {
-  const ByteVector body = text("\0USD9.99\0" "20240131Example Records", 32);
+  const ByteVector body = ByteVector("\0USD9.99\0" "20240131Example Records", 32);
   OwnershipFrame owne(frame("OWNE", body));
   EXPECT_EQ(String("USD9.99"), owne.pricePaid());
   EXPECT_EQ(String("20240131"), owne.datePurchased());
@@ -110,11 +110,11 @@ TEST(PopularimeterFrame, readsRatingAndCounter)
     ByteVector rendered;
   };
   const Case cases[] = {
-      {text("a@b\0\xff", 5), 255, 0, text("a@b\0\xff\0\0\0\0", 9)},
-      {text("a@b\0\x80\0\0\x01\x02", 9), 128, 258, text("a@b\0\x80\0\0\x01\x02", 9)},
+      {ByteVector("a@b\0\xff", 5), 255, 0, ByteVector("a@b\0\xff\0\0\0\0", 9)},
+      {ByteVector("a@b\0\x80\0\0\x01\x02", 9), 128, 258, ByteVector("a@b\0\x80\0\0\x01\x02", 9)},
       // A counter of more than four bytes is cut to its first four.
-      {text("a@b\0\x01\0\0\0\x01\x05", 10), 1, 1, text("a@b\0\x01\0\0\0\x01", 9)},
-      {text("a@b\0", 4), 0, 0, text("a@b\0\0\0\0\0\0", 9)},
+      {ByteVector("a@b\0\x01\0\0\0\x01\x05", 10), 1, 1, ByteVector("a@b\0\x01\0\0\0\x01", 9)},
+      {ByteVector("a@b\0", 4), 0, 0, ByteVector("a@b\0\0\0\0\0\0", 9)},
   };
   for(const Case &c : cases) {
     PopularimeterFrame popm(frame("POPM", c.body));
@@ -136,11 +136,11 @@ TEST(PopularimeterFrame, describesItselfWithFullCounter)
 
 TEST(PrivateFrame, splitsOwnerFromData)
 {
-  PrivateFrame priv(frame("PRIV", text("owner\0\x01\x02", 8)));
+  PrivateFrame priv(frame("PRIV", ByteVector("owner\0\x01\x02", 8)));
   EXPECT_EQ(String("owner"), priv.owner());
   EXPECT_EQ(bytes({1, 2}), priv.data());
   EXPECT_EQ(String("owner"), priv.toString());
-  EXPECT_EQ(hex(frame("PRIV", text("owner\0\x01\x02", 8))), hex(priv.render()));
+  EXPECT_EQ(hex(frame("PRIV", ByteVector("owner\0\x01\x02", 8))), hex(priv.render()));
 
   PrivateFrame made;
   made.setOwner("x");
@@ -150,7 +150,7 @@ TEST(PrivateFrame, splitsOwnerFromData)
 
 TEST(RelativeVolumeFrame, readsChannelsWithPeaks)
 {
-  RelativeVolumeFrame rva2(frame("RVA2", text("track\0\x01\xff\0\x10\x7f\xff", 12)));
+  RelativeVolumeFrame rva2(frame("RVA2", ByteVector("track\0\x01\xff\0\x10\x7f\xff", 12)));
   EXPECT_EQ(String("track"), rva2.identification());
   ASSERT_EQ(1u, rva2.channels().size());
   EXPECT_EQ(RelativeVolumeFrame::MasterVolume, rva2.channels().front());
@@ -165,7 +165,7 @@ TEST(RelativeVolumeFrame, readsChannelsWithPeaks)
 TEST(RelativeVolumeFrame, keepsChannelsOnceInOrder)
 {
   // Front left, then master twice: the later master wins, master sorts first.
-  const ByteVector body = text("x\0", 2) + bytes({3, 0, 2, 0}) + bytes({1, 0, 1, 8, 0x80}) +
+  const ByteVector body = ByteVector("x\0", 2) + bytes({3, 0, 2, 0}) + bytes({1, 0, 1, 8, 0x80}) +
                           bytes({1, 0, 4, 0});
   RelativeVolumeFrame rva2(frame("RVA2", body));
   const List<RelativeVolumeFrame::ChannelType> channels = rva2.channels();
@@ -174,7 +174,7 @@ TEST(RelativeVolumeFrame, keepsChannelsOnceInOrder)
   EXPECT_EQ(RelativeVolumeFrame::FrontLeft, channels.back());
   EXPECT_EQ(4, rva2.volumeAdjustmentIndex());
   EXPECT_EQ(0, rva2.peakVolume().bitsRepresentingPeak);
-  EXPECT_EQ(hex(frame("RVA2", text("x\0", 2) + bytes({1, 0, 4, 0}) + bytes({3, 0, 2, 0}))),
+  EXPECT_EQ(hex(frame("RVA2", ByteVector("x\0", 2) + bytes({1, 0, 4, 0}) + bytes({3, 0, 2, 0}))),
             hex(rva2.render()));
 }
 
@@ -209,7 +209,7 @@ TEST(RelativeVolumeFrame, settersCreateChannels)
 
 TEST(RelativeVolumeFrame, boundsReadingOfShortBodies)
 {
-  for(const ByteVector &body : {text("a", 1), text("a\0\x01", 3), text("a\0\x01\0\x01\xff", 6)}) {
+  for(const ByteVector &body : {ByteVector("a", 1), ByteVector("a\0\x01", 3), ByteVector("a\0\x01\0\x01\xff", 6)}) {
     RelativeVolumeFrame rva2(frame("RVA2", body));
     EXPECT_LE(rva2.channels().size(), 1u);
   }
@@ -217,7 +217,7 @@ TEST(RelativeVolumeFrame, boundsReadingOfShortBodies)
 
 TEST(UniqueFileIdentifierFrame, mapsMusicBrainzOwnerOnly)
 {
-  UniqueFileIdentifierFrame mb(frame("UFID", text("http://musicbrainz.org\0abc-123", 30)));
+  UniqueFileIdentifierFrame mb(frame("UFID", ByteVector("http://musicbrainz.org\0abc-123", 30)));
   EXPECT_EQ(String("http://musicbrainz.org"), mb.owner());
   EXPECT_EQ(ByteVector("abc-123"), mb.identifier());
   PropertyMap map = mb.asProperties();
@@ -228,7 +228,7 @@ TEST(UniqueFileIdentifierFrame, mapsMusicBrainzOwnerOnly)
   map = other.asProperties();
   EXPECT_TRUE(map.isEmpty());
   EXPECT_EQ(StringList("UFID/other"), map.unsupportedData());
-  EXPECT_EQ(hex(frame("UFID", text("other\0\x01\x02", 8))), hex(other.render()));
+  EXPECT_EQ(hex(frame("UFID", ByteVector("other\0\x01\x02", 8))), hex(other.render()));
   EXPECT_EQ(String(), other.toString());
 }
 
@@ -262,7 +262,7 @@ TEST(OtherFrames, readFixturesOfBothVersions)
   for(const char *name : {"others-v24.mp3", "others-v23.mp3"}) {
     SCOPED_TRACE(name);
     FixtureTag fixture(name);
-    const Tag &tag = fixture.tag;
+    const ID3v2::Tag &tag = fixture.tag;
 
     ASSERT_EQ(2u, tag.frameList("POPM").size());
     for(Frame *f : tag.frameList("POPM")) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "orvalo/id3v2/frames/attachedpictureframe.h"
 #include "orvalo/id3v2/frames/generalencapsulatedobjectframe.h"
 
@@ -25,7 +28,7 @@ const ByteVector pngMagic = bytes({0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a})
 const ByteVector jpegMagic = bytes({0xff, 0xd8, 0xff});
 const ByteVector gifMagic = text("GIF8");
 
-std::vector<const AttachedPictureFrame *> pictures(const Tag &tag)
+std::vector<const AttachedPictureFrame *> pictures(const ID3v2::Tag &tag)
 {
   std::vector<const AttachedPictureFrame *> result;
   for(Frame *f : tag.frameList("APIC")) {
@@ -41,7 +44,7 @@ std::vector<const AttachedPictureFrame *> pictures(const Tag &tag)
 
 TEST(AttachedPictureFrame, readsFieldsAndDescribesItself)
 {
-  const ByteVector body = text("\0image/png\0\x03" "Cover\0", 18) + pngMagic;
+  const ByteVector body = ByteVector("\0image/png\0\x03" "Cover\0", 18) + pngMagic;
   AttachedPictureFrame picture(frame("APIC", body));
   EXPECT_EQ(String("image/png"), picture.mimeType());
   EXPECT_EQ(AttachedPictureFrame::FrontCover, picture.type());
@@ -56,7 +59,7 @@ TEST(AttachedPictureFrame, readsFieldsAndDescribesItself)
 
 TEST(AttachedPictureFrame, keepsUnknownPictureTypes)
 {
-  AttachedPictureFrame picture(frame("APIC", text("\0image/png\0\x7f\0x", 14)));
+  AttachedPictureFrame picture(frame("APIC", ByteVector("\0image/png\0\x7f\0x", 14)));
   EXPECT_EQ(0x7f, static_cast<int>(picture.type()));
   EXPECT_EQ(0x7f, static_cast<unsigned char>(picture.render().at(10 + 11)));
 }
@@ -66,19 +69,19 @@ TEST(AttachedPictureFrame, widensDescriptionButNotMimeType)
   AttachedPictureFrame picture;
   picture.setMimeType("image/jpeg");
   picture.setType(AttachedPictureFrame::BackCover);
-  picture.setDescription(utf8("\xc5\x81\xc3\xb3d\xc5\xba"));
+  picture.setDescription(utf8("\xc5\x81\xc3\xb3" "d\xc5\xba"));
   picture.setPicture(jpegMagic);
 
   const ByteVector v4 = picture.render();
   EXPECT_EQ(String::UTF8, static_cast<String::Type>(v4.at(10)));
-  EXPECT_EQ(text("image/jpeg\0\x04", 12), v4.mid(11, 12));
-  EXPECT_EQ(utf8("\xc5\x81\xc3\xb3d\xc5\xba").data(String::UTF8) + bytes({0}) + jpegMagic,
+  EXPECT_EQ(ByteVector("image/jpeg\0\x04", 12), v4.mid(11, 12));
+  EXPECT_EQ(utf8("\xc5\x81\xc3\xb3" "d\xc5\xba").data(String::UTF8) + bytes({0}) + jpegMagic,
             v4.mid(23));
 
   picture.header()->setVersion(3);
   const ByteVector v3 = picture.render();
   EXPECT_EQ(String::UTF16, static_cast<String::Type>(v3.at(10)));
-  EXPECT_EQ(text("image/jpeg\0\x04", 12), v3.mid(11, 12));
+  EXPECT_EQ(ByteVector("image/jpeg\0\x04", 12), v3.mid(11, 12));
   EXPECT_EQ(bytes({0xff, 0xfe, 0x41, 0x01}), v3.mid(23, 4));
   // The stored encoding is left as it was.
   EXPECT_EQ(String::Latin1, picture.textEncoding());
@@ -86,11 +89,11 @@ TEST(AttachedPictureFrame, widensDescriptionButNotMimeType)
 
 TEST(AttachedPictureFrame, shortOrCutBodiesKeepWhatWasRead)
 {
-  AttachedPictureFrame tiny(frame("APIC", text("\0ab\0", 4)));
+  AttachedPictureFrame tiny(frame("APIC", ByteVector("\0ab\0", 4)));
   EXPECT_EQ(String(), tiny.mimeType());
 
   // A MIME type that ends the body: nothing after it is read.
-  AttachedPictureFrame cut(frame("APIC", text("\0image/png\0", 11)));
+  AttachedPictureFrame cut(frame("APIC", ByteVector("\0image/png\0", 11)));
   EXPECT_EQ(String("image/png"), cut.mimeType());
   EXPECT_EQ(AttachedPictureFrame::Other, cut.type());
   EXPECT_TRUE(cut.picture().isEmpty());
@@ -127,8 +130,9 @@ TEST(AttachedPictureFrame, readsPicturesInEveryEncodingFromBothVersions)
       EXPECT_EQ(String(e.mimeType), match->mimeType());
       EXPECT_EQ(e.type, match->type());
       EXPECT_TRUE(match->picture().startsWith(e.magic));
-      if(e.size)
+      if(e.size) {
         EXPECT_EQ(e.size, match->picture().size());
+      }
     }
   }
 }
@@ -178,10 +182,12 @@ TEST(AttachedPictureFrameV22, becomesAnApicFrame)
   for(int version : {4, 3}) {
     SCOPED_TRACE(version);
     const ByteVector rendered = fixture.tag.render(version);
-    EXPECT_NE(-1, rendered.find("APIC"));
-    EXPECT_EQ(-1, rendered.find(ByteVector("PIC\0", 4)));
+    std::vector<std::string> ids;
+    for(const ByteVector &f : FixtureFrames::rawFrames(rendered))
+      ids.push_back(std::string(f.data(), 4));
+    EXPECT_EQ((std::vector<std::string>{"TIT2", "APIC", "APIC", "APIC"}), ids);
     ID3v2TagTest::MemoryFile file(rendered);
-    Tag reread(&file, 0, FrameFactory::instance());
+    ID3v2::Tag reread(&file, 0, FrameFactory::instance());
     const auto again = pictures(reread);
     ASSERT_EQ(3u, again.size());
     for(unsigned int i = 0; i < 3; ++i) {
@@ -201,7 +207,7 @@ TEST(AttachedPictureFrameV22, mapsImageFormatToMimeType)
   const Case cases[] = {{"JPG", "image/jpeg"}, {"jpg", "image/jpeg"}, {"Png", "image/png"},
                         {"GIF", "image/GIF"}, {"bmp", "image/bmp"}};
   for(const Case &c : cases) {
-    const ByteVector body = text("\0", 1) + text(c.format) + text("\x03" "d\0", 3) + jpegMagic;
+    const ByteVector body = ByteVector("\0", 1) + text(c.format) + ByteVector("\x03" "d\0", 3) + jpegMagic;
     const ByteVector data = ID3v2TagTest::frame22("PIC", body);
     Frame *f = FrameFactory::instance()->createFrame(data, 2U);
     auto *picture = dynamic_cast<AttachedPictureFrame *>(f);
@@ -211,7 +217,7 @@ TEST(AttachedPictureFrameV22, mapsImageFormatToMimeType)
     EXPECT_EQ(String("d"), picture->description());
     EXPECT_EQ(jpegMagic, picture->picture());
     // It renders in the APIC layout.
-    EXPECT_EQ(hex(frame("APIC", text("\0", 1) + text(c.mimeType) + text("\0\x03" "d\0", 4) + jpegMagic)),
+    EXPECT_EQ(hex(frame("APIC", ByteVector("\0", 1) + text(c.mimeType) + ByteVector("\0\x03" "d\0", 4) + jpegMagic)),
               hex(picture->render()));
     delete f;
   }
@@ -219,7 +225,7 @@ TEST(AttachedPictureFrameV22, mapsImageFormatToMimeType)
 
 TEST(GeneralEncapsulatedObjectFrame, readsFieldsAndDescribesItself)
 {
-  const ByteVector body = text("\0text/plain\0a.txt\0notes\0hello", 29);
+  const ByteVector body = ByteVector("\0text/plain\0a.txt\0notes\0hello", 29);
   GeneralEncapsulatedObjectFrame object(frame("GEOB", body));
   EXPECT_EQ(String("text/plain"), object.mimeType());
   EXPECT_EQ(String("a.txt"), object.fileName());
