@@ -15,7 +15,7 @@ class ORVALO_EXPORT AttachedPictureFrame : public Frame {
 
 public:
   // The picture types of ID3v2; other byte values are kept as read.
-  enum Type {
+  enum Type : unsigned char {
     Other = 0x00,
     FileIcon = 0x01,
     OtherFileIcon = 0x02,

@@ -14,15 +14,15 @@ class ORVALO_EXPORT EventTimingCodesFrame : public Frame {
   friend class FrameFactory;
 
 public:
-  // Unit of the times.
-  enum TimestampFormat {
+  // Unit of the times; any byte read is kept.
+  enum TimestampFormat : unsigned char {
     Unknown = 0x00,
     AbsoluteMpegFrames = 0x01,
     AbsoluteMilliseconds = 0x02
   };
 
   // The event types of ID3v2; other byte values are kept as read.
-  enum EventType {
+  enum EventType : unsigned char {
     Padding = 0x00,
     EndOfInitialSilence = 0x01,
     IntroStart = 0x02,

@@ -16,7 +16,8 @@ class ORVALO_EXPORT RelativeVolumeFrame : public Frame {
   friend class FrameFactory;
 
 public:
-  enum ChannelType {
+  // Any byte read is kept.
+  enum ChannelType : unsigned char {
     Other = 0x00,
     MasterVolume = 0x01,
     FrontRight = 0x02,

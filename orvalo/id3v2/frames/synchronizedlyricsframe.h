@@ -14,15 +14,15 @@ class ORVALO_EXPORT SynchronizedLyricsFrame : public Frame {
   friend class FrameFactory;
 
 public:
-  // Unit of the times.
-  enum TimestampFormat {
+  // Unit of the times; any byte read is kept.
+  enum TimestampFormat : unsigned char {
     Unknown = 0x00,
     AbsoluteMpegFrames = 0x01,
     AbsoluteMilliseconds = 0x02
   };
 
-  // What the text is.
-  enum Type {
+  // What the text is; any byte read is kept.
+  enum Type : unsigned char {
     Other = 0x00,
     Lyrics = 0x01,
     TextTranscription = 0x02,
