@@ -108,8 +108,11 @@ def chapters():
                               url="http://example.org/ch1"),
                          APIC(encoding=Encoding.LATIN1, mime="image/png",
                               type=PictureType.OTHER, desc="ch1", data=png)]),
+        # A comment of 272 bytes: 00 00 01 10 reads 272 plain, 144 synch-safe.
         CHAP(element_id="ch2", start_time=700, end_time=1000,
-             start_offset=0xFFFFFFFF, end_offset=0xFFFFFFFF, sub_frames=[]),
+             start_offset=0xFFFFFFFF, end_offset=0xFFFFFFFF,
+             sub_frames=[COMM(encoding=Encoding.LATIN1, lang="eng", desc="",
+                              text="n" * 266)]),
         CTOC(element_id="sub", flags=CTOCFlags(0), child_element_ids=["ch1"],
              sub_frames=[]),
     ]

@@ -298,9 +298,13 @@ TEST(ChapterFrame, readsMutagenChaptersOfBothVersions)
     EXPECT_EQ(String("ch1 [image/png]"), picture->toString());
     EXPECT_EQ(101u, picture->picture().size());
 
+    // A 272-byte comment, whose size reads differently as plain and as
+    // synch-safe number: the embedded frames follow the tag's version.
     ChapterFrame *ch2 = ChapterFrame::findByElementID(&fixture.tag, "ch2");
     ASSERT_NE(nullptr, ch2);
-    EXPECT_TRUE(ch2->embeddedFrameList().isEmpty());
+    ASSERT_EQ(1u, ch2->embeddedFrameList().size());
+    EXPECT_EQ(272u, ch2->embeddedFrameList("COMM").front()->size());
+    EXPECT_EQ(String(std::string(266, 'n')), ch2->embeddedFrameList("COMM").front()->toString());
   }
 }
 
