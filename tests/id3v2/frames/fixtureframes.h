@@ -22,6 +22,11 @@ namespace FixtureFrames {
 
 using namespace Orvalo;
 
+inline String utf8(const char *s)
+{
+  return String(s, String::UTF8);
+}
+
 inline ByteVector fileBytes(const std::string &name)
 {
   const std::string s = TestUtil::readFile(TestUtil::dataPath("id3v2-frames/" + name));

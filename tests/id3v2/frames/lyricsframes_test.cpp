@@ -9,19 +9,11 @@
 using namespace Orvalo;
 using namespace Orvalo::ID3v2;
 using FixtureFrames::FixtureTag;
+using FixtureFrames::utf8;
 using FrameTestUtil::bytes;
 using FrameTestUtil::frame;
 using FrameTestUtil::hex;
 using FrameTestUtil::text;
-
-namespace {
-
-String utf8(const char *s)
-{
-  return String(s, String::UTF8);
-}
-
-} // namespace
 
 TEST(UnsynchronizedLyricsFrame, mapsDescriptionToLyricsKey)
 {

@@ -12,17 +12,13 @@
 using namespace Orvalo;
 using namespace Orvalo::ID3v2;
 using FixtureFrames::FixtureTag;
+using FixtureFrames::utf8;
 using FrameTestUtil::bytes;
 using FrameTestUtil::frame;
 using FrameTestUtil::hex;
 using FrameTestUtil::text;
 
 namespace {
-
-String utf8(const char *s)
-{
-  return String(s, String::UTF8);
-}
 
 const ByteVector pngMagic = bytes({0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a});
 const ByteVector jpegMagic = bytes({0xff, 0xd8, 0xff});
