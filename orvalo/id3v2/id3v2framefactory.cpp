@@ -2,9 +2,22 @@
 
 #include "orvalo/core/stringlist.h"
 #include "orvalo/id3v1/id3v1genres.h"
+#include "orvalo/id3v2/frames/attachedpictureframe.h"
+#include "orvalo/id3v2/frames/chapterframe.h"
 #include "orvalo/id3v2/frames/commentsframe.h"
+#include "orvalo/id3v2/frames/eventtimingcodesframe.h"
+#include "orvalo/id3v2/frames/generalencapsulatedobjectframe.h"
+#include "orvalo/id3v2/frames/ownershipframe.h"
+#include "orvalo/id3v2/frames/podcastframe.h"
+#include "orvalo/id3v2/frames/popularimeterframe.h"
+#include "orvalo/id3v2/frames/privateframe.h"
+#include "orvalo/id3v2/frames/relativevolumeframe.h"
+#include "orvalo/id3v2/frames/synchronizedlyricsframe.h"
+#include "orvalo/id3v2/frames/tableofcontentsframe.h"
 #include "orvalo/id3v2/frames/textidentificationframe.h"
+#include "orvalo/id3v2/frames/uniquefileidentifierframe.h"
 #include "orvalo/id3v2/frames/unknownframe.h"
+#include "orvalo/id3v2/frames/unsynchronizedlyricsframe.h"
 #include "orvalo/id3v2/frames/urllinkframe.h"
 #include "orvalo/id3v2/id3v2header.h"
 #include "orvalo/id3v2/id3v2synchdata.h"
@@ -216,6 +229,20 @@ const FrameFactory::FrameFactoryPrivate::FrameClass FrameFactory::FrameFactoryPr
   { "GRP1", &FrameFactoryPrivate::text },
   { "COMM", &FrameFactoryPrivate::encoded<CommentsFrame> },
   { "WXXX", &FrameFactoryPrivate::encoded<UserUrlLinkFrame> },
+  { "APIC", &FrameFactoryPrivate::encoded<AttachedPictureFrame> },
+  { "PIC", &FrameFactoryPrivate::encoded<AttachedPictureFrameV22> },
+  { "RVA2", &FrameFactoryPrivate::plain<RelativeVolumeFrame> },
+  { "UFID", &FrameFactoryPrivate::plain<UniqueFileIdentifierFrame> },
+  { "GEOB", &FrameFactoryPrivate::encoded<GeneralEncapsulatedObjectFrame> },
+  { "USLT", &FrameFactoryPrivate::encoded<UnsynchronizedLyricsFrame> },
+  { "SYLT", &FrameFactoryPrivate::encoded<SynchronizedLyricsFrame> },
+  { "ETCO", &FrameFactoryPrivate::plain<EventTimingCodesFrame> },
+  { "POPM", &FrameFactoryPrivate::plain<PopularimeterFrame> },
+  { "PRIV", &FrameFactoryPrivate::plain<PrivateFrame> },
+  { "OWNE", &FrameFactoryPrivate::encoded<OwnershipFrame> },
+  { "CHAP", &FrameFactoryPrivate::withTagHeader<ChapterFrame> },
+  { "CTOC", &FrameFactoryPrivate::withTagHeader<TableOfContentsFrame> },
+  { "PCST", &FrameFactoryPrivate::plain<PodcastFrame> },
   { nullptr, nullptr }
 };
 

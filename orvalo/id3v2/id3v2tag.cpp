@@ -2,9 +2,13 @@
 
 #include "orvalo/core/file.h"
 #include "orvalo/id3v1/id3v1genres.h"
+#include "orvalo/id3v2/frames/chapterframe.h"
 #include "orvalo/id3v2/frames/commentsframe.h"
+#include "orvalo/id3v2/frames/tableofcontentsframe.h"
 #include "orvalo/id3v2/frames/textidentificationframe.h"
+#include "orvalo/id3v2/frames/uniquefileidentifierframe.h"
 #include "orvalo/id3v2/frames/unknownframe.h"
+#include "orvalo/id3v2/frames/unsynchronizedlyricsframe.h"
 #include "orvalo/id3v2/frames/urllinkframe.h"
 #include "orvalo/id3v2/id3v2extendedheader.h"
 #include "orvalo/id3v2/id3v2footer.h"
@@ -66,6 +70,10 @@ const DescribedFrame describedFrames[] = {
   { "TXXX", [](const Tag *tag, const String &d) -> Frame * { return UserTextIdentificationFrame::find(tag, d); } },
   { "WXXX", [](const Tag *tag, const String &d) -> Frame * { return UserUrlLinkFrame::find(tag, d); } },
   { "COMM", [](const Tag *tag, const String &d) -> Frame * { return CommentsFrame::findByDescription(tag, d); } },
+  { "USLT", [](const Tag *tag, const String &d) -> Frame * { return UnsynchronizedLyricsFrame::findByDescription(tag, d); } },
+  { "UFID", [](const Tag *tag, const String &d) -> Frame * { return UniqueFileIdentifierFrame::findByOwner(tag, d); } },
+  { "CHAP", [](const Tag *tag, const String &d) -> Frame * { return ChapterFrame::findByElementID(tag, d.data(String::Latin1)); } },
+  { "CTOC", [](const Tag *tag, const String &d) -> Frame * { return TableOfContentsFrame::findByElementID(tag, d.data(String::Latin1)); } },
 };
 
 TextIdentificationFrame *newTextFrame(const char *id, const String &text)

@@ -32,10 +32,11 @@ done
 # Template instances of std containers over Orvalo types are exported by the
 # compiler (std has default visibility); vtables and type information of the
 # private records follow their enclosing public class.  Sanitizer builds add
-# their own bookkeeping symbols.
+# their own bookkeeping symbols.  Private records are the names that end in
+# "Private"; PrivateFrame is a public class.
 internal=$(grep -vE '^(Orvalo::|std::|(typeinfo|typeinfo name|vtable|VTT|construction vtable) for |guard variable for Orvalo::|_init$|_fini$|__(odr_)?asan|___asan|__ubsan|__sancov|_edata$|_end$|__bss_start$)' <<< "$symbols" || true)
 internal+=$'\n'$(grep -E 'anonymous namespace' <<< "$symbols" || true)
-internal+=$'\n'$(grep -E 'Private' <<< "$symbols" | grep -vE '^(typeinfo|typeinfo name|vtable) for ' || true)
+internal+=$'\n'$(grep -E 'Private\b' <<< "$symbols" | grep -vE '^(typeinfo|typeinfo name|vtable) for ' || true)
 internal=$(sed '/^$/d' <<< "$internal")
 if [ -n "$internal" ]; then
   echo "internal symbols exported:" >&2
