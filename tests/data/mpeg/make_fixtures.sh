@@ -39,7 +39,7 @@ id3v2 -2 -t "Title 2.3" -a "Artist" -A "Album" -y 2003 -T 3 -c "comment" -g 17 i
 # ID3v2.4 only, by eyeD3 (with its padding).
 cp cbr.mp3 id3v24.mp3
 eyeD3 --quiet --no-color --to-v2.4 --encoding utf8 -t "Title 2.4 ü" -a "Artist" -A "Album" \
-  -Y 2004 -n 4 -G "Rock" id3v24.mp3 >/dev/null
+  --recording-date 2004 -n 4 -G "Rock" id3v24.mp3 >/dev/null
 eyeD3 --quiet --no-color --to-v2.4 --encoding utf8 -t "Title 2.4 ü" id3v24.mp3 >/dev/null
 
 # ID3v1 only, by id3v2.
@@ -70,7 +70,7 @@ ff -i "$tmp/mono.wav" -ar 16000 -c:a libmp3lame -b:a 24k -id3v2_version 3 \
 
 # All three: ID3v2.4 (eyeD3), APE (mutagen, placed in front of ID3v1), ID3v1 (id3v2).
 cp cbr-info.mp3 all-tags.mp3
-eyeD3 --quiet --no-color --to-v2.4 -t "Title all" -a "Artist all" -Y 2020 all-tags.mp3 >/dev/null
+eyeD3 --quiet --no-color --to-v2.4 -t "Title all" -a "Artist all" --recording-date 2020 all-tags.mp3 >/dev/null
 id3v2 -1 -t "Title v1 all" -a "Artist v1" -y 2021 all-tags.mp3
 py - all-tags.mp3 <<'EOF'
 import sys
