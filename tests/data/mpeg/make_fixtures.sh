@@ -68,10 +68,10 @@ ff -i "$tmp/mono.wav" -ar 16000 -c:a libmp3lame -b:a 24k -id3v2_version 3 \
   -metadata title="ffmpeg title" -metadata artist="ffmpeg artist" -metadata track=11 \
   -fflags +bitexact -flags:a +bitexact ffmpeg-id3v23.mp3
 
-# All three: ID3v2.4 (eyeD3), APE (mutagen, placed in front of ID3v1), ID3v1 (id3v2).
+# All three: ID3v2.4 (eyeD3), APE (mutagen), then ID3v1 (id3v2 appends it
+# behind the APE tag, where readers look for it).
 cp cbr-info.mp3 all-tags.mp3
 eyeD3 --quiet --no-color --to-v2.4 -t "Title all" -a "Artist all" --recording-date 2020 all-tags.mp3 >/dev/null
-id3v2 -1 -t "Title v1 all" -a "Artist v1" -y 2021 all-tags.mp3
 py - all-tags.mp3 <<'EOF'
 import sys
 from mutagen.apev2 import APEv2
@@ -80,3 +80,4 @@ t["Title"] = "Title APE all"
 t["Album"] = "Album APE"
 t.save(sys.argv[1])
 EOF
+id3v2 -1 -t "Title v1 all" -a "Artist v1" -y 2021 all-tags.mp3

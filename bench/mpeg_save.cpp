@@ -1,0 +1,153 @@
+// Saving tags into a large MP3: what a small edit costs when the ID3v2 tag
+// still fits into its padding, and when it must grow and move the audio.
+// A 100 MiB file is built in a temporary directory from the fixtures; the
+// figures are wall time and the bytes the process wrote (wchar of
+// /proc/self/io), set against a plain copy of a file of the same size.
+//
+// Usage: bench_mpeg_save [fixture-dir] [size-in-MiB]
+
+#include "orvalo/id3v2/id3v2tag.h"
+#include "orvalo/mpeg/mpegfile.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+using namespace Orvalo;
+
+namespace {
+
+std::string readAll(const std::string &path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+unsigned long long bytesWritten()
+{
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  unsigned long long value = 0;
+  while(io >> key >> value)
+    if(key == "wchar:")
+      return value;
+  return 0;
+}
+
+struct Cost {
+  double seconds;
+  unsigned long long written;
+};
+
+template <class F> Cost measure(F &&f)
+{
+  const unsigned long long before = bytesWritten();
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  const auto end = std::chrono::steady_clock::now();
+  return { std::chrono::duration<double>(end - start).count(), bytesWritten() - before };
+}
+
+// The ID3v2 tag of id3v24.mp3 (with its padding) followed by the frames of
+// cbr.mp3 repeated: one consistent CBR stream of about the given size.
+bool makeLargeFile(const std::string &dir, const std::string &path, unsigned long long size)
+{
+  const std::string tagged = readAll(dir + "/id3v24.mp3");
+  const std::string audio = readAll(dir + "/cbr.mp3");
+  if(tagged.size() < 10 || audio.empty())
+    return false;
+  auto b = [&](size_t i) { return static_cast<unsigned int>(static_cast<unsigned char>(tagged[i])); };
+  const size_t tagSize = 10 + (b(6) << 21 | b(7) << 14 | b(8) << 7 | b(9));
+
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(tagged.data(), static_cast<std::streamsize>(tagSize));
+  for(unsigned long long written = tagSize; written < size; written += audio.size())
+    out.write(audio.data(), static_cast<std::streamsize>(audio.size()));
+  return static_cast<bool>(out);
+}
+
+void plainCopy(const std::string &from, const std::string &to)
+{
+  FILE *in = std::fopen(from.c_str(), "rb");
+  FILE *out = std::fopen(to.c_str(), "wb");
+  if(in && out) {
+    std::string buffer(1 << 16, '\0');
+    size_t n;
+    while((n = std::fread(&buffer[0], 1, buffer.size(), in)) > 0)
+      std::fwrite(buffer.data(), 1, n, out);
+    std::fflush(out);
+  }
+  if(in)
+    std::fclose(in);
+  if(out)
+    std::fclose(out);
+}
+
+void report(const char *what, const Cost &c, bool ok)
+{
+  std::printf("%-46s %8.1f ms %12llu bytes written%s\n", what, c.seconds * 1000.0, c.written,
+              ok ? "" : "   (FAILED)");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+  const std::string fixtures = argc > 1 ? argv[1] : "tests/data/mpeg";
+  const unsigned long long mib = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 100;
+
+  const char *tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvalo-bench-XXXXXX";
+  if(!mkdtemp(&dir[0])) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  const std::string path = dir + "/large.mp3";
+  const std::string copyPath = dir + "/copy.mp3";
+  if(!makeLargeFile(fixtures, path, mib << 20)) {
+    std::fprintf(stderr, "cannot build the test file from %s\n", fixtures.c_str());
+    return 1;
+  }
+  const long long size = static_cast<long long>(readAll(path).size());
+  std::printf("file: %lld bytes\n", size);
+
+  bool ok = true;
+  // (a) A short field: the tag keeps its size, only its bytes are rewritten.
+  const Cost fits = measure([&] {
+    MPEG::File f(path.c_str(), false);
+    f.ID3v2Tag()->setAlbum("Short");
+    ok = f.save(MPEG::File::ID3v2, File::StripNone, ID3v2::Version4, File::DoNotDuplicate);
+  });
+  report("(a) short field, fits into the padding", fits, ok);
+
+  // (b) A field larger than the padding: the audio behind the tag moves.
+  const Cost grows = measure([&] {
+    MPEG::File f(path.c_str(), false);
+    f.ID3v2Tag()->setComment(String(std::string(8192, 'c')));
+    ok = f.save(MPEG::File::ID3v2, File::StripNone, ID3v2::Version4, File::DoNotDuplicate);
+  });
+  report("(b) 8 KiB comment, tag grows, audio moves", grows, ok);
+
+  // (c) The grown tag now has padding again: a further small edit fits.
+  const Cost again = measure([&] {
+    MPEG::File f(path.c_str(), false);
+    f.ID3v2Tag()->setTitle("Again");
+    ok = f.save(MPEG::File::ID3v2, File::StripNone, ID3v2::Version4, File::DoNotDuplicate);
+  });
+  report("(c) short edit after growing, fits again", again, ok);
+
+  const Cost copy = measure([&] { plainCopy(path, copyPath); });
+  report("plain copy of the same file", copy, true);
+
+  std::remove(copyPath.c_str());
+  std::remove(path.c_str());
+  rmdir(dir.c_str());
+  return 0;
+}

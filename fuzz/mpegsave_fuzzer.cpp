@@ -1,0 +1,60 @@
+// Open arbitrary bytes as MPEG, change a field in every tag, save into the
+// stream, and read the result again: the field must come back, and a second
+// save and a strip must not misplace anything.
+#include "orvalo/ape/apetag.h"
+#include "orvalo/core/bytevector.h"
+#include "orvalo/core/bytevectorstream.h"
+#include "orvalo/core/tag.h"
+#include "orvalo/id3v2/id3v2framefactory.h"
+#include "orvalo/mpeg/mpegfile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+using namespace Orvalo;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+  const ByteVector bytes(reinterpret_cast<const char *>(data), static_cast<unsigned int>(size));
+  // Use the first byte to pick which tag types are saved.
+  const int tags = size > 0 ? (data[0] & 0x07) : MPEG::File::AllTags;
+  const String title("fuzz title");
+
+  ByteVectorStream stream(bytes);
+  {
+    MPEG::File file(&stream, ID3v2::FrameFactory::instance(), false);
+    if(!file.isValid())
+      return 0;
+    if(tags & MPEG::File::APE)
+      file.APETag(true);
+    file.tag()->setTitle(title);
+    if(!file.save(tags, File::StripOthers, ID3v2::Version4, File::Duplicate))
+      abort();
+    // Saving again through the same object uses the positions it keeps.
+    file.tag()->setTitle(title);
+    if(!file.save(tags, File::StripOthers, ID3v2::Version3, File::Duplicate))
+      abort();
+  }
+
+  const ByteVector saved = *stream.data();
+  ByteVectorStream reread(saved);
+  MPEG::File file(&reread, ID3v2::FrameFactory::instance(), true);
+  // Each tag written is found again where the file keeps it.  (Tags not
+  // written may still turn up: stripping can bare older blocks in the data.)
+  if(tags & MPEG::File::ID3v1) {
+    if(!file.hasID3v1Tag() || file.ID3v1Tag()->title() != title)
+      abort();
+  }
+  if(tags & MPEG::File::APE) {
+    if(!file.hasAPETag() || file.APETag()->title() != title)
+      abort();
+  }
+  if(tags & MPEG::File::ID3v2) {
+    if(!file.hasID3v2Tag() || file.ID3v2Tag()->title() != title)
+      abort();
+  }
+  if(!file.strip())
+    abort();
+  return 0;
+}

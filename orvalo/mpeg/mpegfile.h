@@ -1,0 +1,136 @@
+#ifndef ORVALO_MPEGFILE_H
+#define ORVALO_MPEGFILE_H
+
+#include "orvalo/core/export.h"
+#include "orvalo/core/file.h"
+#include "orvalo/core/audioproperties.h"
+#include "orvalo/id3v2/id3v2tag.h"
+#include "orvalo/mpeg/mpegproperties.h"
+
+namespace Orvalo {
+
+class IOStream;
+class PropertyMap;
+class StringList;
+class Tag;
+
+namespace ID3v1 { class Tag; }
+namespace ID3v2 { class FrameFactory; }
+namespace APE { class Tag; }
+
+namespace MPEG {
+
+//! An MPEG audio file (MP3, MP2, MP1) with ID3v2, APE and ID3v1 tags.
+/*!
+ * The ID3v2 tag is looked for at the start of the file, also behind leading
+ * junk as long as no MPEG frame comes first; an APE tag and an ID3v1 tag are
+ * looked for at the end, the APE tag in front of the ID3v1 tag.  tag()
+ * presents the three as one: reads answer from ID3v2, then APE, then ID3v1;
+ * writes go to every tag present.
+ *
+ * Saving writes each tag type named in the \a tags bit set:
+ * - ID3v2 is rendered and written over the old tag.  When the new tag fits
+ *   into the old one with its padding, the tag keeps its size and only the
+ *   tag bytes are rewritten; otherwise the tag grows and the rest of the file
+ *   moves.  A new tag goes to the start of the file.
+ * - ID3v1 overwrites the old 128-byte block, or is appended at the end.
+ * - APE is written over the old tag, or inserted in front of the ID3v1 tag,
+ *   or appended at the end.
+ * An empty tag of a named type is removed from the file instead.  With
+ * StripOthers the types not named are removed from the file (their objects
+ * stay in memory, so a later save can write them again).  With Duplicate the
+ * basic fields are first copied between ID3v1 and ID3v2 where the target
+ * lacks them.  The audio frames between the tags are never touched.
+ *
+ * Every save and strip checks its writes: false means the stream refused
+ * something (a read-only file writes nothing at all and returns false).
+ */
+class ORVALO_EXPORT File : public Orvalo::File
+{
+public:
+  enum TagTypes {
+    NoTags = 0x0000,
+    ID3v1 = 0x0001,
+    ID3v2 = 0x0002,
+    APE = 0x0004,
+    AllTags = 0xffff
+  };
+
+  explicit File(const char *file, bool readProperties = true,
+                Properties::ReadStyle readStyle = Properties::Average);
+  File(const char *file, Orvalo::ID3v2::FrameFactory *frameFactory,
+       bool readProperties = true,
+       Properties::ReadStyle readStyle = Properties::Average);
+  //! The stream is borrowed and must outlive the file.
+  File(IOStream *stream, Orvalo::ID3v2::FrameFactory *frameFactory,
+       bool readProperties = true,
+       Properties::ReadStyle readStyle = Properties::Average);
+  ~File() override;
+
+  //! The union of the ID3v2, APE and ID3v1 tags.
+  Orvalo::Tag *tag() const override;
+
+  //! The map of the first non-empty tag, in the order ID3v2, APE, ID3v1.
+  PropertyMap properties() const override;
+  void removeUnsupportedProperties(const StringList &properties) override;
+  //! Stores the map in the ID3v2 tag (created if needed) and the basic fields
+  //! of an ID3v1 tag; returns what the ID3v2 tag did not store.  The APE tag
+  //! is left alone.
+  PropertyMap setProperties(const PropertyMap &properties) override;
+
+  //! Null when the file was opened without reading audio properties.
+  Properties *audioProperties() const override;
+
+  //! save(AllTags, StripOthers, Version4, Duplicate).
+  bool save() override;
+  bool save(int tags);
+  bool save(int tags, bool stripOthers);
+  bool save(int tags, bool stripOthers, int id3v2Version);
+  bool save(int tags, bool stripOthers, int id3v2Version, bool duplicateTags);
+  bool save(int tags, StripTags strip, Orvalo::ID3v2::Version version, DuplicateTags duplicate);
+
+  //! The tag in that slot; with \a create an empty one is made when there is none.
+  /*!
+   * After opening, the ID3v2 and ID3v1 tags always exist (empty when the file
+   * has none); whether the file holds them is hasID3v2Tag() and hasID3v1Tag().
+   */
+  Orvalo::ID3v2::Tag *ID3v2Tag(bool create = false);
+  Orvalo::ID3v1::Tag *ID3v1Tag(bool create = false);
+  Orvalo::APE::Tag *APETag(bool create = false);
+
+  //! Removes the named tag types from the file.  With \a freeMemory their
+  //! objects are deleted too, so the accessors return null afterwards.
+  bool strip(int tags = AllTags, bool freeMemory = true);
+
+  void setID3v2FrameFactory(const Orvalo::ID3v2::FrameFactory *factory);
+
+  //! Offset of the first valid frame behind the ID3v2 tag, or -1.
+  long firstFrameOffset();
+  //! Offset of the first valid frame starting at or after \a position, or -1.
+  long nextFrameOffset(long position);
+  //! The end (start plus frame length) of the last valid frame found searching
+  //! backwards from \a position, or -1.
+  long previousFrameOffset(long position);
+  //! The end of the last valid frame in front of the APE or ID3v1 tag, or -1.
+  long lastFrameOffset();
+
+  bool hasID3v1Tag() const;
+  bool hasID3v2Tag() const;
+  bool hasAPETag() const;
+
+  //! Whether the stream holds an MPEG frame within its first bytes (behind a
+  //! leading ID3v2 tag) whose next frame agrees with it.
+  static bool isSupported(IOStream *stream);
+
+private:
+  void read(bool readProperties);
+  long findID3v2();
+
+  class FilePrivate;
+  FilePrivate *d;
+};
+
+} // namespace MPEG
+} // namespace Orvalo
+
+#endif

@@ -1,0 +1,593 @@
+#include "orvalo/ape/apetag.h"
+#include "orvalo/core/bytevectorstream.h"
+#include "orvalo/core/filestream.h"
+#include "orvalo/core/propertymap.h"
+#include "orvalo/id3v1/id3v1tag.h"
+#include "orvalo/id3v2/id3v2framefactory.h"
+#include "orvalo/id3v2/id3v2header.h"
+#include "orvalo/id3v2/id3v2tag.h"
+#include "orvalo/mpeg/mpegfile.h"
+#include "orvalo/mpeg/mpegheader.h"
+
+#include "mpegtestutil.h"
+#include "support/testutil.h"
+
+#include <gtest/gtest.h>
+
+using namespace Orvalo;
+using MpegTest::audioOf;
+using MpegTest::bytes;
+using MpegTest::layoutOf;
+using MpegTest::sameBytes;
+using MpegTest::str;
+
+namespace {
+
+std::string fixture(const std::string &name)
+{
+  return TestUtil::readFile(TestUtil::dataPath("mpeg/" + name));
+}
+
+const char *const audioFixtures[] = {
+  "cbr.mp3",        "cbr-info.mp3",     "vbr-xing.mp3",  "mpeg2-22050.mp3",   "mpeg25-8000.mp3",
+  "layer2.mp2",     "mpeg2-layer2.mp2", "id3v23.mp3",    "id3v24.mp3",        "id3v1.mp3",
+  "ape.mp3",        "lame-tags.mp3",    "ffmpeg-id3v23.mp3", "all-tags.mp3",
+};
+
+// --- reading ------------------------------------------------------------
+
+TEST(MPEGFile, readsTagsOfRealTaggers)
+{
+  const struct {
+    const char *fixture;
+    bool id3v2, ape, id3v1;
+    const char *title;
+    unsigned int year, track;
+  } cases[] = {
+    { "cbr.mp3", false, false, false, "", 0, 0 },
+    { "id3v23.mp3", true, false, false, "Title 2.3", 2003, 3 },
+    { "id3v1.mp3", false, false, true, "Title v1", 1999, 9 },
+    { "ape.mp3", false, true, false, "Title APE", 2005, 5 },
+    { "lame-tags.mp3", true, false, true, "Lame title", 2010, 7 },
+    { "ffmpeg-id3v23.mp3", true, false, false, "ffmpeg title", 0, 11 },
+    { "all-tags.mp3", true, true, true, "Title all", 2020, 0 },
+  };
+  for(const auto &c : cases) {
+    SCOPED_TRACE(c.fixture);
+    MPEG::File f(TestUtil::dataPath(std::string("mpeg/") + c.fixture).c_str());
+    ASSERT_TRUE(f.isValid());
+    EXPECT_EQ(c.id3v2, f.hasID3v2Tag());
+    EXPECT_EQ(c.ape, f.hasAPETag());
+    EXPECT_EQ(c.id3v1, f.hasID3v1Tag());
+    EXPECT_EQ(String(c.title), f.tag()->title());
+    EXPECT_EQ(c.year, f.tag()->year());
+    EXPECT_EQ(c.track, f.tag()->track());
+    // The ID3v2 and ID3v1 slots always hold a tag, the APE slot only when read.
+    EXPECT_NE(nullptr, f.ID3v2Tag());
+    EXPECT_NE(nullptr, f.ID3v1Tag());
+    EXPECT_EQ(c.ape, f.APETag() != nullptr);
+  }
+}
+
+TEST(MPEGFile, readsEachTagOfAFileWithAllThree)
+{
+  MPEG::File f(TestUtil::dataPath("mpeg/all-tags.mp3").c_str());
+  EXPECT_EQ(String("Title all"), f.ID3v2Tag()->title());
+  ASSERT_NE(nullptr, f.APETag());
+  EXPECT_EQ(String("Title APE all"), f.APETag()->title());
+  EXPECT_EQ(String("Title v1 all"), f.ID3v1Tag()->title());
+  // Only ID3v2 is asked; the APE album shows through where ID3v2 has none.
+  EXPECT_EQ(String("Album APE"), f.tag()->album());
+}
+
+TEST(MPEGFile, readsID3v24Text)
+{
+  MPEG::File f(TestUtil::dataPath("mpeg/id3v24.mp3").c_str());
+  EXPECT_EQ(String("Title 2.4 \xc3\xbc", String::UTF8), f.tag()->title());
+  EXPECT_EQ(String("Rock"), f.tag()->genre());
+  EXPECT_EQ(4u, f.tag()->track());
+}
+
+TEST(MPEGFile, readsTagBehindLeadingJunk)
+{
+  const std::string junk(100, 'j');
+  const std::string original = junk + fixture("id3v23.mp3");
+  auto copy = TestUtil::ScopedCopy::fromBytes(original, "junk.mp3");
+  {
+    MPEG::File f(copy.c_str());
+    EXPECT_TRUE(f.hasID3v2Tag());
+    EXPECT_EQ(String("Title 2.3"), f.tag()->title());
+    EXPECT_EQ(static_cast<long>(layoutOf(original, 100).audioBegin), f.firstFrameOffset());
+    ASSERT_NE(nullptr, f.audioProperties());
+    EXPECT_EQ(1045, f.audioProperties()->lengthInMilliseconds());
+
+    f.tag()->setTitle("Behind junk");
+    ASSERT_TRUE(f.save());
+  }
+  const std::string saved = copy.contents();
+  EXPECT_EQ(junk, saved.substr(0, 100)) << "the junk stays where it was";
+  EXPECT_TRUE(sameBytes(audioOf(original, 100), audioOf(saved, 100)));
+  MPEG::File f(copy.c_str());
+  EXPECT_EQ(String("Behind junk"), f.ID3v2Tag()->title());
+}
+
+TEST(MPEGFile, noTagBehindAFrameAtTheStart)
+{
+  // An ID3v2 tag after the audio is not looked for: the file starts with a frame.
+  const std::string tag = fixture("id3v23.mp3").substr(0, layoutOf(fixture("id3v23.mp3")).audioBegin);
+  const std::string data = fixture("cbr.mp3") + tag;
+  ByteVectorStream stream(bytes(data));
+  MPEG::File f(&stream, ID3v2::FrameFactory::instance());
+  EXPECT_FALSE(f.hasID3v2Tag());
+  EXPECT_TRUE(f.tag()->title().isEmpty());
+  EXPECT_EQ(0, f.firstFrameOffset());
+}
+
+TEST(MPEGFile, unopenableFileIsInvalid)
+{
+  MPEG::File f("no/such/dir/missing.mp3");
+  EXPECT_FALSE(f.isValid());
+  EXPECT_EQ(nullptr, f.audioProperties());
+  EXPECT_EQ(nullptr, f.ID3v2Tag());
+  EXPECT_FALSE(f.hasID3v2Tag());
+  EXPECT_TRUE(f.tag()->isEmpty());
+  EXPECT_FALSE(f.save());
+}
+
+TEST(MPEGFile, readsWithoutAudioProperties)
+{
+  MPEG::File f(TestUtil::dataPath("mpeg/all-tags.mp3").c_str(), false);
+  EXPECT_EQ(nullptr, f.audioProperties());
+  EXPECT_EQ(String("Title all"), f.tag()->title());
+}
+
+// --- frame searches --------------------------------------------------------
+
+TEST(MPEGFile, frameSearchesReturnFrameStartsAndEnds)
+{
+  MPEG::File f(TestUtil::dataPath("mpeg/cbr.mp3").c_str(), false);
+  ASSERT_EQ(0, f.firstFrameOffset());
+  const int firstLength = MPEG::Header(&f, 0, false).frameLength();
+  EXPECT_EQ(firstLength, f.nextFrameOffset(1));
+  // Backwards the search gives the end of the frame it found, not its start.
+  EXPECT_EQ(firstLength, f.previousFrameOffset(firstLength));
+  EXPECT_EQ(-1, f.previousFrameOffset(0));
+  // The last frame has no successor to agree with; the end of the one before
+  // it is the start of the last frame.
+  const long last = f.lastFrameOffset();
+  const MPEG::Header lastHeader(&f, last, false);
+  ASSERT_TRUE(lastHeader.isValid());
+  EXPECT_EQ(f.length(), last + lastHeader.frameLength());
+}
+
+TEST(MPEGFile, lastFrameSearchStartsInFrontOfTheEndTags)
+{
+  const std::string data = fixture("all-tags.mp3");
+  MPEG::File f(TestUtil::dataPath("mpeg/all-tags.mp3").c_str(), false);
+  const long last = f.lastFrameOffset();
+  const MPEG::Header lastHeader(&f, last, false);
+  ASSERT_TRUE(lastHeader.isValid());
+  EXPECT_EQ(static_cast<long>(layoutOf(data).audioEnd), last + lastHeader.frameLength());
+}
+
+TEST(MPEGFile, loneFrameIsNotAStream)
+{
+  ByteVectorStream stream(bytes(fixture("cbr.mp3").substr(0, 208)));
+  MPEG::File f(&stream, ID3v2::FrameFactory::instance());
+  EXPECT_EQ(-1, f.firstFrameOffset());
+  EXPECT_EQ(-1, f.lastFrameOffset());
+  EXPECT_FALSE(MPEG::File::isSupported(&stream));
+}
+
+TEST(MPEGFile, isSupportedLooksForAStreamBehindTheID3v2Tag)
+{
+  for(const char *name : audioFixtures) {
+    ByteVectorStream stream(bytes(fixture(name)));
+    stream.seek(5);
+    EXPECT_TRUE(MPEG::File::isSupported(&stream)) << name;
+    EXPECT_EQ(5, stream.tell()) << name;
+  }
+  const std::string others[] = {
+    "Just some text, nothing like MPEG audio at all, but long enough to look at.",
+    std::string(4096, '\0'),
+    std::string(),
+    // An ID3v2 tag with nothing behind it.
+    fixture("id3v24.mp3").substr(0, layoutOf(fixture("id3v24.mp3")).audioBegin),
+  };
+  for(const std::string &data : others) {
+    ByteVectorStream stream(bytes(data));
+    EXPECT_FALSE(MPEG::File::isSupported(&stream)) << data.size();
+  }
+  EXPECT_FALSE(MPEG::File::isSupported(nullptr));
+}
+
+// --- saving -------------------------------------------------------------
+
+struct SaveCase {
+  const char *fixture;
+  int tags;
+  File::StripTags strip;
+};
+
+std::vector<SaveCase> saveCases()
+{
+  std::vector<SaveCase> cases;
+  for(const char *name : audioFixtures)
+    for(int tags = 0; tags < 8; ++tags)
+      for(File::StripTags strip : { File::StripOthers, File::StripNone })
+        cases.push_back({ name, tags, strip });
+  return cases;
+}
+
+class SaveCombinations : public ::testing::TestWithParam<SaveCase> {};
+
+TEST_P(SaveCombinations, keepAudioAndWriteTheTagsAsked)
+{
+  const SaveCase &c = GetParam();
+  const ID3v2::Version version = (c.tags & 1) ? ID3v2::Version3 : ID3v2::Version4;
+  TestUtil::ScopedCopy copy(std::string("mpeg/") + c.fixture);
+  const std::string original = copy.contents();
+  const MpegTest::Layout before = layoutOf(original);
+
+  int lengthMs, bitrate, sampleRate, channels;
+  {
+    MPEG::File f(copy.c_str());
+    ASSERT_NE(nullptr, f.audioProperties());
+    lengthMs = f.audioProperties()->lengthInMilliseconds();
+    bitrate = f.audioProperties()->bitrate();
+    sampleRate = f.audioProperties()->sampleRate();
+    channels = f.audioProperties()->channels();
+
+    if(c.tags & MPEG::File::APE)
+      f.APETag(true);
+    f.tag()->setTitle("Saved title");
+    f.tag()->setArtist("Saved artist");
+    f.tag()->setYear(1987);
+    ASSERT_TRUE(f.save(c.tags, c.strip, version, File::Duplicate));
+  }
+
+  const std::string saved = copy.contents();
+  const MpegTest::Layout after = layoutOf(saved);
+  EXPECT_TRUE(sameBytes(audioOf(original), audioOf(saved))) << "audio bytes changed";
+
+  const bool keep = c.strip == File::StripNone;
+  const bool id3v2 = (c.tags & MPEG::File::ID3v2) || (keep && before.id3v2);
+  const bool ape = (c.tags & MPEG::File::APE) || (keep && before.ape);
+  const bool id3v1 = (c.tags & MPEG::File::ID3v1) || (keep && before.id3v1);
+  EXPECT_EQ(id3v2, after.id3v2);
+  EXPECT_EQ(ape, after.ape);
+  EXPECT_EQ(id3v1, after.id3v1);
+
+  {
+    MPEG::File f(copy.c_str());
+    EXPECT_EQ(id3v2, f.hasID3v2Tag());
+    EXPECT_EQ(ape, f.hasAPETag());
+    EXPECT_EQ(id3v1, f.hasID3v1Tag());
+    if(c.tags & MPEG::File::ID3v2) {
+      EXPECT_EQ(String("Saved title"), f.ID3v2Tag()->title());
+      EXPECT_EQ(1987u, f.ID3v2Tag()->year());
+      EXPECT_EQ(static_cast<unsigned int>(version), f.ID3v2Tag()->header()->majorVersion());
+    }
+    if(c.tags & MPEG::File::APE) {
+      ASSERT_NE(nullptr, f.APETag());
+      EXPECT_EQ(String("Saved artist"), f.APETag()->artist());
+    }
+    if(c.tags & MPEG::File::ID3v1) {
+      EXPECT_EQ(String("Saved title"), f.ID3v1Tag()->title());
+    }
+
+    ASSERT_NE(nullptr, f.audioProperties());
+    EXPECT_EQ(lengthMs, f.audioProperties()->lengthInMilliseconds());
+    EXPECT_EQ(bitrate, f.audioProperties()->bitrate());
+    EXPECT_EQ(sampleRate, f.audioProperties()->sampleRate());
+    EXPECT_EQ(channels, f.audioProperties()->channels());
+
+    ASSERT_TRUE(f.strip());
+    EXPECT_FALSE(f.hasID3v2Tag() || f.hasAPETag() || f.hasID3v1Tag());
+  }
+  EXPECT_TRUE(sameBytes(audioOf(original), copy.contents())) << "stripping left more than the audio";
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFixtures, SaveCombinations, ::testing::ValuesIn(saveCases()),
+                         [](const ::testing::TestParamInfo<SaveCase> &info) {
+                           std::string name = info.param.fixture;
+                           for(char &ch : name)
+                             if(!isalnum(static_cast<unsigned char>(ch)))
+                               ch = '_';
+                           return name + "_tags" + std::to_string(info.param.tags) +
+                                  (info.param.strip == File::StripOthers ? "_strip" : "_keep");
+                         });
+
+TEST(MPEGFile, savingTwiceThroughOneObjectFollowsTheMovedTags)
+{
+  TestUtil::ScopedCopy copy("mpeg/all-tags.mp3");
+  const std::string original = copy.contents();
+  {
+    MPEG::File f(copy.c_str());
+    // Far more than the padding holds: the audio and the end tags move.
+    f.ID3v2Tag()->setComment(String(std::string(3000, 'c')));
+    ASSERT_TRUE(f.save(MPEG::File::ID3v2, File::StripNone, ID3v2::Version4, File::DoNotDuplicate));
+    f.APETag()->setTitle("Second APE");
+    f.ID3v1Tag()->setTitle("Second v1");
+    ASSERT_TRUE(f.save(MPEG::File::APE | MPEG::File::ID3v1, File::StripNone, ID3v2::Version4,
+                       File::DoNotDuplicate));
+    f.ID3v2Tag()->setComment("short again");
+    ASSERT_TRUE(f.save(MPEG::File::AllTags, File::StripNone, ID3v2::Version4, File::DoNotDuplicate));
+  }
+  EXPECT_TRUE(sameBytes(audioOf(original), audioOf(copy.contents())));
+  MPEG::File f(copy.c_str());
+  EXPECT_EQ(String("Title all"), f.ID3v2Tag()->title());
+  EXPECT_EQ(String("short again"), f.ID3v2Tag()->comment());
+  EXPECT_EQ(String("Second APE"), f.APETag()->title());
+  EXPECT_EQ(String("Album APE"), f.APETag()->album());
+  EXPECT_EQ(String("Second v1"), f.ID3v1Tag()->title());
+}
+
+TEST(MPEGFile, savedID3v2ReusesItsPadding)
+{
+  const std::string original = fixture("id3v24.mp3");
+  MpegTest::RecordingStream stream(bytes(original));
+  MPEG::File f(&stream, ID3v2::FrameFactory::instance());
+  const unsigned long tagSize = layoutOf(original).audioBegin;
+
+  f.ID3v2Tag()->setTitle("Title 2.4, a little longer");
+  ASSERT_TRUE(f.save(MPEG::File::ID3v2, File::StripNone, ID3v2::Version4, File::Duplicate));
+  ASSERT_EQ(1u, stream.inserts.size());
+  EXPECT_EQ(0u, stream.inserts[0].start);
+  EXPECT_EQ(tagSize, stream.inserts[0].replace);
+  EXPECT_EQ(tagSize, stream.inserts[0].size) << "the tag should have kept its size";
+  EXPECT_EQ(original.size(), stream.data()->size());
+  EXPECT_TRUE(sameBytes(audioOf(original), audioOf(str(*stream.data()))));
+
+  // Past the padding the tag grows, and saving again needs no further move.
+  f.ID3v2Tag()->setComment(String(std::string(2000, 'x')));
+  ASSERT_TRUE(f.save(MPEG::File::ID3v2, File::StripNone, ID3v2::Version4, File::Duplicate));
+  ASSERT_EQ(2u, stream.inserts.size());
+  EXPECT_GT(stream.inserts[1].size, stream.inserts[1].replace);
+  f.ID3v2Tag()->setComment(String(std::string(2010, 'y')));
+  ASSERT_TRUE(f.save(MPEG::File::ID3v2, File::StripNone, ID3v2::Version4, File::Duplicate));
+  ASSERT_EQ(3u, stream.inserts.size());
+  EXPECT_EQ(stream.inserts[2].replace, stream.inserts[2].size);
+  EXPECT_TRUE(sameBytes(audioOf(original), audioOf(str(*stream.data()))));
+}
+
+TEST(MPEGFile, saveCopiesTheTitleIntoANewID3v1Tag)
+{
+  TestUtil::ScopedCopy copy("mpeg/id3v24.mp3");
+  {
+    MPEG::File f(copy.c_str());
+    ASSERT_FALSE(f.hasID3v1Tag());
+    f.tag()->setTitle("Both tags");
+    ASSERT_TRUE(f.save());
+    EXPECT_TRUE(f.hasID3v1Tag());
+  }
+  MPEG::File f(copy.c_str());
+  EXPECT_TRUE(f.hasID3v1Tag());
+  EXPECT_EQ(String("Both tags"), f.ID3v1Tag()->title());
+  // Fields the ID3v1 tag lacked come from ID3v2.
+  EXPECT_EQ(String("Artist"), f.ID3v1Tag()->artist());
+  EXPECT_EQ(2004u, f.ID3v1Tag()->year());
+}
+
+TEST(MPEGFile, strippedTagsAreWrittenAgainFromMemory)
+{
+  TestUtil::ScopedCopy copy("mpeg/all-tags.mp3");
+  const std::string original = copy.contents();
+  MPEG::File f(copy.c_str());
+  ASSERT_TRUE(f.save(MPEG::File::ID3v2, true));
+  EXPECT_FALSE(f.hasAPETag());
+  EXPECT_FALSE(f.hasID3v1Tag());
+  {
+    MPEG::File reread(copy.c_str());
+    EXPECT_TRUE(reread.hasID3v2Tag());
+    EXPECT_FALSE(reread.hasAPETag());
+    EXPECT_FALSE(reread.hasID3v1Tag());
+  }
+  ASSERT_TRUE(f.save(MPEG::File::AllTags, File::StripNone, ID3v2::Version4, File::DoNotDuplicate));
+  MPEG::File reread(copy.c_str());
+  ASSERT_TRUE(reread.hasAPETag());
+  EXPECT_EQ(String("Title APE all"), reread.APETag()->title());
+  EXPECT_EQ(String("Title v1 all"), reread.ID3v1Tag()->title());
+  EXPECT_TRUE(sameBytes(audioOf(original), audioOf(copy.contents())));
+}
+
+TEST(MPEGFile, savingAnEmptyTagWithoutDuplicatingChangesNothing)
+{
+  TestUtil::ScopedCopy copy("mpeg/id3v24.mp3");
+  const std::string original = copy.contents();
+  {
+    MPEG::File f(copy.c_str());
+    ASSERT_TRUE(f.save(MPEG::File::ID3v1, File::StripNone, ID3v2::Version4, File::DoNotDuplicate));
+  }
+  EXPECT_TRUE(sameBytes(original, copy.contents()));
+}
+
+TEST(MPEGFile, emptiedTagsAreRemovedOnSave)
+{
+  TestUtil::ScopedCopy copy("mpeg/all-tags.mp3");
+  const std::string original = copy.contents();
+  {
+    MPEG::File f(copy.c_str());
+    // eyeD3 wrote only these three frames.
+    f.ID3v2Tag()->setTitle("");
+    f.ID3v2Tag()->setArtist("");
+    f.ID3v2Tag()->setYear(0);
+    ASSERT_TRUE(f.ID3v2Tag()->isEmpty());
+    f.APETag()->setTitle("");
+    f.APETag()->setAlbum("");
+    ASSERT_TRUE(f.save(MPEG::File::AllTags, File::StripNone, ID3v2::Version4, File::DoNotDuplicate));
+    EXPECT_FALSE(f.hasID3v2Tag());
+    EXPECT_FALSE(f.hasAPETag());
+    EXPECT_TRUE(f.hasID3v1Tag());
+  }
+  const std::string saved = copy.contents();
+  EXPECT_TRUE(sameBytes(audioOf(original), audioOf(saved)));
+  EXPECT_EQ(original.substr(original.size() - 128), saved.substr(saved.size() - 128));
+}
+
+TEST(MPEGFile, stripWithAndWithoutFreeingTheTags)
+{
+  TestUtil::ScopedCopy copy("mpeg/all-tags.mp3");
+  const std::string original = copy.contents();
+  MPEG::File f(copy.c_str());
+  ASSERT_TRUE(f.strip(MPEG::File::ID3v2, false));
+  EXPECT_FALSE(f.hasID3v2Tag());
+  ASSERT_NE(nullptr, f.ID3v2Tag());
+  EXPECT_EQ(String("Title all"), f.ID3v2Tag()->title());
+
+  ASSERT_TRUE(f.strip(MPEG::File::APE));
+  EXPECT_EQ(nullptr, f.APETag());
+  EXPECT_TRUE(f.hasID3v1Tag());
+
+  ASSERT_TRUE(f.strip(MPEG::File::ID3v1));
+  EXPECT_EQ(nullptr, f.ID3v1Tag());
+  EXPECT_TRUE(sameBytes(audioOf(original), copy.contents()));
+}
+
+TEST(MPEGFile, readOnlyFileIsNeverChanged)
+{
+  TestUtil::ScopedCopy copy("mpeg/all-tags.mp3");
+  const std::string original = copy.contents();
+  FileStream stream(copy.c_str(), true);
+  MPEG::File f(&stream, ID3v2::FrameFactory::instance());
+  ASSERT_TRUE(f.isValid());
+  ASSERT_TRUE(f.readOnly());
+  f.tag()->setTitle("Not written");
+  EXPECT_FALSE(f.save());
+  EXPECT_FALSE(f.strip());
+  EXPECT_TRUE(f.hasID3v2Tag());
+  EXPECT_TRUE(sameBytes(original, copy.contents()));
+}
+
+TEST(MPEGFile, failedWritesAreReported)
+{
+  const struct {
+    const char *fixture;
+    int tags;
+  } cases[] = {
+    { "id3v24.mp3", MPEG::File::ID3v2 },     // insert over the old tag
+    { "cbr.mp3", MPEG::File::ID3v1 },        // append 128 bytes
+    { "cbr.mp3", MPEG::File::APE },          // insert at the end
+    { "all-tags.mp3", MPEG::File::NoTags },  // strip the others
+  };
+  for(const auto &c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::string original = fixture(c.fixture);
+    MpegTest::FailingStream stream(bytes(original));
+    MPEG::File f(&stream, ID3v2::FrameFactory::instance());
+    if(c.tags & MPEG::File::APE)
+      f.APETag(true);
+    f.tag()->setTitle("Lost");
+    EXPECT_FALSE(f.save(c.tags, File::StripOthers, ID3v2::Version4, File::DoNotDuplicate));
+    EXPECT_TRUE(sameBytes(original, str(*stream.data())));
+  }
+  MpegTest::FailingStream stream(bytes(fixture("id3v1.mp3")));
+  MPEG::File f(&stream, ID3v2::FrameFactory::instance());
+  EXPECT_FALSE(f.strip(MPEG::File::ID3v1));
+  EXPECT_TRUE(f.hasID3v1Tag());
+}
+
+std::string le32(unsigned int v)
+{
+  return std::string{ static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                      static_cast<char>(v >> 24) };
+}
+
+std::string apeFooter(unsigned int tagSize)
+{
+  return "APETAGEX" + le32(2000) + le32(tagSize) + le32(0) + le32(0) + std::string(8, '\0');
+}
+
+TEST(MPEGFile, apeSizeReachingIntoTheAudioIsNotBelieved)
+{
+  // A footer whose size would put the tag's start inside the ID3v2 tag:
+  // replacing or removing that range would take all the audio with it.
+  const std::string audio = fixture("id3v24.mp3");
+  const std::string data = audio + apeFooter(static_cast<unsigned int>(audio.size()) + 32 - 100);
+  ByteVectorStream stream(bytes(data));
+  MPEG::File f(&stream, ID3v2::FrameFactory::instance());
+  EXPECT_FALSE(f.hasAPETag());
+  EXPECT_TRUE(f.hasID3v2Tag());
+  ASSERT_TRUE(f.strip(MPEG::File::APE));
+  EXPECT_TRUE(sameBytes(data, str(*stream.data())));
+}
+
+TEST(MPEGFile, apeSizeBeyondTheFileTouchesOnlyTheFooter)
+{
+  const std::string audio = fixture("cbr.mp3");
+  const std::string data = audio + apeFooter(0x0100FFFF);
+  ByteVectorStream stream(bytes(data));
+  MPEG::File f(&stream, ID3v2::FrameFactory::instance());
+  ASSERT_TRUE(f.strip(MPEG::File::APE));
+  EXPECT_TRUE(sameBytes(audio, str(*stream.data())));
+}
+
+std::string id3v1Block(const std::string &title)
+{
+  std::string block = "TAG" + title;
+  block.resize(127, '\0');
+  return block + '\xFF';
+}
+
+TEST(MPEGFile, endTagsWinOverTheID3v2Search)
+{
+  // Without frames the ID3v2 search runs to the end of the file; the "ID3"
+  // it meets in an ID3v1 title is no tag.
+  ByteVectorStream text(bytes(std::string(1000, '\0') + id3v1Block("ID3 in the title")));
+  MPEG::File f(&text, ID3v2::FrameFactory::instance());
+  EXPECT_FALSE(f.hasID3v2Tag());
+  EXPECT_TRUE(f.hasID3v1Tag());
+  EXPECT_EQ(String("ID3 in the title"), f.tag()->title());
+}
+
+TEST(MPEGFile, ID3v2SizeReachingTheID3v1TagStopsInFrontOfIt)
+{
+  // A header claiming 256 MiB in a file of a few hundred bytes.
+  const std::string data = std::string("ID3\x04\x00\x00\x7F\x7F\x7F\x7F", 10) + std::string(500, '\0') +
+                           id3v1Block("End tag");
+  ByteVectorStream stream(bytes(data));
+  {
+    MPEG::File f(&stream, ID3v2::FrameFactory::instance());
+    EXPECT_TRUE(f.hasID3v2Tag());
+    ASSERT_TRUE(f.hasID3v1Tag());
+    EXPECT_EQ(String("End tag"), f.ID3v1Tag()->title());
+    f.tag()->setTitle("Both");
+    ASSERT_TRUE(f.save());
+  }
+  MPEG::File f(&stream, ID3v2::FrameFactory::instance());
+  EXPECT_EQ(String("Both"), f.ID3v2Tag()->title());
+  ASSERT_TRUE(f.hasID3v1Tag());
+  EXPECT_EQ(String("Both"), f.ID3v1Tag()->title());
+}
+
+// --- property maps ------------------------------------------------------
+
+TEST(MPEGFile, propertiesComeFromTheFirstNonEmptyTag)
+{
+  MPEG::File f(TestUtil::dataPath("mpeg/all-tags.mp3").c_str());
+  EXPECT_EQ(StringList("Title all"), f.properties()["TITLE"]);
+
+  MPEG::File ape(TestUtil::dataPath("mpeg/ape.mp3").c_str());
+  EXPECT_EQ(StringList("Title APE"), ape.properties()["TITLE"]);
+}
+
+TEST(MPEGFile, setPropertiesWritesID3v2AndID3v1ButNotAPE)
+{
+  MPEG::File f(TestUtil::dataPath("mpeg/all-tags.mp3").c_str());
+  PropertyMap map;
+  map.insert("TITLE", StringList("Mapped"));
+  map.insert("LYRICIST", StringList("Someone"));
+  const PropertyMap rest = f.setProperties(map);
+  EXPECT_TRUE(rest.isEmpty());
+  EXPECT_EQ(String("Mapped"), f.ID3v2Tag()->title());
+  EXPECT_EQ(StringList("Someone"), f.ID3v2Tag()->properties()["LYRICIST"]);
+  EXPECT_EQ(String("Mapped"), f.ID3v1Tag()->title());
+  EXPECT_TRUE(f.ID3v1Tag()->artist().isEmpty());
+  EXPECT_EQ(String("Title APE all"), f.APETag()->title());
+
+  // Through the base class the same override runs.
+  Orvalo::File &base = f;
+  EXPECT_EQ(StringList("Mapped"), base.properties()["TITLE"]);
+}
+
+} // namespace

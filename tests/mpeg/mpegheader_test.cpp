@@ -1,0 +1,210 @@
+#include "orvalo/core/bytevectorstream.h"
+#include "orvalo/mpeg/mpegheader.h"
+#include "orvalo/mpeg/xingheader.h"
+
+#include "mpegtestutil.h"
+
+#include <gtest/gtest.h>
+
+using namespace Orvalo;
+using MpegTest::bytes;
+using MpegTest::StreamFile;
+
+namespace {
+
+// A frame of frameLength bytes starting with the header, followed by the
+// header of a next frame, so the next-frame check can pass.
+std::string frameWithNext(const std::string &header, int frameLength, const std::string &next)
+{
+  std::string s = header;
+  s.resize(static_cast<size_t>(frameLength), '\0');
+  return s + next;
+}
+
+MPEG::Header parse(const std::string &data, bool checkLength)
+{
+  ByteVectorStream stream(bytes(data));
+  StreamFile file(&stream);
+  return MPEG::Header(&file, 0, checkLength);
+}
+
+struct HeaderCase {
+  const char *name;
+  std::string header;
+  MPEG::Header::Version version;
+  int layer;
+  int bitrate;
+  int sampleRate;
+  int samplesPerFrame;
+  int frameLength;
+  bool padded;
+  bool protection;
+  MPEG::Header::ChannelMode mode;
+};
+
+class HeaderFields : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HeaderFields, decodesEveryField)
+{
+  const HeaderCase &c = GetParam();
+  const MPEG::Header h = parse(frameWithNext(c.header, c.frameLength, c.header), true);
+  ASSERT_TRUE(h.isValid());
+  EXPECT_EQ(c.version, h.version());
+  EXPECT_EQ(c.layer, h.layer());
+  EXPECT_EQ(c.bitrate, h.bitrate());
+  EXPECT_EQ(c.sampleRate, h.sampleRate());
+  EXPECT_EQ(c.samplesPerFrame, h.samplesPerFrame());
+  EXPECT_EQ(c.frameLength, h.frameLength());
+  EXPECT_EQ(c.padded, h.isPadded());
+  EXPECT_EQ(c.protection, h.protectionEnabled());
+  EXPECT_EQ(c.mode, h.channelMode());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Tables, HeaderFields,
+  ::testing::Values(
+    HeaderCase{ "mpeg1Layer3", "\xFF\xFB\x90\x64", MPEG::Header::Mpeg1, 3, 128, 44100, 1152, 417,
+                false, false, MPEG::Header::JointStereo },
+    HeaderCase{ "mpeg1Layer3Padded", "\xFF\xFB\x92\x64", MPEG::Header::Mpeg1, 3, 128, 44100, 1152,
+                418, true, false, MPEG::Header::JointStereo },
+    // 576 × 64 × 125 / 22050 = 208.98, truncated.
+    HeaderCase{ "mpeg2Layer3", std::string("\xFF\xF3\x80\xC0", 4), MPEG::Header::Mpeg2, 3, 64, 22050,
+                576, 208, false, false, MPEG::Header::SingleChannel },
+    HeaderCase{ "mpeg25Layer3", "\xFF\xE3\x18\xC4", MPEG::Header::Mpeg2_5, 3, 8, 8000, 576, 72,
+                false, false, MPEG::Header::SingleChannel },
+    HeaderCase{ "mpeg1Layer2WithCrc", std::string("\xFF\xFC\x48\x04", 4), MPEG::Header::Mpeg1, 2, 64,
+                32000, 1152, 288, false, true, MPEG::Header::Stereo },
+    HeaderCase{ "mpeg2Layer2", "\xFF\xF5\x44\xC4", MPEG::Header::Mpeg2, 2, 32, 24000, 1152, 192, false,
+                false, MPEG::Header::SingleChannel },
+    // Layer I without CRC has 0xFF as second byte, which is no frame sync;
+    // with CRC: 48000 × 384 / 44100 = 417.9, truncated, plus a 4-byte slot.
+    HeaderCase{ "mpeg1Layer1PaddedWithCrc", std::string("\xFF\xFE\xC2\x80", 4), MPEG::Header::Mpeg1, 1,
+                384, 44100, 384, 421, true, true, MPEG::Header::DualChannel },
+    HeaderCase{ "mpeg2Layer1", std::string("\xFF\xF7\x88\x00", 4), MPEG::Header::Mpeg2, 1, 128, 16000,
+                384, 384, false, false, MPEG::Header::Stereo }),
+  [](const ::testing::TestParamInfo<HeaderCase> &info) { return std::string(info.param.name); });
+
+TEST(MPEGHeader, readsCopyrightAndOriginalFlags)
+{
+  const MPEG::Header h = parse(std::string("\xFF\xFB\x90\x0C", 4), false);
+  ASSERT_TRUE(h.isValid());
+  EXPECT_TRUE(h.isCopyrighted());
+  EXPECT_TRUE(h.isOriginal());
+  const MPEG::Header plain = parse(std::string("\xFF\xFB\x90\x00", 4), false);
+  EXPECT_FALSE(plain.isCopyrighted());
+  EXPECT_FALSE(plain.isOriginal());
+}
+
+TEST(MPEGHeader, rejectsReservedAndForbiddenFields)
+{
+  const struct {
+    const char *why;
+    std::string header;
+  } cases[] = {
+    { "second byte 0xFF", std::string("\xFF\xFF\x90\x64", 4) },
+    { "no sync", std::string("\xFF\xDB\x90\x64", 4) },
+    { "version 01", std::string("\xFF\xEB\x90\x64", 4) },
+    { "layer 00", std::string("\xFF\xF9\x90\x64", 4) },
+    { "free-format bitrate", std::string("\xFF\xFB\x00\x64", 4) },
+    { "bitrate index 15", std::string("\xFF\xFB\xF0\x64", 4) },
+    { "sample-rate index 3", std::string("\xFF\xFB\x9C\x64", 4) },
+  };
+  for(const auto &c : cases)
+    EXPECT_FALSE(parse(frameWithNext(c.header, 417, c.header), false).isValid()) << c.why;
+}
+
+TEST(MPEGHeader, nextFrameMustShareVersionLayerAndSampleRate)
+{
+  const std::string first("\xFF\xFB\x90\x64", 4);
+  // Another bitrate (160), padding, and channel mode: still the same stream.
+  EXPECT_TRUE(parse(frameWithNext(first, 417, std::string("\xFF\xFA\xA2\xC4", 4)), true).isValid());
+  // 48000 Hz instead of 44100 Hz.
+  EXPECT_FALSE(parse(frameWithNext(first, 417, std::string("\xFF\xFB\x94\x64", 4)), true).isValid());
+  // Layer II instead of III.
+  EXPECT_FALSE(parse(frameWithNext(first, 417, std::string("\xFF\xFD\x90\x64", 4)), true).isValid());
+  // The frame ends the file: nothing to compare with.
+  EXPECT_FALSE(parse(frameWithNext(first, 417, ""), true).isValid());
+  EXPECT_FALSE(parse(frameWithNext(first, 417, std::string("\xFF\xFB\x90", 3)), true).isValid());
+  EXPECT_TRUE(parse(frameWithNext(first, 417, ""), false).isValid());
+}
+
+TEST(MPEGHeader, headerFromBytesIsNeverValid)
+{
+  const MPEG::Header h(ByteVector("\xFF\xFB\x90\x64", 4));
+  EXPECT_FALSE(h.isValid());
+  EXPECT_EQ(0, h.frameLength());
+  EXPECT_EQ(0, h.layer());
+}
+
+TEST(MPEGHeader, offsetPastTheEndGivesAnInvalidHeader)
+{
+  ByteVectorStream stream(bytes(std::string("\xFF\xFB\x90\x64", 4)));
+  StreamFile file(&stream);
+  EXPECT_FALSE(MPEG::Header(&file, 100, false).isValid());
+  EXPECT_FALSE(MPEG::Header(&file, -1, false).isValid());
+  EXPECT_FALSE(MPEG::Header(&file, 1, false).isValid());
+}
+
+// --- VBR headers -------------------------------------------------------
+
+std::string be32(unsigned int v)
+{
+  return std::string{ static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                      static_cast<char>(v) };
+}
+
+std::string xingBlock(const char *id, unsigned char flags, unsigned int frames, unsigned int size)
+{
+  return std::string(id) + std::string(3, '\0') + static_cast<char>(flags) + be32(frames) + be32(size);
+}
+
+std::string vbriBlock(unsigned int frames, unsigned int size)
+{
+  // Identifier, version, delay, quality, bytes, frames, then table fields.
+  return std::string("VBRI") + std::string(6, '\x01') + be32(size) + be32(frames) + std::string(14, '\0');
+}
+
+TEST(MPEGXingHeader, readsXingInfoAndVbri)
+{
+  const std::string lead(36, '\0');
+  const struct {
+    const char *name;
+    std::string data;
+    MPEG::XingHeader::HeaderType type;
+    unsigned int frames;
+    unsigned int size;
+  } cases[] = {
+    { "Xing", lead + xingBlock("Xing", 0x0F, 100, 41800), MPEG::XingHeader::Xing, 100, 41800 },
+    { "Info", lead + xingBlock("Info", 0x03, 29, 6480), MPEG::XingHeader::Xing, 29, 6480 },
+    { "Xing at an odd place", std::string(7, 'x') + xingBlock("Xing", 0x03, 5, 9), MPEG::XingHeader::Xing, 5, 9 },
+    { "VBRI", lead + vbriBlock(250, 123456), MPEG::XingHeader::VBRI, 250, 123456 },
+  };
+  for(const auto &c : cases) {
+    const MPEG::XingHeader h(bytes(c.data));
+    EXPECT_TRUE(h.isValid()) << c.name;
+    EXPECT_EQ(c.type, h.type()) << c.name;
+    EXPECT_EQ(c.frames, h.totalFrames()) << c.name;
+    EXPECT_EQ(c.size, h.totalSize()) << c.name;
+  }
+}
+
+TEST(MPEGXingHeader, rejectsIncompleteHeaders)
+{
+  const std::string lead(36, '\0');
+  const struct {
+    const char *why;
+    std::string data;
+  } cases[] = {
+    { "nothing", lead },
+    { "frame count flag only, VBRI behind", lead + xingBlock("Info", 0x01, 29, 6480) + vbriBlock(1, 1) },
+    { "byte count flag only", lead + xingBlock("Xing", 0x02, 29, 6480) },
+    { "zero frames", lead + xingBlock("Xing", 0x03, 0, 6480) },
+    { "zero bytes", lead + xingBlock("Xing", 0x03, 10, 0) },
+    { "cut short", lead + xingBlock("Xing", 0x03, 29, 6480).substr(0, 15) },
+    { "VBRI cut short", lead + vbriBlock(250, 123456).substr(0, 31) },
+  };
+  for(const auto &c : cases)
+    EXPECT_FALSE(MPEG::XingHeader(bytes(c.data)).isValid()) << c.why;
+}
+
+} // namespace
