@@ -12,6 +12,10 @@
 #include "orvalo/id3v2/id3v2header.h"
 #include "orvalo/id3v2/id3v2tag.h"
 #include "orvalo/mpeg/mpegheader.h"
+#include "orvalo/mpeg/mpegheader_p.h"
+
+#include <algorithm>
+#include <cstring>
 
 using namespace Orvalo;
 
@@ -30,17 +34,36 @@ public:
   bool save() override { return false; }
 };
 
-// A cheap look at the two header bytes behind a frame sync: the fields that
-// MPEG::Header rejects on sight.  Saves a read of the stream for most false
-// syncs in junk and audio data.
-bool mayStartHeader(unsigned char b1, unsigned char b2)
+// The searches read blocks plus enough to hold the next frame's header, so
+// that most candidates are decided in memory.  Blocks start small (a frame is
+// usually found at once) and grow while nothing is found, so that long runs
+// of junk cost few reads.
+const unsigned int firstScanLength = 1024;
+const unsigned int maxScanLength = 65536;
+const unsigned int lookahead = MPEG::maxFrameLength + 4;
+
+unsigned int grown(unsigned int scanLength)
 {
-  const int version = (b1 >> 3) & 0x03;
-  const int layer = (b1 >> 1) & 0x03;
-  const int bitrateIndex = b2 >> 4;
-  const int sampleRateIndex = (b2 >> 2) & 0x03;
-  return version != 1 && layer != 0 && bitrateIndex != 0 && bitrateIndex != 15 &&
-         sampleRateIndex != 3;
+  return scanLength < maxScanLength ? scanLength * 2 : maxScanLength;
+}
+
+// The length of the frame whose header is at buffer[i] (file offset base + i)
+// when its next frame agrees with it, else 0; what MPEG::Header(file, offset,
+// true) answers, reading the stream only when the buffer is too short.
+int frameAt(Orvalo::File *file, const ByteVector &buffer, unsigned int i, long base)
+{
+  const auto *bytes = reinterpret_cast<const unsigned char *>(buffer.data());
+  const unsigned int size = buffer.size();
+  if(i + 4 <= size) {
+    const int length = MPEG::frameLengthOf(bytes + i);
+    if(length == 0)
+      return 0;
+    const unsigned int next = i + static_cast<unsigned int>(length);
+    if(next + 4 <= size)
+      return MPEG::sameStream(bytes + i, bytes + next) ? length : 0;
+  }
+  const MPEG::Header header(file, base + static_cast<long>(i), true);
+  return header.isValid() ? header.frameLength() : 0;
 }
 
 } // namespace
@@ -309,53 +332,49 @@ long MPEG::File::nextFrameOffset(long position)
   if(position < 0)
     return -1;
 
-  unsigned char previous = 0;
-  while(true) {
+  for(unsigned int scanLength = firstScanLength;; scanLength = grown(scanLength)) {
     seek(position);
-    const ByteVector buffer = readBlock(bufferSize());
+    const ByteVector buffer = readBlock(scanLength + lookahead);
     if(buffer.isEmpty())
       return -1;
 
     const auto *bytes = reinterpret_cast<const unsigned char *>(buffer.data());
     const unsigned int size = buffer.size();
-    for(unsigned int i = 0; i < size; ++i) {
-      const unsigned char current = bytes[i];
-      if(Header::isFrameSync(previous, current) &&
-         (i + 1 >= size || mayStartHeader(current, bytes[i + 1]))) {
-        const long offset = position + static_cast<long>(i) - 1;
-        if(Header(this, offset, true).isValid())
-          return offset;
-      }
-      previous = current;
+    const unsigned int end = size < scanLength ? size : scanLength;
+    for(unsigned int i = 0; i < end && i + 1 < size; ++i) {
+      const void *sync = std::memchr(bytes + i, 0xFF, end - i);
+      if(!sync)
+        break;
+      i = static_cast<unsigned int>(static_cast<const unsigned char *>(sync) - bytes);
+      if(i + 1 < size && Header::isFrameSync(bytes[i], bytes[i + 1]) &&
+         frameAt(this, buffer, i, position) > 0)
+        return position + static_cast<long>(i);
     }
-    position += static_cast<long>(size);
+    position += static_cast<long>(end);
   }
 }
 
 long MPEG::File::previousFrameOffset(long position)
 {
-  // window[0] is the byte at the current index, window[1] the one after it.
-  unsigned char next = 0;
-  while(position > 0) {
-    const long length = position < static_cast<long>(bufferSize()) ? position
-                                                                  : static_cast<long>(bufferSize());
+  // Both sync bytes lie in front of the starting position; the header check
+  // itself may read past it.
+  const long limit = position;
+  for(unsigned int scanLength = firstScanLength; position > 0; scanLength = grown(scanLength)) {
+    const long length = position < static_cast<long>(scanLength) ? position : static_cast<long>(scanLength);
     position -= length;
     seek(position);
-    const ByteVector buffer = readBlock(static_cast<unsigned long>(length));
+    const ByteVector buffer = readBlock(static_cast<unsigned long>(length) + lookahead);
     const auto *bytes = reinterpret_cast<const unsigned char *>(buffer.data());
+    const long size = static_cast<long>(buffer.size());
 
-    for(int i = static_cast<int>(buffer.size()) - 1; i >= 0; --i) {
-      const unsigned char current = bytes[i];
-      // The third byte is known only inside this buffer; elsewhere the
-      // header read decides.
-      if(Header::isFrameSync(current, next) &&
-         (i + 2 >= static_cast<int>(buffer.size()) || mayStartHeader(next, bytes[i + 2]))) {
-        const long offset = position + i;
-        const Header header(this, offset, true);
-        if(header.isValid())
-          return offset + header.frameLength();
-      }
-      next = current;
+    for(long i = (length < size ? length : size) - 1; i >= 0; --i) {
+      if(position + i + 1 >= limit || i + 1 >= size)
+        continue;
+      if(!Header::isFrameSync(bytes[i], bytes[i + 1]))
+        continue;
+      const int frameLength = frameAt(this, buffer, static_cast<unsigned int>(i), position);
+      if(frameLength > 0)
+        return position + i + frameLength;
     }
   }
   return -1;
@@ -425,12 +444,15 @@ void MPEG::File::read(bool readProperties)
   d->id3v2Location = findID3v2();
   if(d->id3v2Location >= tailStart)
     d->id3v2Location = -1;
+  bool id3v2Overlong = false;
   if(d->id3v2Location >= 0) {
     auto *id3v2 = new Orvalo::ID3v2::Tag(this, d->id3v2Location, d->factory);
     d->tag.set(ID3v2Index, id3v2);
     d->id3v2OriginalSize = id3v2->header()->completeTagSize();
-    if(d->id3v2OriginalSize > tailStart - d->id3v2Location)
+    if(d->id3v2OriginalSize > tailStart - d->id3v2Location) {
       d->id3v2OriginalSize = tailStart - d->id3v2Location;
+      id3v2Overlong = true;
+    }
   }
   const long long audioStart = d->id3v2Location >= 0 ? d->id3v2Location + d->id3v2OriginalSize : 0;
 
@@ -443,11 +465,16 @@ void MPEG::File::read(bool readProperties)
     const long long size = ape->footer()->completeTagSize();
     const long long start = apeFooter + Orvalo::APE::Footer::size() - size;
     // A footer whose size reaches in front of the audio is not believed:
-    // removing or replacing that range would destroy frames.
-    if(ape->footer()->tagSize() >= Orvalo::APE::Footer::size() && start >= audioStart) {
+    // removing or replacing that range would destroy frames.  Only an ID3v2
+    // size already shown wrong (it ran past the end) gives way to it.
+    const long long id3v2Body = d->id3v2Location + Orvalo::ID3v2::Header::size();
+    const bool fits = start >= audioStart || (id3v2Overlong && start >= id3v2Body);
+    if(ape->footer()->tagSize() >= Orvalo::APE::Footer::size() && fits) {
       d->tag.set(APEIndex, ape);
       d->apeLocation = start;
       d->apeOriginalSize = size;
+      if(start < audioStart)
+        d->id3v2OriginalSize = start - d->id3v2Location;
     }
     else
       delete ape;
@@ -475,29 +502,49 @@ long MPEG::File::findID3v2()
     return -1;
 
   // A tag behind leading junk counts only when no frame comes before it.
+  // Each block is read from two bytes back, so a frame sync or an identifier
+  // that straddles two blocks is seen whole.
   const auto i0 = static_cast<unsigned char>(identifier[0]);
   const auto i1 = static_cast<unsigned char>(identifier[1]);
   const auto i2 = static_cast<unsigned char>(identifier[2]);
-  unsigned char w0 = 0, w1 = 0, w2 = 0;
   long position = 0;
-  while(true) {
-    seek(position);
-    const ByteVector buffer = readBlock(bufferSize());
-    if(buffer.isEmpty())
-      return -1;
-
+  for(unsigned int scanLength = firstScanLength;; scanLength = grown(scanLength)) {
+    const long back = position < 2 ? position : 2;
+    const long base = position - back;
+    seek(base);
+    const ByteVector buffer = readBlock(static_cast<unsigned long>(back) + scanLength + lookahead);
     const auto *bytes = reinterpret_cast<const unsigned char *>(buffer.data());
     const unsigned int size = buffer.size();
-    for(unsigned int i = 0; i < size; ++i) {
-      w0 = w1;
-      w1 = w2;
-      w2 = bytes[i];
-      if(Header::isFrameSync(w1, w2) && (i + 1 >= size || mayStartHeader(w2, bytes[i + 1])) &&
-         Header(this, position + static_cast<long>(i) - 1, true).isValid())
+    if(size <= static_cast<unsigned int>(back))
+      return -1;
+
+    const long end = std::min(static_cast<long>(size), back + static_cast<long>(scanLength));
+    // Only a 0xFF can start a frame and only the identifier's first byte a
+    // tag; jump from one to the next, in the order the bytes come.
+    auto next = [&](unsigned char c, long from, long to) -> long {
+      if(from >= to)
         return -1;
-      if(w0 == i0 && w1 == i1 && w2 == i2)
-        return position + static_cast<long>(i) - 2;
+      const void *p = std::memchr(bytes + from, c, static_cast<size_t>(to - from));
+      return p ? static_cast<const unsigned char *>(p) - bytes : -1;
+    };
+    const long first = back > 1 ? back : 1;
+    long sync = next(0xFF, first - 1, end - 1);
+    long tag = next(i0, first > 2 ? first - 2 : 0, end - 2);
+    while(sync >= 0 || tag >= 0) {
+      // A frame at k is seen at byte k + 1, a tag at m at byte m + 2; a frame
+      // seen at the same byte comes first.
+      if(sync >= 0 && (tag < 0 || sync + 1 <= tag + 2)) {
+        if(Header::isFrameSync(bytes[sync], bytes[sync + 1]) &&
+           frameAt(this, buffer, static_cast<unsigned int>(sync), base) > 0)
+          return -1;
+        sync = next(0xFF, sync + 1, end - 1);
+      }
+      else {
+        if(bytes[tag + 1] == i1 && bytes[tag + 2] == i2)
+          return base + tag;
+        tag = next(i0, tag + 1, end - 2);
+      }
     }
-    position += static_cast<long>(size);
+    position = base + static_cast<long>(end);
   }
 }

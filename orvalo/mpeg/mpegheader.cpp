@@ -2,26 +2,10 @@
 
 #include "orvalo/core/bytevector.h"
 #include "orvalo/core/file.h"
+#include "orvalo/mpeg/mpegheader_p.h"
 
 using namespace Orvalo;
 using namespace MPEG;
-
-class MPEG::Header::HeaderPrivate
-{
-public:
-  bool isValid = false;
-  Version version = Mpeg1;
-  int layer = 0;
-  bool protectionEnabled = false;
-  int bitrate = 0;
-  int sampleRate = 0;
-  bool isPadded = false;
-  ChannelMode channelMode = Stereo;
-  bool isCopyrighted = false;
-  bool isOriginal = false;
-  int frameLength = 0;
-  int samplesPerFrame = 0;
-};
 
 namespace {
 
@@ -56,7 +40,90 @@ const int paddingSizes[3] = { 4, 1, 1 };
 // Sync, version, layer and sample-rate index: what two frames of one stream share.
 const unsigned int consistencyMask = 0xFFFE0C00;
 
+// The fields of one header, decoded step by step as far as they are valid.
+struct FrameFields
+{
+  Header::Version version = Header::Mpeg1;
+  int layer = 0;
+  bool protectionEnabled = false;
+  int bitrate = 0;
+  int sampleRate = 0;
+  bool isPadded = false;
+  Header::ChannelMode channelMode = Header::Stereo;
+  bool isCopyrighted = false;
+  bool isOriginal = false;
+  int frameLength = 0;
+  int samplesPerFrame = 0;
+};
+
+// Fills f from the 4 bytes at h; false at the first field that is not allowed,
+// leaving the later fields at their defaults.
+bool decode(const unsigned char *h, FrameFields &f)
+{
+  if(!Header::isFrameSync(h[0], h[1]))
+    return false;
+
+  switch((h[1] >> 3) & 0x03) {
+  case 0: f.version = Header::Mpeg2_5; break;
+  case 2: f.version = Header::Mpeg2; break;
+  case 3: f.version = Header::Mpeg1; break;
+  default: return false;
+  }
+
+  const int layerBits = (h[1] >> 1) & 0x03;
+  if(layerBits == 0)
+    return false;
+  f.layer = 4 - layerBits;
+
+  f.protectionEnabled = (h[1] & 0x01) == 0;
+
+  const int row = f.version == Header::Mpeg1 ? 0 : 1;
+  f.bitrate = bitrates[row][f.layer - 1][h[2] >> 4];
+  if(f.bitrate == 0)
+    return false;
+
+  f.sampleRate = sampleRates[f.version][(h[2] >> 2) & 0x03];
+  if(f.sampleRate == 0)
+    return false;
+
+  f.channelMode = static_cast<Header::ChannelMode>(h[3] >> 6);
+  f.isOriginal = (h[3] & 0x04) != 0;
+  f.isCopyrighted = (h[3] & 0x08) != 0;
+
+  f.samplesPerFrame = samplesPerFrameTable[row][f.layer - 1];
+  f.isPadded = (h[2] & 0x02) != 0;
+
+  // For Layer I this is 48000 × bitrate / sampleRate, not a count of 4-byte slots.
+  f.frameLength = f.samplesPerFrame * f.bitrate * 125 / f.sampleRate;
+  if(f.isPadded)
+    f.frameLength += paddingSizes[f.layer - 1];
+  return true;
+}
+
+unsigned int bigEndian(const unsigned char *h)
+{
+  return static_cast<unsigned int>(h[0]) << 24 | static_cast<unsigned int>(h[1]) << 16 |
+         static_cast<unsigned int>(h[2]) << 8 | h[3];
+}
+
 } // namespace
+
+class MPEG::Header::HeaderPrivate : public FrameFields
+{
+public:
+  bool isValid = false;
+};
+
+int MPEG::frameLengthOf(const unsigned char *header)
+{
+  FrameFields f;
+  return decode(header, f) ? f.frameLength : 0;
+}
+
+bool MPEG::sameStream(const unsigned char *header, const unsigned char *next)
+{
+  return (bigEndian(header) & consistencyMask) == (bigEndian(next) & consistencyMask);
+}
 
 Header::Header(File *file, long offset, bool checkLength)
   : d(std::make_shared<HeaderPrivate>())
@@ -96,53 +163,14 @@ void Header::parse(File *file, long offset, bool checkLength)
   if(data.size() < 4)
     return;
 
-  const auto b1 = static_cast<unsigned char>(data[1]);
-  const auto b2 = static_cast<unsigned char>(data[2]);
-  const auto b3 = static_cast<unsigned char>(data[3]);
-
-  if(!isFrameSync(static_cast<unsigned char>(data[0]), b1))
+  const auto *h = reinterpret_cast<const unsigned char *>(data.data());
+  if(!decode(h, *d))
     return;
-
-  switch((b1 >> 3) & 0x03) {
-  case 0: d->version = Mpeg2_5; break;
-  case 2: d->version = Mpeg2; break;
-  case 3: d->version = Mpeg1; break;
-  default: return;
-  }
-
-  const int layerBits = (b1 >> 1) & 0x03;
-  if(layerBits == 0)
-    return;
-  d->layer = 4 - layerBits;
-
-  d->protectionEnabled = (b1 & 0x01) == 0;
-
-  const int row = d->version == Mpeg1 ? 0 : 1;
-  d->bitrate = bitrates[row][d->layer - 1][b2 >> 4];
-  if(d->bitrate == 0)
-    return;
-
-  d->sampleRate = sampleRates[d->version][(b2 >> 2) & 0x03];
-  if(d->sampleRate == 0)
-    return;
-
-  d->channelMode = static_cast<ChannelMode>(b3 >> 6);
-  d->isOriginal = (b3 & 0x04) != 0;
-  d->isCopyrighted = (b3 & 0x08) != 0;
-
-  d->samplesPerFrame = samplesPerFrameTable[row][d->layer - 1];
-  d->isPadded = (b2 & 0x02) != 0;
-
-  d->frameLength = d->samplesPerFrame * d->bitrate * 125 / d->sampleRate;
-  if(d->isPadded)
-    d->frameLength += paddingSizes[d->layer - 1];
 
   if(checkLength) {
     file->seek(offset + d->frameLength);
     const ByteVector next = file->readBlock(4);
-    if(next.size() < 4)
-      return;
-    if((data.toUInt(0U, true) & consistencyMask) != (next.toUInt(0U, true) & consistencyMask))
+    if(next.size() < 4 || !sameStream(h, reinterpret_cast<const unsigned char *>(next.data())))
       return;
   }
 

@@ -160,6 +160,73 @@ TEST(MPEGFile, frameSearchesReturnFrameStartsAndEnds)
   EXPECT_EQ(f.length(), last + lastHeader.frameLength());
 }
 
+// The searches decide most candidates from the block they read; they must
+// give what a header check at every sync would give.
+TEST(MPEGFile, frameSearchesAgreeWithAHeaderCheckAtEverySync)
+{
+  std::string data = fixture("cbr.mp3") + fixture("mpeg2-22050.mp3") + fixture("layer2.mp2");
+  // False syncs: lone headers, headers cut short, and a run of headers that
+  // announce frames of 417 bytes but lie 4 bytes apart.
+  for(size_t at = 300; at + 4 < data.size(); at += 1111)
+    data.replace(at, 4, std::string("\xFF\xFB\x90\x64", 4));
+  std::string run;
+  for(int i = 0; i < 1500; ++i)
+    run += std::string("\xFF\xFB\x90\x64", 4);
+  data.insert(5000, run);
+  data += std::string("\xFF\xFB\x90", 3);
+
+  ByteVectorStream stream(bytes(data));
+  MPEG::File f(&stream, ID3v2::FrameFactory::instance(), false);
+  const long size = static_cast<long>(data.size());
+  auto isSync = [&](long o) {
+    return MPEG::Header::isFrameSync(static_cast<unsigned char>(data[o]), static_cast<unsigned char>(data[o + 1]));
+  };
+  auto naiveNext = [&](long p) -> long {
+    for(long o = p; o + 1 < size; ++o)
+      if(isSync(o) && MPEG::Header(&f, o, true).isValid())
+        return o;
+    return -1;
+  };
+  auto naivePrevious = [&](long p) -> long {
+    for(long o = p - 2; o >= 0; --o) {
+      if(isSync(o)) {
+        const MPEG::Header h(&f, o, true);
+        if(h.isValid())
+          return o + h.frameLength();
+      }
+    }
+    return -1;
+  };
+  for(long p = 0; p <= size; p += 97) {
+    ASSERT_EQ(naiveNext(p), f.nextFrameOffset(p)) << "from " << p;
+    ASSERT_EQ(naivePrevious(p), f.previousFrameOffset(p)) << "from " << p;
+  }
+}
+
+TEST(MPEGFile, ID3v2SearchSeesAcrossBlocksAndStopsAtAFrame)
+{
+  const std::string tagged = fixture("id3v24.mp3");
+  const struct {
+    const char *why;
+    std::string junk;
+    bool found;
+  } cases[] = {
+    { "identifier across the first block boundary", std::string(1023, 'j'), true },
+    { "far behind", std::string(200000, '\0'), true },
+    { "a frame and its successor in the junk", fixture("cbr.mp3").substr(0, 1000), false },
+    { "a lone frame header in the junk", std::string("\xFF\xFB\x90\x64", 4) + std::string(600, 'j'), true },
+  };
+  for(const auto &c : cases) {
+    ByteVectorStream stream(bytes(c.junk + tagged));
+    MPEG::File f(&stream, ID3v2::FrameFactory::instance(), false);
+    EXPECT_EQ(c.found, f.hasID3v2Tag()) << c.why;
+    if(c.found) {
+      EXPECT_EQ(String("Title 2.4 \xc3\xbc", String::UTF8), f.tag()->title()) << c.why;
+      EXPECT_EQ(static_cast<long>(layoutOf(c.junk + tagged, c.junk.size()).audioBegin), f.firstFrameOffset()) << c.why;
+    }
+  }
+}
+
 TEST(MPEGFile, lastFrameSearchStartsInFrontOfTheEndTags)
 {
   const std::string data = fixture("all-tags.mp3");
