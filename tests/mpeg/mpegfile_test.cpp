@@ -607,6 +607,26 @@ TEST(MPEGFile, endTagsWinOverTheID3v2Search)
   EXPECT_EQ(String("ID3 in the title"), f.tag()->title());
 }
 
+TEST(MPEGFile, textInAnAPETagIsNoID3v1Tag)
+{
+  // The comment puts "TAG" 128 bytes before the end of the file, where an
+  // ID3v1 block would start.
+  std::string comment(200, 'x');
+  comment.replace(comment.size() - 96, 3, "TAG");
+  TestUtil::ScopedCopy copy("mpeg/cbr.mp3");
+  {
+    MPEG::File f(copy.c_str());
+    f.APETag(true)->setComment(String(comment));
+    ASSERT_TRUE(f.save(MPEG::File::APE, File::StripNone, ID3v2::Version4, File::DoNotDuplicate));
+  }
+  const std::string saved = copy.contents();
+  ASSERT_EQ(0, saved.compare(saved.size() - 128, 3, "TAG"));
+  MPEG::File f(copy.c_str());
+  EXPECT_FALSE(f.hasID3v1Tag());
+  ASSERT_TRUE(f.hasAPETag());
+  EXPECT_EQ(String(comment), f.APETag()->comment());
+}
+
 TEST(MPEGFile, ID3v2SizeReachingTheID3v1TagStopsInFrontOfIt)
 {
   // A header claiming 256 MiB in a file of a few hundred bytes.
