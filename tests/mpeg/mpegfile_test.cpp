@@ -10,6 +10,7 @@
 #include "orvalo/mpeg/mpegheader.h"
 
 #include "mpegtestutil.h"
+#include "support/failingstream.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -526,32 +527,34 @@ TEST(MPEGFile, readOnlyFileIsNeverChanged)
   EXPECT_TRUE(sameBytes(original, copy.contents()));
 }
 
-TEST(MPEGFile, failedWritesAreReported)
+TEST(MPEGFile, saveReportsEveryRefusedWrite)
 {
-  const struct {
-    const char *fixture;
-    int tags;
-  } cases[] = {
-    { "id3v24.mp3", MPEG::File::ID3v2 },     // insert over the old tag
-    { "cbr.mp3", MPEG::File::ID3v1 },        // append 128 bytes
-    { "cbr.mp3", MPEG::File::APE },          // insert at the end
-    { "all-tags.mp3", MPEG::File::NoTags },  // strip the others
-  };
-  for(const auto &c : cases) {
-    SCOPED_TRACE(c.fixture);
-    const std::string original = fixture(c.fixture);
-    MpegTest::FailingStream stream(bytes(original));
-    MPEG::File f(&stream, ID3v2::FrameFactory::instance());
-    if(c.tags & MPEG::File::APE)
-      f.APETag(true);
-    f.tag()->setTitle("Lost");
-    EXPECT_FALSE(f.save(c.tags, File::StripOthers, ID3v2::Version4, File::DoNotDuplicate));
-    EXPECT_TRUE(sameBytes(original, str(*stream.data())));
+  // The stream takes so many bytes, then refuses every write, as a full disk.
+  const char *const fixtures[] = { "id3v24.mp3", "cbr.mp3", "id3v1.mp3", "all-tags.mp3" };
+  const int tagSets[] = { MPEG::File::AllTags, MPEG::File::ID3v2, MPEG::File::ID3v1, MPEG::File::APE,
+                          MPEG::File::NoTags };
+  for(const char *name : fixtures) {
+    const std::string original = fixture(name);
+    for(int tags : tagSets) {
+      for(unsigned long limit : { 0UL, 100UL, 1200UL, 100000UL }) {
+        TestUtil::FailingStream stream(bytes(original));
+        stream.failWritesAfter(limit);
+        MPEG::File f(&stream, ID3v2::FrameFactory::instance());
+        f.APETag(true);
+        f.tag()->setTitle("Maybe lost");
+        const bool saved = f.save(tags, File::StripOthers, ID3v2::Version4, File::Duplicate);
+        EXPECT_EQ(!stream.writeFailed(), saved) << name << " tags " << tags << " limit " << limit;
+      }
+    }
   }
-  MpegTest::FailingStream stream(bytes(fixture("id3v1.mp3")));
+
+  // Nothing reaches the stream: the file is as it was.
+  TestUtil::FailingStream stream(bytes(fixture("id3v24.mp3")));
+  stream.failWritesAfter(0);
   MPEG::File f(&stream, ID3v2::FrameFactory::instance());
-  EXPECT_FALSE(f.strip(MPEG::File::ID3v1));
-  EXPECT_TRUE(f.hasID3v1Tag());
+  f.tag()->setTitle("Lost");
+  EXPECT_FALSE(f.save(MPEG::File::ID3v2, File::StripNone, ID3v2::Version4, File::DoNotDuplicate));
+  EXPECT_TRUE(sameBytes(fixture("id3v24.mp3"), str(stream.data())));
 }
 
 std::string le32(unsigned int v)

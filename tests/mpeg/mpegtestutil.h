@@ -119,17 +119,6 @@ public:
   int removals = 0;
 };
 
-// A writable stream whose writes all fail, as on a full disk.
-class FailingStream : public Orvalo::ByteVectorStream
-{
-public:
-  explicit FailingStream(const Orvalo::ByteVector &data) : Orvalo::ByteVectorStream(data) {}
-  bool writeBlock(const Orvalo::ByteVector &) override { return false; }
-  bool insert(const Orvalo::ByteVector &, unsigned long, unsigned long) override { return false; }
-  bool removeBlock(unsigned long, unsigned long) override { return false; }
-  bool truncate(long) override { return false; }
-};
-
 } // namespace MpegTest
 
 #endif
