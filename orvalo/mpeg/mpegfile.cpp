@@ -66,19 +66,13 @@ int frameAt(Orvalo::File *file, const ByteVector &buffer, unsigned int i, long b
   return header.isValid() ? header.frameLength() : 0;
 }
 
-// Whether an APE tag ending the file reaches over \a offset.  Its items may
-// hold "TAG" just where an ID3v1 block would start; the footer's identifier
-// at the very end is the stronger sign.
-bool apeTagCovers(Orvalo::File *file, long long offset)
+// Whether the file ends with an APE footer.  Then its last 128 bytes are no
+// ID3v1 tag, even where they start with "TAG": those three bytes may be part
+// of the APE items or of the audio in front of a short APE tag, while an
+// ID3v1 block would have to hold the 8-byte "APETAGEX" in its comment.
+bool endsWithAPEFooter(Orvalo::File *file)
 {
-  const long footerOffset = Utils::findAPE(file, -1);
-  if(footerOffset < 0)
-    return false;
-  file->seek(footerOffset);
-  const Orvalo::APE::Footer footer(file->readBlock(Orvalo::APE::Footer::size()));
-  const long long start =
-    footerOffset + static_cast<long long>(Orvalo::APE::Footer::size()) - footer.completeTagSize();
-  return footer.tagSize() >= Orvalo::APE::Footer::size() && start >= 0 && start <= offset;
+  return Utils::findAPE(file, -1) >= 0;
 }
 
 } // namespace
@@ -454,7 +448,7 @@ void MPEG::File::read(bool readProperties)
   // win, so that no range is owned twice and a save never writes one tag
   // into another.
   d->id3v1Location = Utils::findID3v1(this);
-  if(d->id3v1Location >= 0 && apeTagCovers(this, d->id3v1Location))
+  if(d->id3v1Location >= 0 && endsWithAPEFooter(this))
     d->id3v1Location = -1;
   const long long tailStart = d->id3v1Location >= 0 ? d->id3v1Location : length();
 

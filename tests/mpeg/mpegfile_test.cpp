@@ -610,24 +610,37 @@ TEST(MPEGFile, endTagsWinOverTheID3v2Search)
   EXPECT_EQ(String("ID3 in the title"), f.tag()->title());
 }
 
-TEST(MPEGFile, textInAnAPETagIsNoID3v1Tag)
+TEST(MPEGFile, textInOrBeforeAnAPETagIsNoID3v1Tag)
 {
-  // The comment puts "TAG" 128 bytes before the end of the file, where an
-  // ID3v1 block would start.
+  // "TAG" 128 bytes before the end of the file, where an ID3v1 block would
+  // start: once inside a long APE comment, once in the audio in front of a
+  // short APE tag.
   std::string comment(200, 'x');
   comment.replace(comment.size() - 96, 3, "TAG");
-  TestUtil::ScopedCopy copy("mpeg/cbr.mp3");
-  {
-    MPEG::File f(copy.c_str());
-    f.APETag(true)->setComment(String(comment));
-    ASSERT_TRUE(f.save(MPEG::File::APE, File::StripNone, ID3v2::Version4, File::DoNotDuplicate));
+  APE::Tag shortTag;
+  shortTag.setTitle("T");
+  std::string audio = fixture("cbr.mp3");
+  audio.replace(audio.size() - (128 - shortTag.render().size()), 3, "TAG");
+  const struct {
+    std::string audio;
+    String title;
+    String comment;
+  } cases[] = { { fixture("cbr.mp3"), String(), String(comment) }, { audio, String("T"), String() } };
+  for(const auto &c : cases) {
+    ByteVectorStream stream(bytes(c.audio));
+    {
+      MPEG::File f(&stream, ID3v2::FrameFactory::instance());
+      f.APETag(true)->setTitle(c.title);
+      f.APETag()->setComment(c.comment);
+      ASSERT_TRUE(f.save(MPEG::File::APE, File::StripNone, ID3v2::Version4, File::DoNotDuplicate));
+    }
+    const std::string saved = str(*stream.data());
+    ASSERT_EQ(0, saved.compare(saved.size() - 128, 3, "TAG"));
+    MPEG::File f(&stream, ID3v2::FrameFactory::instance());
+    EXPECT_FALSE(f.hasID3v1Tag());
+    ASSERT_TRUE(f.hasAPETag());
+    EXPECT_EQ(c.comment, f.APETag()->comment());
   }
-  const std::string saved = copy.contents();
-  ASSERT_EQ(0, saved.compare(saved.size() - 128, 3, "TAG"));
-  MPEG::File f(copy.c_str());
-  EXPECT_FALSE(f.hasID3v1Tag());
-  ASSERT_TRUE(f.hasAPETag());
-  EXPECT_EQ(String(comment), f.APETag()->comment());
 }
 
 TEST(MPEGFile, ID3v2SizeReachingTheID3v1TagStopsInFrontOfIt)
