@@ -23,6 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   const int tags = size > 0 ? (data[0] & 0x07) : MPEG::File::AllTags;
   const String title("fuzz title");
 
+  // The titles the tags hold when saved; a tag may refuse a title (an ID3v2
+  // "TIT2" that is no text frame keeps its bytes), so these are what must
+  // come back, not the string that was set.
+  String id3v2Title, apeTitle, id3v1Title;
+
   ByteVectorStream stream(bytes);
   {
     MPEG::File file(&stream, ID3v2::FrameFactory::instance(), false);
@@ -37,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     file.tag()->setTitle(title);
     if(!file.save(tags, File::StripOthers, ID3v2::Version3, File::Duplicate))
       abort();
+    id3v2Title = file.ID3v2Tag() ? file.ID3v2Tag()->title() : String();
+    apeTitle = file.APETag() ? file.APETag()->title() : String();
+    id3v1Title = file.ID3v1Tag() ? file.ID3v1Tag()->title() : String();
   }
 
   const ByteVector saved = *stream.data();
@@ -46,16 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   // written may still turn up: stripping an ID3v2 tag found behind junk can
   // bare an older "ID3" block, whose made-up size then decides the APE tag.
   if(tags & MPEG::File::ID3v1) {
-    if(!file.hasID3v1Tag() || file.ID3v1Tag()->title() != title)
+    if(!file.hasID3v1Tag() || file.ID3v1Tag()->title() != id3v1Title)
       abort();
   }
   const bool baredID3v2 = !(tags & MPEG::File::ID3v2) && file.hasID3v2Tag();
   if((tags & MPEG::File::APE) && !baredID3v2) {
-    if(!file.hasAPETag() || file.APETag()->title() != title)
+    if(!file.hasAPETag() || file.APETag()->title() != apeTitle)
       abort();
   }
   if(tags & MPEG::File::ID3v2) {
-    if(!file.hasID3v2Tag() || file.ID3v2Tag()->title() != title)
+    if(!file.hasID3v2Tag() || file.ID3v2Tag()->title() != id3v2Title)
       abort();
   }
   if(!file.strip())
