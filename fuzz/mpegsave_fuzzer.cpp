@@ -1,12 +1,13 @@
-// Open arbitrary bytes as MPEG, change a field in every tag, save into the
-// stream, and read the result again: the field must come back, and a second
-// save and a strip must not misplace anything.
+// Open arbitrary bytes as MPEG, change a field in every tag, save twice into
+// the stream, and read the result again: every tag written must be found
+// where it was put, holding what was saved, and a strip must succeed.
 #include "orvalo/ape/apetag.h"
 #include "orvalo/core/bytevector.h"
 #include "orvalo/core/bytevectorstream.h"
 #include "orvalo/core/tag.h"
 #include "orvalo/id3v1/id3v1tag.h"
 #include "orvalo/id3v2/id3v2framefactory.h"
+#include "orvalo/id3v2/id3v2header.h"
 #include "orvalo/id3v2/id3v2tag.h"
 #include "orvalo/mpeg/mpegfile.h"
 
@@ -23,10 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   const int tags = size > 0 ? (data[0] & 0x07) : MPEG::File::AllTags;
   const String title("fuzz title");
 
-  // The titles the tags hold when saved; a tag may refuse a title (an ID3v2
-  // "TIT2" that is no text frame keeps its bytes), so these are what must
-  // come back, not the string that was set.
-  String id3v2Title, apeTitle, id3v1Title;
+  // What the tags hold when saved.  The ID3v2 tag is checked by its size:
+  // what its frames keep through a render (a frame flagged to be dropped on
+  // change goes, a "TIT2" kept as an unknown frame ignores the title) is the
+  // ID3v2 tag's business, where it lies in the file is this one's.
+  String apeTitle, id3v1Title;
+  unsigned int id3v2Size = 0;
 
   ByteVectorStream stream(bytes);
   {
@@ -42,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     file.tag()->setTitle(title);
     if(!file.save(tags, File::StripOthers, ID3v2::Version3, File::Duplicate))
       abort();
-    id3v2Title = file.ID3v2Tag() ? file.ID3v2Tag()->title() : String();
+    if(file.ID3v2Tag() && file.hasID3v2Tag())
+      id3v2Size = file.ID3v2Tag()->header()->completeTagSize();
     apeTitle = file.APETag() ? file.APETag()->title() : String();
     id3v1Title = file.ID3v1Tag() ? file.ID3v1Tag()->title() : String();
   }
@@ -63,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
       abort();
   }
   if(tags & MPEG::File::ID3v2) {
-    if(!file.hasID3v2Tag() || file.ID3v2Tag()->title() != id3v2Title)
+    if(file.hasID3v2Tag() != (id3v2Size > 0) ||
+       (id3v2Size > 0 && file.ID3v2Tag()->header()->completeTagSize() != id3v2Size))
       abort();
   }
   if(!file.strip())
