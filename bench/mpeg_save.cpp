@@ -3,6 +3,9 @@
 // A 100 MiB file is built in a temporary directory from the fixtures; the
 // figures are wall time and the bytes the process wrote (wchar of
 // /proc/self/io), set against a plain copy of a file of the same size.
+// Then the time to open files of the same size that hold no audio at all:
+// zeros, random bytes, and a header pattern that makes every fourth byte a
+// candidate frame.  It must grow with the size, nothing more.
 //
 // Usage: bench_mpeg_save [fixture-dir] [size-in-MiB]
 
@@ -90,6 +93,25 @@ void plainCopy(const std::string &from, const std::string &to)
     std::fclose(out);
 }
 
+bool writeGarbage(const std::string &path, unsigned long long size, int kind)
+{
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::string block(1 << 16, '\0');
+  unsigned int state = 12345;
+  for(unsigned long long written = 0; written < size; written += block.size()) {
+    for(size_t i = 0; i < block.size(); ++i) {
+      if(kind == 1) {
+        state = state * 1103515245u + 12345u;
+        block[i] = static_cast<char>(state >> 24);
+      }
+      else if(kind == 2)
+        block[i] = "\xFF\xFB\x90\x64"[i % 4];
+    }
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+  }
+  return static_cast<bool>(out);
+}
+
 void report(const char *what, const Cost &c, bool ok)
 {
   std::printf("%-46s %8.1f ms %12llu bytes written%s\n", what, c.seconds * 1000.0, c.written,
@@ -145,6 +167,21 @@ int main(int argc, char **argv)
 
   const Cost copy = measure([&] { plainCopy(path, copyPath); });
   report("plain copy of the same file", copy, true);
+
+  const char *const kinds[] = { "zeros", "random bytes", "FF FB 90 64 repeated" };
+  for(int kind = 0; kind < 3; ++kind) {
+    std::remove(copyPath.c_str());
+    if(!writeGarbage(copyPath, mib << 20, kind))
+      continue;
+    int lengthMs = -1;
+    const Cost open = measure([&] {
+      MPEG::File f(copyPath.c_str(), true);
+      lengthMs = f.audioProperties() ? f.audioProperties()->lengthInMilliseconds() : -1;
+    });
+    char what[80];
+    std::snprintf(what, sizeof(what), "open %s (length %d ms)", kinds[kind], lengthMs);
+    report(what, open, true);
+  }
 
   std::remove(copyPath.c_str());
   std::remove(path.c_str());
