@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   // What the tags hold when saved.  The ID3v2 tag is checked by its size:
   // what its frames keep through a render (a frame flagged to be dropped on
   // change goes, a "TIT2" kept as an unknown frame ignores the title) is the
-  // ID3v2 tag's business, where it lies in the file is this one's.
+  // ID3v2 tag's business, where it lies in the file is this one's.  It may
+  // read back larger: an "ID3" block left behind it in the junk is absorbed.
   String apeTitle, id3v1Title;
   unsigned int id3v2Size = 0;
 
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   }
   if(tags & MPEG::File::ID3v2) {
     if(file.hasID3v2Tag() != (id3v2Size > 0) ||
-       (id3v2Size > 0 && file.ID3v2Tag()->header()->completeTagSize() != id3v2Size))
+       (id3v2Size > 0 && file.ID3v2Tag()->header()->completeTagSize() < id3v2Size))
       abort();
   }
   if(!file.strip())
