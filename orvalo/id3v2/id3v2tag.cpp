@@ -255,16 +255,23 @@ void Tag::setComment(const String &s)
     return;
   }
 
+  // An edited frame is the caller's now: a discard flag read from the file
+  // must not drop it.  A first frame that holds no comment (undecodable)
+  // would lose the text, so a new frame takes it.
   const FrameList &frames = frameList("COMM");
+  CommentsFrame *target = nullptr;
   for(Frame *frame : frames) {
     CommentsFrame *comment = dynamic_cast<CommentsFrame *>(frame);
     if(comment && comment->description().isEmpty()) {
-      comment->setText(s);
-      return;
+      target = comment;
+      break;
     }
   }
-  if(!frames.isEmpty()) {
-    frames.front()->setText(s);
+  if(!target && !frames.isEmpty())
+    target = dynamic_cast<CommentsFrame *>(frames.front());
+  if(target) {
+    target->setText(s);
+    target->header()->setTagAlterPreservation(false);
     return;
   }
 
@@ -323,6 +330,12 @@ PropertyMap Tag::setProperties(const PropertyMap &origProperties)
   for(const auto &entry : d->frameListMap) {
     for(Frame *frame : entry.second) {
       const PropertyMap frameProperties = frame->asProperties();
+      // An undecoded frame says nothing; when the map sets its key, the new
+      // frame takes its place rather than standing behind it.
+      if(frameProperties.isEmpty() && single.contains(Frame::frameIDToKey(entry.first))) {
+        obsolete.insert(frame);
+        continue;
+      }
       PropertyMap *target = &single;
       if(entry.first == "TIPL")
         target = &tipl;
@@ -640,10 +653,17 @@ void Tag::setTextFrame(const ByteVector &id, const String &value)
     return;
   }
 
+  // As for comments, an edited frame loses a discard flag read from the
+  // file; a first frame that holds no text (encrypted, or kept undecoded)
+  // would hide the new value from every reader, so it is replaced.
   const FrameList &frames = frameList(id);
   if(!frames.isEmpty()) {
-    frames.front()->setText(value);
-    return;
+    if(TextIdentificationFrame *text = dynamic_cast<TextIdentificationFrame *>(frames.front())) {
+      text->setText(value);
+      text->header()->setTagAlterPreservation(false);
+      return;
+    }
+    removeFrames(id);
   }
 
   TextIdentificationFrame *frame = new TextIdentificationFrame(id, d->factory->defaultTextEncoding());

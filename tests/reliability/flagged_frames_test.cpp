@@ -1,0 +1,92 @@
+// Text set on a frame read with flags must reach the saved tag: an encrypted
+// frame cannot take text, and a frame marked to be discarded when the tag
+// changes would take the edit with it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "orvalo/core/bytevectorstream.h"
+#include "orvalo/core/file.h"
+#include "orvalo/core/propertymap.h"
+#include "orvalo/id3v2/id3v2framefactory.h"
+#include "orvalo/id3v2/id3v2tag.h"
+
+using namespace Orvalo;
+
+namespace {
+
+class BareFile : public File
+{
+public:
+  explicit BareFile(IOStream *stream) : File(stream) {}
+  Orvalo::Tag *tag() const override { return nullptr; }
+  AudioProperties *audioProperties() const override { return nullptr; }
+  bool save() override { return false; }
+};
+
+// A version 2.3 tag with one frame; the flags are the frame header's last two
+// bytes.
+std::string tagWith(const std::string &id, char statusFlags, char formatFlags, const std::string &body)
+{
+  std::string frame = id;
+  const size_t size = body.size();
+  frame += {static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8),
+            static_cast<char>(size), statusFlags, formatFlags};
+  frame += body;
+  std::string tag = "ID3";
+  tag += {3, 0, 0, 0, 0, static_cast<char>(frame.size() >> 7), static_cast<char>(frame.size() & 0x7f)};
+  return tag + frame;
+}
+
+// A tag read from bytes, as a file class reads it.
+struct ParsedTag {
+  explicit ParsedTag(const ByteVector &bytes)
+    : stream(bytes), file(&stream), tag(&file, 0, ID3v2::FrameFactory::instance()) {}
+  ByteVectorStream stream;
+  BareFile file;
+  ID3v2::Tag tag;
+};
+
+// Sets title and comment, renders, and reads the rendered tag again.
+std::pair<String, String> editRenderAndRead(const std::string &bytes, bool throughProperties)
+{
+  ParsedTag parsed(ByteVector(bytes.data(), static_cast<unsigned int>(bytes.size())));
+  if(throughProperties) {
+    PropertyMap map = parsed.tag.properties();
+    map.replace("TITLE", StringList(String("New title")));
+    map.replace("COMMENT", StringList(String("New comment")));
+    parsed.tag.setProperties(map);
+  }
+  else {
+    parsed.tag.setTitle("New title");
+    parsed.tag.setComment("New comment");
+  }
+  const ParsedTag reread(parsed.tag.render());
+  return {reread.tag.title(), reread.tag.comment()};
+}
+
+TEST(FlaggedFrames, editsOfFlaggedFramesAreSaved)
+{
+  const std::string text = std::string(1, '\0') + "Old";
+  const std::string comment = std::string(1, '\0') + "eng" + std::string(1, '\0') + "Old";
+  const struct {
+    const char *what;
+    std::string tag;
+  } cases[] = {
+    {"encrypted title", tagWith("TIT2", 0, 0x40, std::string(1, '\x80') + "\x12\x34\x56")},
+    {"title discarded on change", tagWith("TIT2", '\x80', 0, text)},
+    {"encrypted comment", tagWith("COMM", 0, 0x40, std::string(1, '\x80') + "\x12\x34\x56")},
+    {"comment discarded on change", tagWith("COMM", '\x80', 0, comment)},
+  };
+  for(const auto &c : cases) {
+    for(bool throughProperties : {false, true}) {
+      const auto reread = editRenderAndRead(c.tag, throughProperties);
+      const std::string how = throughProperties ? ", through the property map" : ", through the tag";
+      EXPECT_EQ(String("New title"), reread.first) << c.what << how;
+      EXPECT_EQ(String("New comment"), reread.second) << c.what << how;
+    }
+  }
+}
+
+} // namespace
