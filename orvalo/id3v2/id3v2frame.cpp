@@ -6,24 +6,14 @@
 #include "orvalo/core/stringlist.h"
 #include "orvalo/core/zlibinflate_p.h"
 #include "orvalo/id3v2/frames/commentsframe.h"
+#include "orvalo/id3v2/frames/podcastframe.h"
 #include "orvalo/id3v2/frames/textidentificationframe.h"
+#include "orvalo/id3v2/frames/uniquefileidentifierframe.h"
+#include "orvalo/id3v2/frames/unsynchronizedlyricsframe.h"
 #include "orvalo/id3v2/frames/urllinkframe.h"
 #include "orvalo/id3v2/id3v2frame_p.h"
 #include "orvalo/id3v2/id3v2synchdata.h"
 #include "orvalo/id3v2/id3v2tag.h"
-
-#if __has_include("orvalo/id3v2/frames/podcastframe.h")
-#  include "orvalo/id3v2/frames/podcastframe.h"
-#  define ORVALO_HAVE_PODCASTFRAME 1
-#endif
-#if __has_include("orvalo/id3v2/frames/uniquefileidentifierframe.h")
-#  include "orvalo/id3v2/frames/uniquefileidentifierframe.h"
-#  define ORVALO_HAVE_UFIDFRAME 1
-#endif
-#if __has_include("orvalo/id3v2/frames/unsynchronizedlyricsframe.h")
-#  include "orvalo/id3v2/frames/unsynchronizedlyricsframe.h"
-#  define ORVALO_HAVE_USLTFRAME 1
-#endif
 
 namespace Orvalo {
 namespace ID3v2 {
@@ -361,26 +351,20 @@ Frame *Frame::createTextualFrame(const String &key, const StringList &values)
       frame->setUrl(values.front());
       return frame;
     }
-#ifdef ORVALO_HAVE_PODCASTFRAME
     if(id == "PCST")
       return new PodcastFrame();
-#endif
   }
 
-#ifdef ORVALO_HAVE_UFIDFRAME
   if(key == "MUSICBRAINZ_TRACKID" && values.size() == 1)
     return new UniqueFileIdentifierFrame(UniqueFileIdentifierFrame::musicBrainzOwner,
                                          values.front().data(String::UTF8));
-#endif
 
-#ifdef ORVALO_HAVE_USLTFRAME
   if((key == "LYRICS" || key.startsWith(lyricsPrefix)) && values.size() == 1) {
     auto *frame = new UnsynchronizedLyricsFrame(String::UTF8);
     frame->setDescription(key == "LYRICS" ? key : key.substr(lyricsPrefix.size()));
     frame->setText(values.front());
     return frame;
   }
-#endif
 
   if((key == "URL" || key.startsWith(urlPrefix)) && values.size() == 1) {
     auto *frame = new UserUrlLinkFrame(String::UTF8);

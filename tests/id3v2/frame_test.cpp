@@ -416,6 +416,12 @@ TEST(Frame, createTextualFrameChoosesTheFrameForAKey)
     {"COMMENT", two, "TXXX", "[COMMENT] a b"},
     {"MUSICBRAINZ_ALBUMID", StringList("id"), "TXXX", "[MUSICBRAINZ ALBUM ID] id"},
     {"My Key", StringList("v"), "TXXX", "[My Key] v"},
+    {"PODCAST", StringList(), "PCST", ""},
+    {"MUSICBRAINZ_TRACKID", StringList("0d3c"), "UFID", ""},
+    {"MUSICBRAINZ_TRACKID", two, "TXXX", "[MUSICBRAINZ_TRACKID] a b"},
+    {"LYRICS", StringList("la"), "USLT", "la"},
+    {"LYRICS:Intro", StringList("la"), "USLT", "la"},
+    {"lyrics", StringList("la"), "TXXX", "[lyrics] la"},
   };
   for(const auto &c : cases) {
     SCOPED_TRACE(c.key);
@@ -440,8 +446,9 @@ TEST(Frame, createTextualFrameChoosesTheFrameForAKey)
 
 TEST(Frame, createdFramesMapBackToTheirKey)
 {
-  const char *keys[] = {"TITLE", "ALBUMARTISTSORT", "COMMENT", "COMMENT:NOTES", "URL",
-                        "URL:SHOP", "ARTISTWEBPAGE", "MUSICBRAINZ_ALBUMID", "MY KEY"};
+  const char *keys[] = {"TITLE",    "ALBUMARTISTSORT",     "COMMENT",             "COMMENT:NOTES",
+                        "URL",      "URL:SHOP",            "ARTISTWEBPAGE",       "MUSICBRAINZ_ALBUMID",
+                        "MY KEY",   "MUSICBRAINZ_TRACKID", "LYRICS",              "LYRICS:INTRO"};
   for(const char *key : keys) {
     SCOPED_TRACE(key);
     std::unique_ptr<ID3v2::Frame> f(ID3v2::Frame::createTextualFrame(key, StringList("v")));
