@@ -89,6 +89,8 @@ TEST(APETag, hostileTagsStayBoundedAndKeepGoodItems)
   const Case cases[] = {
     {"item count far above the items", fileWithItems(good, 0xFFFFFFFF), StringList{"ALBUM", "TITLE"}},
     {"item count below the items", fileWithItems(good, 1), StringList{"TITLE"}},
+    {"item count of zero", fileWithItems(good, 0), StringList()},
+    {"fewer bytes than one item", fileWithItems(ByteVector("\x01\0\0\0\0\0\0\0ab", 10), 1), StringList()},
     {"value length past the end",
      fileWithItems(good + huge + ByteVector(4, '\0') + ByteVector("Genre\0x", 7), 3), StringList{"ALBUM", "TITLE"}},
     // The value of the last item is cut off by the footer.
@@ -239,6 +241,10 @@ TEST(APETag, addValueAppendsToTextAndReplacesBinary)
   EXPECT_EQ((StringList{"x"}), tag.itemListMap()["ARTIST"].values());
 
   tag.addValue("Artist", "", true);
+  EXPECT_TRUE(tag.isEmpty());
+
+  tag.setData("Cover", "jpeg");
+  tag.setData("cover", ByteVector());
   EXPECT_TRUE(tag.isEmpty());
 }
 
