@@ -219,8 +219,7 @@ PropertyMap APE::Tag::setProperties(const PropertyMap &origProperties)
       continue;
     }
     const ItemListMap::ConstIterator it = d->itemListMap.find(key.upper());
-    if(it != d->itemListMap.end() && it->second.type() == Item::Text &&
-       it->second.values() == values)
+    if(it != d->itemListMap.end() && it->second.values() == values)
       continue;
     if(values.isEmpty()) {
       removeItem(key);

@@ -332,6 +332,8 @@ TEST(APETag, setPropertiesReplacesTextItemsAndKeepsBinaryOnes)
   map.insert("TRACKNUMBER", StringList{"3"});
   map.insert("X", StringList{"too short"});
   map.insert("GENRE", StringList());
+  // A binary item has no text values, so an empty list leaves it alone.
+  map.insert("COVER ART (FRONT)", StringList());
   const PropertyMap rejected = tag.setProperties(map);
 
   EXPECT_EQ(1u, rejected.size());
