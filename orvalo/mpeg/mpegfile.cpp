@@ -479,7 +479,13 @@ void MPEG::File::read(bool readProperties)
     // removing or replacing that range would destroy frames.  Only an ID3v2
     // size already shown wrong (it ran past the end) gives way to it.
     const long long id3v2Body = d->id3v2Location + Orvalo::ID3v2::Header::size();
-    const bool fits = start >= audioStart || (id3v2Overlong && start >= id3v2Body);
+    bool fits = start >= audioStart || (id3v2Overlong && start >= id3v2Body);
+    // Nor one whose range holds MPEG frames: its size is wrong, and a save
+    // would replace the audio with the new tag.
+    if(fits) {
+      const long frame = nextFrameOffset(static_cast<long>(start < audioStart ? audioStart : start));
+      fits = frame < 0 || frame >= apeFooter;
+    }
     if(ape->footer()->tagSize() >= Orvalo::APE::Footer::size() && fits) {
       d->tag.set(APEIndex, ape);
       d->apeLocation = start;

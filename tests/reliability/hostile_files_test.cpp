@@ -3,7 +3,8 @@
 // with size fields set to 0, to one past the file and to 0xFFFFFFFF, and with
 // header bytes flipped.  Each must open without crash or hang, and whatever
 // text it reports that the fixture stores literally must still be in the
-// damaged bytes: a cut tag reports nothing from behind the cut.
+// damaged bytes: a cut tag reports nothing from behind the cut.  A save of
+// an edit, where the file allows one, must store the edit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -187,7 +188,7 @@ Layout scan(const std::string &b)
 
 std::vector<Damage> damage(const std::string &b, unsigned int seed)
 {
-  std::vector<Damage> out;
+  std::vector<Damage> out = {{"as committed", b}};
   const Layout layout = scan(b);
 
   std::vector<std::pair<size_t, std::string>> cuts = layout.boundaries;
@@ -272,12 +273,14 @@ TEST(HostileFiles, damagedFixturesOpenAndReportOnlyWhatTheBytesHold)
     for(const Damage &d : damage(original, seed++)) {
       const std::string what = fixture + ": " + d.what;
       watchdog.start(what);
-      const Reliability::Reading reading = Reliability::readThrough(d.bytes, fixture);
+      const Reliability::Reading reading = Reliability::readThrough(d.bytes, fixture, true);
       watchdog.stop();
       ++cases;
       const std::vector<std::string> wrong = invented(reading, original, d.bytes);
       EXPECT_TRUE(wrong.empty()) << what << " reports \"" << (wrong.empty() ? "" : wrong.front())
                                  << "\", which is not in its bytes";
+      // A save reported as done must have stored the edit.
+      EXPECT_TRUE(!reading.saved || reading.savedTitleReadBack) << what << ": saved title not read back";
     }
   }
   // The scan must find structures to damage, or the table tests little.

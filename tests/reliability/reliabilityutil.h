@@ -4,13 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "orvalo/ape/apetag.h"
+#include "orvalo/core/audioproperties.h"
 #include "orvalo/core/bytevector.h"
+#include "orvalo/core/bytevectorstream.h"
 #include "orvalo/core/file.h"
+#include "orvalo/core/tag.h"
+#include "orvalo/fileref/fileref.h"
+#include "orvalo/id3v2/id3v2framefactory.h"
+#include "orvalo/mpeg/mpegfile.h"
+#include "orvalo/mpeg/mpegheader.h"
 #include "orvalo/core/propertymap.h"
 #include "orvalo/core/string.h"
-#include "orvalo/core/tagutils_p.h"
-#include "orvalo/id3v1/id3v1tag.h"
 #include "support/failingstream.h"
 
 namespace Reliability {
@@ -44,50 +48,99 @@ inline bool storedLiterally(const std::string &bytes, const Orvalo::String &valu
   return false;
 }
 
-// A file class for the tag probes: the tags are read by hand.
-class BareFile : public Orvalo::File
+// The MPEG frames of a file, from the first to the end of the last, which
+// no save may change; empty when there are none.  When no last frame is
+// found in front of the end tags (a tag may claim the audio), the first
+// frame alone.
+inline std::string mpegAudio(const std::string &bytes)
 {
-public:
-  explicit BareFile(Orvalo::IOStream *stream) : Orvalo::File(stream) {}
-  Orvalo::Tag *tag() const override { return nullptr; }
-  Orvalo::AudioProperties *audioProperties() const override { return nullptr; }
-  bool save() override { return false; }
-};
+  Orvalo::ByteVectorStream stream(toBytes(bytes));
+  Orvalo::MPEG::File file(&stream, Orvalo::ID3v2::FrameFactory::instance(), false);
+  const long first = file.firstFrameOffset();
+  if(first < 0)
+    return std::string();
+  long end = file.lastFrameOffset();
+  if(end <= first)
+    end = first + Orvalo::MPEG::Header(&file, first, false).frameLength();
+  return bytes.substr(static_cast<size_t>(first), static_cast<size_t>(end - first));
+}
 
 struct Reading {
   bool opened = false;
   std::vector<Orvalo::String> values;
+  // A save of an edited title was reported as done, and whether the saved
+  // bytes give the title back.
+  bool saved = false;
+  bool savedTitleReadBack = false;
+  std::string savedBytes;
 };
 
-inline void collect(const Orvalo::Tag &tag, Reading &r)
+inline void collect(const Orvalo::PropertyMap &properties, Reading &r)
 {
-  const Orvalo::PropertyMap properties = tag.properties();
   for(const auto &entry : properties) {
     for(const Orvalo::String &v : entry.second)
       r.values.push_back(v);
   }
+}
+
+inline void collect(const Orvalo::Tag &tag, Reading &r)
+{
+  collect(tag.properties(), r);
   for(const Orvalo::String &v : {tag.title(), tag.artist(), tag.album(), tag.comment(), tag.genre()})
     r.values.push_back(v);
 }
 
-// Opens the bytes as the file the name says and reads everything a caller
-// would: the tags, their property map and the audio properties.
-inline Reading readThrough(const std::string &bytes, const std::string &name)
+inline const Orvalo::String &editedTitle()
+{
+  static const Orvalo::String title("Edited title \u00e9\u4e2d", Orvalo::String::UTF8);
+  return title;
+}
+
+// How a test opens a stream: through FileRef, which picks the class by the
+// stream's name and content, or as one class.
+typedef Orvalo::FileRef (*Opener)(Orvalo::IOStream *stream);
+
+inline Orvalo::FileRef openByName(Orvalo::IOStream *stream)
+{
+  return Orvalo::FileRef(stream, true, Orvalo::AudioProperties::Average);
+}
+
+inline Orvalo::FileRef openAsMpeg(Orvalo::IOStream *stream)
+{
+  return Orvalo::FileRef(new Orvalo::MPEG::File(stream, Orvalo::ID3v2::FrameFactory::instance()));
+}
+
+// Opens the bytes as a file of the given name (the extension counts) and
+// reads everything a caller would: the tag, the property maps and the audio
+// properties.  With save, the title is then edited and the file saved into
+// its stream, and the saved bytes are opened again.
+inline Reading readThrough(const std::string &bytes, const std::string &name, bool save = false,
+                           Opener open = openByName)
 {
   Reading r;
   TestUtil::FailingStream stream(toBytes(bytes), baseName(name));
-  BareFile file(&stream);
-  const long id3v1 = Orvalo::Utils::findID3v1(&file);
-  if(id3v1 >= 0) {
-    Orvalo::ID3v1::Tag tag(&file, id3v1);
-    collect(tag, r);
-    r.opened = true;
+  Orvalo::FileRef ref = open(&stream);
+  if(ref.isNull())
+    return r;
+  r.opened = true;
+  if(Orvalo::Tag *tag = ref.tag())
+    collect(*tag, r);
+  collect(ref.file()->properties(), r);
+  if(const Orvalo::AudioProperties *p = ref.audioProperties()) {
+    volatile int sink = p->lengthInMilliseconds() + p->lengthInSeconds() + p->bitrate() +
+                        p->sampleRate() + p->channels();
+    (void)sink;
   }
-  const long ape = Orvalo::Utils::findAPE(&file, id3v1);
-  if(ape >= 0) {
-    Orvalo::APE::Tag tag(&file, ape);
-    collect(tag, r);
-    r.opened = true;
+  if(!save || !ref.tag())
+    return r;
+
+  ref.tag()->setTitle(editedTitle());
+  r.saved = ref.save();
+  if(r.saved) {
+    r.savedBytes = std::string(stream.data().data(), stream.data().size());
+    TestUtil::FailingStream again(stream.data(), baseName(name));
+    const Orvalo::FileRef reread = open(&again);
+    r.savedTitleReadBack = !reread.isNull() && reread.tag() && reread.tag()->title() == editedTitle();
   }
   return r;
 }

@@ -1,0 +1,179 @@
+// Read, edit, save, read again.  The first byte picks the stream's name among
+// the known extensions (or none); the rest is the file.  Title, artist and
+// album are set through the property map, year and track through the tag;
+// after a save into the stream the saved bytes are opened again and must
+// give back every edited field the format stored, the same bitrate, sample
+// rate and channels, and, for MPEG, every byte of the frames.  Anything else
+// aborts.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "orvalo/ape/apefooter.h"
+#include "orvalo/ape/apetag.h"
+#include "orvalo/core/audioproperties.h"
+#include "orvalo/core/bytevectorstream.h"
+#include "orvalo/core/file.h"
+#include "orvalo/core/propertymap.h"
+#include "orvalo/core/tag.h"
+#include "orvalo/fileref/fileref.h"
+#include "orvalo/id3v2/id3v2framefactory.h"
+#include "orvalo/mpeg/mpegfile.h"
+
+using namespace Orvalo;
+
+namespace {
+
+class NamedStream : public ByteVectorStream
+{
+public:
+  NamedStream(const ByteVector &data, const std::string &name) : ByteVectorStream(data), m_name(name) {}
+  const char *name() const override { return m_name.c_str(); }
+
+private:
+  std::string m_name;
+};
+
+// The length is left out: with a tag that hides where the audio ends (a
+// frame header in front of it whose successor check reads tag bytes), the
+// estimate may change when the tag does.
+struct Audio {
+  int bitrate = 0;
+  int sampleRate = 0;
+  int channels = 0;
+  bool operator!=(const Audio &o) const
+  {
+    return bitrate != o.bitrate || sampleRate != o.sampleRate || channels != o.channels;
+  }
+};
+
+Audio audioOf(const FileRef &ref)
+{
+  Audio a;
+  if(const AudioProperties *p = ref.audioProperties()) {
+    p->lengthInMilliseconds();
+    a.bitrate = p->bitrate();
+    a.sampleRate = p->sampleRate();
+    a.channels = p->channels();
+  }
+  return a;
+}
+
+// The saved bytes are opened by the class that opened the original: by
+// name and content they could go elsewhere (a misnamed file found by the
+// content probes may grow a tag beyond what the probes look at).
+FileRef reopen(const File *model, IOStream *stream)
+{
+  if(dynamic_cast<const MPEG::File *>(model))
+    return FileRef(new MPEG::File(stream, ID3v2::FrameFactory::instance()));
+  return FileRef(stream);
+}
+
+// The MPEG frames of a file, from the first frame to the end of the last.
+// False when the last frame runs into the end tags: then which bytes are
+// audio is not clear (a frame counts as valid when the bytes behind it look
+// like a frame header, and those are tag bytes that the save rewrites).
+bool mpegAudio(MPEG::File *file, const ByteVector &bytes, ByteVector *frames)
+{
+  const long first = file->firstFrameOffset();
+  const long end = file->lastFrameOffset();
+  long tail = static_cast<long>(bytes.size());
+  if(file->hasID3v1Tag())
+    tail -= 128;
+  if(file->hasAPETag())
+    tail -= static_cast<long>(file->APETag()->footer()->completeTagSize());
+  if(end > tail)
+    return false;
+  if(first >= 0 && end > first)
+    *frames = bytes.mid(static_cast<unsigned int>(first), static_cast<unsigned int>(end - first));
+  return true;
+}
+
+void readAll(const FileRef &ref)
+{
+  if(const Tag *tag = ref.tag()) {
+    tag->title();
+    tag->artist();
+    tag->album();
+    tag->comment();
+    tag->genre();
+    tag->year();
+    tag->track();
+  }
+  ref.properties();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+  if(size < 2 || size > (1U << 20))
+    return 0;
+
+  static const std::vector<std::string> extensions = [] {
+    std::vector<std::string> list;
+    for(const String &e : FileRef::defaultFileExtensions())
+      list.push_back(e.to8Bit());
+    return list;
+  }();
+  std::string name = "fuzz";
+  if(data[0] < extensions.size())
+    name += "." + extensions[data[0]];
+
+  NamedStream stream(ByteVector(reinterpret_cast<const char *>(data) + 1, static_cast<unsigned int>(size - 1)),
+                     name);
+  FileRef ref(&stream);
+  if(ref.isNull() || !ref.tag())
+    return 0;
+  readAll(ref);
+  const Audio audio = audioOf(ref);
+  MPEG::File *mpeg = dynamic_cast<MPEG::File *>(ref.file());
+  ByteVector frames;
+  const bool clearAudio = !mpeg || mpegAudio(mpeg, *stream.data(), &frames);
+
+  // The edit: text beyond Latin-1, and numbers from the input.
+  const String title("Fuzz title \xc3\xa9\xe4\xb8\xad", String::UTF8);
+  const String artist("Fuzz artist", String::Latin1);
+  const String album("Fuzz album \xce\xa9", String::UTF8);
+  const unsigned int year = 1900 + data[size - 1] % 200;
+  const unsigned int track = 1 + data[size / 2] % 99;
+
+  PropertyMap edit = ref.properties();
+  edit.replace("TITLE", StringList(title));
+  edit.replace("ARTIST", StringList(artist));
+  edit.replace("ALBUM", StringList(album));
+  const PropertyMap rejected = ref.setProperties(edit);
+  ref.tag()->setYear(year);
+  ref.tag()->setTrack(track);
+
+  // A healthy memory stream takes every write.
+  if(!ref.save())
+    abort();
+
+  NamedStream savedStream(*stream.data(), name);
+  const FileRef saved = reopen(ref.file(), &savedStream);
+  if(saved.isNull() || !saved.tag())
+    abort();
+  const PropertyMap reread = saved.properties();
+  const struct {
+    const char *key;
+    String value;
+  } fields[] = {{"TITLE", title}, {"ARTIST", artist}, {"ALBUM", album}};
+  for(const auto &f : fields) {
+    if(!rejected.contains(f.key) && reread.value(f.key) != StringList(f.value))
+      abort();
+  }
+  if((!rejected.contains("TITLE") && saved.tag()->title() != title) || saved.tag()->year() != year ||
+     saved.tag()->track() != track)
+    abort();
+  // Not one byte of audio may change, nor what the first frame says.
+  if(!clearAudio)
+    return 0;
+  if(audioOf(saved) != audio)
+    abort();
+  if(!frames.isEmpty() && savedStream.data()->find(frames) < 0)
+    abort();
+  return 0;
+}
