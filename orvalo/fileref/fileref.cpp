@@ -5,6 +5,8 @@
 #include "orvalo/core/refcounter.h"
 #include "orvalo/core/string.h"
 #include "orvalo/core/tag.h"
+#include "orvalo/id3v2/id3v2framefactory.h"
+#include "orvalo/mpeg/mpegfile.h"
 
 #include <initializer_list>
 #include <vector>
@@ -28,6 +30,19 @@ struct Open
   static File *stream(IOStream *stream, bool readProperties, ReadStyle style)
   {
     return new F(stream, readProperties, style);
+  }
+};
+
+template <>
+struct Open<MPEG::File>
+{
+  static File *path(const char *fileName, bool readProperties, ReadStyle style)
+  {
+    return new MPEG::File(fileName, ID3v2::FrameFactory::instance(), readProperties, style);
+  }
+  static File *stream(IOStream *stream, bool readProperties, ReadStyle style)
+  {
+    return new MPEG::File(stream, ID3v2::FrameFactory::instance(), readProperties, style);
   }
 };
 
@@ -89,6 +104,7 @@ struct ExtensionRow
 };
 
 constexpr std::initializer_list<ExtensionRow> extensionTable = {
+  { "MP3", opener<MPEG::File>(), Everywhere },
 };
 
 struct ContentRow
@@ -98,6 +114,7 @@ struct ContentRow
 };
 
 constexpr std::initializer_list<ContentRow> contentTable = {
+  { &MPEG::File::isSupported, opener<MPEG::File>() },
 };
 
 // Lower case, in the order callers have always been given them.

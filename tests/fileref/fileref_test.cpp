@@ -3,17 +3,22 @@
 #include "orvalo/core/bytevectorstream.h"
 #include "orvalo/core/file.h"
 #include "orvalo/core/tag.h"
+#include "orvalo/mpeg/mpegfile.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <dirent.h>
 #include <string>
 
 using namespace Orvalo;
 using TestUtil::ScopedCopy;
 
 namespace {
+
+const char *const taggedFixture = "mpeg/id3v23.mp3";
+const char *const taggedTitle = "Title 2.3";
 
 // A file that any resolver can hand out; it remembers who made it and counts
 // the live instances, so the tests see which resolver won and when a shared
@@ -117,6 +122,12 @@ private:
   std::string m_name;
 };
 
+ByteVector fixtureBytes(const char *fixture)
+{
+  const std::string bytes = TestUtil::readFile(TestUtil::dataPath(fixture));
+  return ByteVector(bytes.data(), static_cast<unsigned int>(bytes.size()));
+}
+
 std::string randomBytes(size_t size)
 {
   std::string s(size, '\0');
@@ -128,7 +139,45 @@ std::string randomBytes(size_t size)
   return s;
 }
 
+int openDescriptors()
+{
+  DIR *dir = opendir("/proc/self/fd");
+  if(!dir)
+    return -1;
+  int count = 0;
+  while(readdir(dir))
+    ++count;
+  closedir(dir);
+  return count;
+}
+
 } // namespace
+
+TEST(FileRef, opensMp3WhateverItsName)
+{
+  // The extension picks MPEG where it names it; otherwise the content does.
+  const char *const names[] = { "song.mp3", "song.MP3", "song.Mp3", "song", "song.", "song.ogg", "song.xyz" };
+  for(const char *name : names) {
+    SCOPED_TRACE(name);
+    const ScopedCopy copy(taggedFixture, name);
+    const FileRef ref(copy.c_str());
+    ASSERT_FALSE(ref.isNull());
+    EXPECT_NE(nullptr, dynamic_cast<MPEG::File *>(ref.file()));
+    ASSERT_NE(nullptr, ref.tag());
+    EXPECT_EQ(String(taggedTitle), ref.tag()->title());
+    ASSERT_NE(nullptr, ref.audioProperties());
+    EXPECT_EQ(44100, ref.audioProperties()->sampleRate());
+  }
+}
+
+TEST(FileRef, withoutAudioPropertiesHasNone)
+{
+  const ScopedCopy copy(taggedFixture);
+  const FileRef ref(copy.c_str(), false);
+  ASSERT_FALSE(ref.isNull());
+  EXPECT_EQ(nullptr, ref.audioProperties());
+  EXPECT_NE(nullptr, ref.tag());
+}
 
 TEST(FileRef, unusablePathsGiveANullReference)
 {
@@ -146,6 +195,83 @@ TEST(FileRef, unusablePathsGiveANullReference)
   }
   EXPECT_TRUE(FileRef(static_cast<const char *>(nullptr)).isNull());
   EXPECT_TRUE(FileRef(static_cast<IOStream *>(nullptr)).isNull());
+}
+
+TEST(FileRef, invalidFileHasNoTagButIsKept)
+{
+  const ScopedCopy copy(taggedFixture);
+  const std::string missing = copy.path() + ".gone.mp3";
+  FileRef ref(new MPEG::File(missing.c_str()));
+  EXPECT_TRUE(ref.isNull());
+  EXPECT_NE(nullptr, ref.file());
+  EXPECT_EQ(nullptr, ref.tag());
+  EXPECT_EQ(nullptr, ref.audioProperties());
+  EXPECT_FALSE(ref.save());
+  EXPECT_TRUE(ref.properties().isEmpty());
+  PropertyMap map;
+  map.insert("TITLE", StringList(String("kept")));
+  EXPECT_EQ(map, ref.setProperties(map));
+
+  EXPECT_TRUE(FileRef().isNull());
+  EXPECT_EQ(nullptr, FileRef().file());
+}
+
+TEST(FileRef, createUsesTheExtensionAlone)
+{
+  struct Case { const char *name; bool opens; };
+  const Case cases[] = {
+    { "song.mp3", true }, { "song.MP3", true },
+    { "song", false }, { "song.xyz", false }, { "song.mp3.bak", false },
+  };
+  for(const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScopedCopy copy(taggedFixture, c.name);
+    File *file = FileRef::create(copy.c_str());
+    EXPECT_EQ(c.opens, file != nullptr);
+    if(file) {
+      EXPECT_TRUE(file->isValid());
+      ASSERT_NE(nullptr, dynamic_cast<MPEG::File *>(file));
+      EXPECT_EQ(String(taggedTitle), file->tag()->title());
+      EXPECT_NE(nullptr, file->audioProperties());
+    }
+    delete file;
+  }
+
+  // A known extension gives the class even when the path cannot be opened.
+  const ScopedCopy copy(taggedFixture);
+  const std::string missing = copy.path() + ".missing.mp3";
+  File *file = FileRef::create(missing.c_str());
+  ASSERT_NE(nullptr, file);
+  EXPECT_NE(nullptr, dynamic_cast<MPEG::File *>(file));
+  EXPECT_FALSE(file->isValid());
+  delete file;
+
+  EXPECT_EQ(nullptr, FileRef::create(nullptr));
+}
+
+TEST(FileRef, streamsResolveByNameThenContent)
+{
+  const ByteVector mp3 = fixtureBytes(taggedFixture);
+
+  // No name: neither the name resolvers nor the extension are asked.
+  Resolvers &r = resolvers();
+  const int asked = r.passer.calls;
+  ByteVectorStream unnamed(mp3);
+  const FileRef byContent(&unnamed);
+  EXPECT_EQ(asked, r.passer.calls);
+  ASSERT_FALSE(byContent.isNull());
+  EXPECT_NE(nullptr, dynamic_cast<MPEG::File *>(byContent.file()));
+  EXPECT_EQ(String(taggedTitle), byContent.tag()->title());
+
+  NamedStream named(mp3, "song.MP3");
+  const FileRef byName(&named);
+  EXPECT_EQ(asked + 1, r.passer.calls);
+  ASSERT_FALSE(byName.isNull());
+  EXPECT_EQ(String(taggedTitle), byName.tag()->title());
+
+  const std::string noise = randomBytes(2048);
+  NamedStream notMp3(ByteVector(noise.data(), static_cast<unsigned int>(noise.size())), "noise.ogg");
+  EXPECT_TRUE(FileRef(&notMp3).isNull());
 }
 
 TEST(FileRef, lastRegisteredResolverIsAskedFirst)
@@ -217,6 +343,50 @@ TEST(FileRef, copiesShareOneFile)
   EXPECT_EQ(before, StubFile::alive);
 
   EXPECT_TRUE(FileRef() == FileRef());
+
+  const ScopedCopy copy(taggedFixture);
+  const FileRef first(copy.c_str());
+  const FileRef second(copy.c_str());
+  EXPECT_FALSE(first == second);
+}
+
+TEST(FileRef, lastCopyClosesThePathItOpened)
+{
+  const ScopedCopy copy(taggedFixture);
+  const int closed = openDescriptors();
+  if(closed < 0)
+    GTEST_SKIP() << "no /proc/self/fd";
+  FileRef outer;
+  {
+    const FileRef ref(copy.c_str());
+    ASSERT_FALSE(ref.isNull());
+    outer = ref;
+  }
+  EXPECT_EQ(closed + 1, openDescriptors());
+  outer = FileRef();
+  EXPECT_EQ(closed, openDescriptors());
+}
+
+TEST(FileRef, editsAndSavesThroughTheFile)
+{
+  const ScopedCopy copy(taggedFixture, "edit.mp3");
+  {
+    FileRef ref(copy.c_str());
+    ASSERT_FALSE(ref.isNull());
+    EXPECT_EQ(StringList(String(taggedTitle)), ref.properties()["TITLE"]);
+
+    PropertyMap map = ref.properties();
+    map.replace("TITLE", StringList(String("Through the map")));
+    map.replace("ALBUMARTIST", StringList(String("Album artist")));
+    EXPECT_TRUE(ref.setProperties(map).isEmpty());
+    ref.tag()->setArtist(String("New artist"));
+    EXPECT_TRUE(ref.save());
+  }
+  const FileRef again(copy.c_str());
+  ASSERT_FALSE(again.isNull());
+  EXPECT_EQ(String("Through the map"), again.tag()->title());
+  EXPECT_EQ(String("New artist"), again.tag()->artist());
+  EXPECT_EQ(StringList(String("Album artist")), again.properties()["ALBUMARTIST"]);
 }
 
 TEST(FileRef, defaultFileExtensions)
