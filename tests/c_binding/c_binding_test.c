@@ -1,0 +1,387 @@
+/*
+ * The C interface, used from C as an application would.  Run with "managed"
+ * or "unmanaged": the string getters are exercised with string management on
+ * or off, and the sanitizer build's leak checker sees every string that was
+ * not released the way that mode requires.
+ */
+#define _POSIX_C_SOURCE 200809L
+
+#include <orvalo/orvalo_c.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+static int failures = 0;
+static int managed = 1;
+
+#define CHECK(condition) check((condition), #condition, __FILE__, __LINE__)
+
+static void check(int ok, const char *what, const char *file, int line)
+{
+  if(!ok) {
+    fprintf(stderr, "%s:%d: check failed: %s\n", file, line, what);
+    ++failures;
+  }
+}
+
+/* Compares a returned string and releases it as the current mode requires. */
+static void checkString(char *got, const char *expected, const char *file, int line)
+{
+  if(!got) {
+    check(0, "string is not NULL", file, line);
+    return;
+  }
+  if(strcmp(got, expected) != 0) {
+    fprintf(stderr, "%s:%d: got \"%s\", expected \"%s\"\n", file, line, got, expected);
+    ++failures;
+  }
+  if(!managed)
+    orvalo_free(got);
+}
+
+#define CHECK_STRING(got, expected) checkString((got), (expected), __FILE__, __LINE__)
+
+/* Scratch files live in one temporary directory, removed at the end. */
+static char scratchDir[512];
+
+static char *scratchPath(const char *name)
+{
+  size_t size = strlen(scratchDir) + strlen(name) + 2;
+  char *path = malloc(size);
+  if(path)
+    snprintf(path, size, "%s/%s", scratchDir, name);
+  return path;
+}
+
+/* Copies a fixture to the scratch directory under a new name. */
+static char *copyFixture(const char *fixture, const char *name)
+{
+  char source[1024];
+  char buffer[4096];
+  size_t n;
+  FILE *in;
+  FILE *out;
+  char *path = scratchPath(name);
+  snprintf(source, sizeof(source), "%s/%s", ORVALO_TEST_DATA_DIR, fixture);
+  in = fopen(source, "rb");
+  out = path ? fopen(path, "wb") : NULL;
+  if(!in || !out) {
+    fprintf(stderr, "cannot copy %s\n", fixture);
+    exit(2);
+  }
+  while((n = fread(buffer, 1, sizeof(buffer), in)) > 0)
+    fwrite(buffer, 1, n, out);
+  fclose(in);
+  fclose(out);
+  return path;
+}
+
+static void removeScratch(char *path)
+{
+  remove(path);
+  free(path);
+}
+
+/* Offset of the first "TIT2" frame in the file, or -1. */
+static long findTitleFrame(const char *path, unsigned char *encoding)
+{
+  unsigned char data[8192];
+  size_t size;
+  size_t i;
+  FILE *in = fopen(path, "rb");
+  if(!in)
+    return -1;
+  size = fread(data, 1, sizeof(data), in);
+  fclose(in);
+  for(i = 0; i + 11 <= size; ++i) {
+    if(memcmp(data + i, "TIT2", 4) == 0) {
+      *encoding = data[i + 10];
+      return (long)i;
+    }
+  }
+  return -1;
+}
+
+static void opensOnlyWhatItKnows(void)
+{
+  char *mp3 = copyFixture("mpeg/id3v23.mp3", "song.mp3");
+  char *unknown = copyFixture("mpeg/id3v23.mp3", "song.xyz");
+  char *bare = copyFixture("mpeg/id3v23.mp3", "song");
+  char *missing = scratchPath("missing.mp3");
+  Orvalo_File *file;
+  int type;
+
+  file = orvalo_file_new(mp3);
+  CHECK(file != NULL);
+  CHECK(orvalo_file_is_valid(file) == 1);
+  orvalo_file_free(file);
+
+  /* The extension alone decides; content is not probed. */
+  CHECK(orvalo_file_new(unknown) == NULL);
+  CHECK(orvalo_file_new(bare) == NULL);
+  CHECK(orvalo_file_new(NULL) == NULL);
+
+  file = orvalo_file_new(missing);
+  CHECK(file != NULL);
+  CHECK(orvalo_file_is_valid(file) == 0);
+  orvalo_file_free(file);
+
+  file = orvalo_file_new(scratchDir);
+  CHECK(file == NULL);
+
+  file = orvalo_file_new_type(unknown, Orvalo_File_MPEG);
+  CHECK(file != NULL);
+  CHECK(orvalo_file_is_valid(file) == 1);
+  orvalo_file_free(file);
+
+  file = orvalo_file_new_type(missing, Orvalo_File_MPEG);
+  CHECK(file != NULL);
+  CHECK(orvalo_file_is_valid(file) == 0);
+  orvalo_file_free(file);
+
+  /* No other format takes MP3 data; types outside the enumeration give NULL. */
+  for(type = Orvalo_File_OggVorbis; type <= Orvalo_File_ASF; ++type) {
+    file = orvalo_file_new_type(mp3, (Orvalo_File_Type)type);
+    CHECK(file == NULL || orvalo_file_is_valid(file) == 0);
+    orvalo_file_free(file);
+  }
+  CHECK(orvalo_file_new_type(mp3, (Orvalo_File_Type)10) == NULL);
+  CHECK(orvalo_file_new_type(mp3, (Orvalo_File_Type)-1) == NULL);
+
+  orvalo_file_free(NULL);
+
+  removeScratch(mp3);
+  removeScratch(unknown);
+  removeScratch(bare);
+  free(missing);
+}
+
+/* File modes do not bind the superuser: as root, run the check in a child
+ * that has dropped to an unprivileged user.  Returns the check's result, or
+ * -1 when privileges cannot be dropped. */
+static int asUnprivileged(int (*checkPath)(const char *), const char *path)
+{
+  pid_t pid;
+  int status = 0;
+  int result;
+  if(geteuid() != 0)
+    return checkPath(path);
+  /* The child must be able to reach the file. */
+  chmod(scratchDir, 0711);
+  pid = fork();
+  if(pid == 0) {
+    if(setgid(65534) != 0 || setuid(65534) != 0)
+      _exit(3);
+    _exit(checkPath(path) ? 0 : 1);
+  }
+  result = 0;
+  if(pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    result = WEXITSTATUS(status) == 3 ? -1 : WEXITSTATUS(status) == 0;
+  chmod(scratchDir, 0700);
+  if(result < 0)
+    fprintf(stderr, "permission check skipped: cannot drop privileges\n");
+  return result;
+}
+
+static int unreadableIsInvalid(const char *path)
+{
+  int ok;
+  Orvalo_File *file = orvalo_file_new(path);
+  ok = file != NULL && orvalo_file_is_valid(file) == 0;
+  orvalo_file_free(file);
+  file = orvalo_file_new_type(path, Orvalo_File_MPEG);
+  ok = ok && file != NULL && orvalo_file_is_valid(file) == 0;
+  orvalo_file_free(file);
+  return ok;
+}
+
+static int readOnlyDoesNotSave(const char *path)
+{
+  int ok;
+  Orvalo_File *file = orvalo_file_new(path);
+  ok = file != NULL && orvalo_file_is_valid(file) == 1;
+  if(ok) {
+    orvalo_tag_set_title(orvalo_file_tag(file), "not written");
+    ok = orvalo_file_save(file) == 0;
+  }
+  orvalo_file_free(file);
+  return ok;
+}
+
+static void permissionsAreHonoured(void)
+{
+  char *locked = copyFixture("mpeg/id3v23.mp3", "locked.mp3");
+  char *readOnly = copyFixture("mpeg/cbr.mp3", "readonly.mp3");
+  CHECK(chmod(locked, 0) == 0);
+  CHECK(chmod(readOnly, 0444) == 0);
+  CHECK(asUnprivileged(unreadableIsInvalid, locked) != 0);
+  CHECK(asUnprivileged(readOnlyDoesNotSave, readOnly) != 0);
+  removeScratch(locked);
+  removeScratch(readOnly);
+}
+
+static void readsTheBasicFields(void)
+{
+  char *path = copyFixture("mpeg/id3v23.mp3", "read.mp3");
+  Orvalo_File *file = orvalo_file_new(path);
+  const Orvalo_Tag *tag;
+  const Orvalo_AudioProperties *properties;
+
+  CHECK(file != NULL && orvalo_file_is_valid(file));
+  tag = orvalo_file_tag(file);
+  CHECK(tag != NULL);
+  CHECK_STRING(orvalo_tag_title(tag), "Title 2.3");
+  CHECK_STRING(orvalo_tag_artist(tag), "Artist");
+  CHECK_STRING(orvalo_tag_album(tag), "Album");
+  CHECK_STRING(orvalo_tag_comment(tag), "comment");
+  CHECK_STRING(orvalo_tag_genre(tag), "Rock");
+  CHECK(orvalo_tag_year(tag) == 2003);
+  CHECK(orvalo_tag_track(tag) == 3);
+
+  properties = orvalo_file_audioproperties(file);
+  CHECK(properties != NULL);
+  CHECK(orvalo_audioproperties_length(properties) == 1);
+  CHECK(orvalo_audioproperties_bitrate(properties) == 64);
+  CHECK(orvalo_audioproperties_samplerate(properties) == 44100);
+  CHECK(orvalo_audioproperties_channels(properties) == 2);
+
+  /* Strings outlive their file. */
+  orvalo_file_free(file);
+  removeScratch(path);
+}
+
+static void savesTheBasicFields(void)
+{
+  char *path = copyFixture("mpeg/cbr.mp3", "write.mp3");
+  Orvalo_File *file = orvalo_file_new(path);
+  Orvalo_Tag *tag = orvalo_file_tag(file);
+
+  CHECK_STRING(orvalo_tag_title(tag), "");
+  CHECK(orvalo_tag_year(tag) == 0);
+
+  orvalo_tag_set_title(tag, "Caf\xC3\xA9");
+  orvalo_tag_set_artist(tag, "Artist");
+  orvalo_tag_set_album(tag, "Album");
+  orvalo_tag_set_comment(tag, "to be cleared");
+  orvalo_tag_set_genre(tag, "Jazz");
+  orvalo_tag_set_year(tag, 1999);
+  orvalo_tag_set_track(tag, 12);
+  CHECK(orvalo_file_save(file) == 1);
+  orvalo_file_free(file);
+
+  file = orvalo_file_new(path);
+  tag = orvalo_file_tag(file);
+  CHECK_STRING(orvalo_tag_title(tag), "Caf\xC3\xA9");
+  CHECK_STRING(orvalo_tag_artist(tag), "Artist");
+  CHECK_STRING(orvalo_tag_album(tag), "Album");
+  CHECK_STRING(orvalo_tag_comment(tag), "to be cleared");
+  CHECK_STRING(orvalo_tag_genre(tag), "Jazz");
+  CHECK(orvalo_tag_year(tag) == 1999);
+  CHECK(orvalo_tag_track(tag) == 12);
+
+  /* Latin-1 out: U+00E9 is the single byte E9; Latin-1 in likewise. */
+  orvalo_set_strings_unicode(0);
+  CHECK_STRING(orvalo_tag_title(tag), "Caf\xE9");
+  orvalo_tag_set_artist(tag, "Fran\xE7oise");
+  orvalo_set_strings_unicode(1);
+  CHECK_STRING(orvalo_tag_artist(tag), "Fran\xC3\xA7oise");
+
+  orvalo_tag_set_comment(tag, "");
+  orvalo_tag_set_year(tag, 0);
+  CHECK(orvalo_file_save(file) == 1);
+  orvalo_file_free(file);
+
+  file = orvalo_file_new(path);
+  tag = orvalo_file_tag(file);
+  CHECK_STRING(orvalo_tag_artist(tag), "Fran\xC3\xA7oise");
+  CHECK_STRING(orvalo_tag_comment(tag), "");
+  CHECK(orvalo_tag_year(tag) == 0);
+  CHECK(orvalo_tag_track(tag) == 12);
+  orvalo_file_free(file);
+
+  removeScratch(path);
+}
+
+static void chosenEncodingReachesNewFrames(void)
+{
+  struct { int encoding; unsigned char stored; } cases[] = {
+    { Orvalo_ID3v2_UTF8, 3 }, { Orvalo_ID3v2_UTF16, 1 }, { Orvalo_ID3v2_UTF16BE, 2 },
+    { Orvalo_ID3v2_Latin1, 0 }, { 7, 0 }, { -1, 0 },
+  };
+  size_t i;
+  for(i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+    char *path = copyFixture("mpeg/cbr.mp3", "encoding.mp3");
+    Orvalo_File *file = orvalo_file_new(path);
+    unsigned char encoding = 0xFF;
+    orvalo_id3v2_set_default_text_encoding((Orvalo_ID3v2_Encoding)cases[i].encoding);
+    orvalo_tag_set_title(orvalo_file_tag(file), "Caf\xC3\xA9");
+    CHECK(orvalo_file_save(file) == 1);
+    orvalo_file_free(file);
+    CHECK(findTitleFrame(path, &encoding) >= 0);
+    if(encoding != cases[i].stored) {
+      fprintf(stderr, "encoding %d stored as %d\n", cases[i].encoding, encoding);
+      ++failures;
+    }
+    removeScratch(path);
+  }
+  orvalo_id3v2_set_default_text_encoding(Orvalo_ID3v2_Latin1);
+}
+
+/* Strings listed while management was on stay listed when it is switched
+ * off, and are freed once it is on again. */
+static void switchingManagementKeepsListedStrings(void)
+{
+  char *path = copyFixture("mpeg/id3v23.mp3", "switch.mp3");
+  Orvalo_File *file = orvalo_file_new(path);
+  char *title;
+  orvalo_set_string_management_enabled(1);
+  title = orvalo_tag_title(orvalo_file_tag(file));
+  orvalo_file_free(file);
+  orvalo_set_string_management_enabled(0);
+  orvalo_tag_free_strings();
+  CHECK(strcmp(title, "Title 2.3") == 0);
+  orvalo_set_string_management_enabled(1);
+  orvalo_tag_free_strings();
+  orvalo_tag_free_strings();
+  orvalo_set_string_management_enabled(managed);
+  removeScratch(path);
+}
+
+int main(int argc, char **argv)
+{
+  const char *base = getenv("TMPDIR");
+  if(argc != 2 || (strcmp(argv[1], "managed") != 0 && strcmp(argv[1], "unmanaged") != 0)) {
+    fprintf(stderr, "usage: %s managed|unmanaged\n", argv[0]);
+    return 2;
+  }
+  managed = strcmp(argv[1], "managed") == 0;
+  snprintf(scratchDir, sizeof(scratchDir), "%s/orvalo-c-XXXXXX", base && *base ? base : "/tmp");
+  if(!mkdtemp(scratchDir)) {
+    perror("mkdtemp");
+    return 2;
+  }
+
+  orvalo_set_string_management_enabled(managed);
+  opensOnlyWhatItKnows();
+  permissionsAreHonoured();
+  readsTheBasicFields();
+  savesTheBasicFields();
+  chosenEncodingReachesNewFrames();
+  switchingManagementKeepsListedStrings();
+
+  /* Managed strings are released here, all at once; a second call has
+   * nothing left to free.  Unmanaged ones were freed one by one, and this
+   * call must not touch them. */
+  orvalo_tag_free_strings();
+  orvalo_tag_free_strings();
+
+  rmdir(scratchDir);
+  if(failures)
+    fprintf(stderr, "%d checks failed\n", failures);
+  return failures ? 1 : 0;
+}
