@@ -177,14 +177,18 @@ META
 ffmpeg -hide_banner -loglevel error -i "$tmp/carrier.mp3" -i "$tmp/meta.txt" \
   -map 0:a -map_metadata 1 -map_chapters 1 -c copy -id3v2_version 4 -y chapters-ffmpeg.mp3
 
-# Seeds for the ID3v2 tag fuzzer: the tag of each fixture (the audio behind
+# Seeds for the ID3v2 tag fuzzers: the tag of each fixture (the audio behind
 # it adds nothing), a chain of nested chapters and a compressed chapter that
-# embeds a compressed title.
-corpus=../../../fuzz/corpus/id3v2tag
-mkdir -p "$corpus"
-CORPUS="$corpus" /usr/bin/python3 - <<'PY'
+# embeds a compressed title.  The round-trip fuzzer's seeds start with a byte
+# that picks the version to write (1 for 2.3, 0 for 2.4).
+mkdir -p ../../../fuzz/corpus/id3v2tag ../../../fuzz/corpus/id3v2roundtrip
+/usr/bin/python3 - <<'PY'
 import glob, os, struct, zlib
-corpus = os.environ["CORPUS"]
+def write_seed(name, data):
+    with open(os.path.join("../../../fuzz/corpus/id3v2tag", name), "wb") as f:
+        f.write(data)
+    with open(os.path.join("../../../fuzz/corpus/id3v2roundtrip", name), "wb") as f:
+        f.write((b"\x01" if data[3] == 3 else b"\x00") + data)
 def synchsafe(n):
     return bytes([(n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F])
 def tag_bytes(data):
@@ -195,9 +199,7 @@ def tag_bytes(data):
 for name in sorted(glob.glob("*.mp3")):
     with open(name, "rb") as f:
         data = f.read()
-    seed = "frames_" + name[:-4].replace("-", "_") + ".id3"
-    with open(os.path.join(corpus, seed), "wb") as f:
-        f.write(tag_bytes(data))
+    write_seed("frames_" + name[:-4].replace("-", "_") + ".id3", tag_bytes(data))
 
 def frame(fid, body, flags=b"\x00\x00"):
     return fid + synchsafe(len(body)) + flags + body
@@ -210,14 +212,12 @@ def tag(frames):
 inner = frame(b"TIT2", b"\x00deepest")
 for level in range(8):
     inner = frame(b"CHAP", chapter_body(b"c%d" % level, level, level + 1) + inner)
-with open(os.path.join(corpus, "frames_nested_chapters.id3"), "wb") as f:
-    f.write(tag(inner))
+write_seed("frames_nested_chapters.id3", tag(inner))
 
 title = b"\x00" + b"a" * 200
 packed_title = frame(b"TIT2", synchsafe(len(title)) + zlib.compress(title), b"\x00\x09")
 chap = chapter_body(b"ch", 0, 1000) + frame(b"TIT2", b"\x00plain") + packed_title
 packed_chap = frame(b"CHAP", synchsafe(len(chap)) + zlib.compress(chap), b"\x00\x09")
 toc = frame(b"CTOC", b"toc\x00\x03\x01ch\x00")
-with open(os.path.join(corpus, "frames_compressed_chapter.id3"), "wb") as f:
-    f.write(tag(toc + packed_chap))
+write_seed("frames_compressed_chapter.id3", tag(toc + packed_chap))
 PY
