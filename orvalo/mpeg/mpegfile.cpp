@@ -455,15 +455,12 @@ void MPEG::File::read(bool readProperties)
   d->id3v2Location = findID3v2();
   if(d->id3v2Location >= tailStart)
     d->id3v2Location = -1;
-  bool id3v2Overlong = false;
   if(d->id3v2Location >= 0) {
     auto *id3v2 = new Orvalo::ID3v2::Tag(this, d->id3v2Location, d->factory);
     d->tag.set(ID3v2Index, id3v2);
     d->id3v2OriginalSize = id3v2->header()->completeTagSize();
-    if(d->id3v2OriginalSize > tailStart - d->id3v2Location) {
+    if(d->id3v2OriginalSize > tailStart - d->id3v2Location)
       d->id3v2OriginalSize = tailStart - d->id3v2Location;
-      id3v2Overlong = true;
-    }
   }
   const long long audioStart = d->id3v2Location >= 0 ? d->id3v2Location + d->id3v2OriginalSize : 0;
 
@@ -475,15 +472,14 @@ void MPEG::File::read(bool readProperties)
     auto *ape = new Orvalo::APE::Tag(this, apeFooter);
     const long long size = ape->footer()->completeTagSize();
     const long long start = apeFooter + Orvalo::APE::Footer::size() - size;
-    // A footer whose size reaches in front of the audio is not believed:
-    // removing or replacing that range would destroy frames.  Only an ID3v2
-    // size already shown wrong (it ran past the end) gives way to it.
-    const long long id3v2Body = d->id3v2Location + Orvalo::ID3v2::Header::size();
-    bool fits = start >= audioStart || (id3v2Overlong && start >= id3v2Body);
-    // Nor one whose range holds MPEG frames: its size is wrong, and a save
-    // would replace the audio with the new tag.
+    // An APE range that holds MPEG frames has a wrong size: removing or
+    // replacing it would destroy audio.  Where it reaches into the ID3v2 tag
+    // one of the two sizes is wrong; the APE tag wins when its range holds no
+    // frame, but never over the ID3v2 header.
+    bool fits = start >= audioStart ||
+                (d->id3v2Location >= 0 && start >= d->id3v2Location + Orvalo::ID3v2::Header::size());
     if(fits) {
-      const long frame = nextFrameOffset(static_cast<long>(start < audioStart ? audioStart : start));
+      const long frame = nextFrameOffset(static_cast<long>(start));
       fits = frame < 0 || frame >= apeFooter;
     }
     if(ape->footer()->tagSize() >= Orvalo::APE::Footer::size() && fits) {

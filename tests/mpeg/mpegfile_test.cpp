@@ -582,6 +582,30 @@ TEST(MPEGFile, apeSizeReachingIntoTheAudioIsNotBelieved)
   EXPECT_TRUE(sameBytes(data, str(*stream.data())));
 }
 
+TEST(MPEGFile, apeTagWinsOverAnID3v2SizeWhenNoFrameLiesBetween)
+{
+  // Behind the ID3v2 tag a cut-off "ID3" block, which the ID3v2 tag takes in
+  // with a size read from the APE header's bytes: the two tags overlap.
+  ID3v2::Tag id3v2;
+  id3v2.setTitle("ID3v2 title");
+  APE::Tag ape;
+  ape.setTitle("APE title");
+  const std::string data = str(id3v2.render()) + std::string("ID3\x04\x00\x00\x00\x00", 8) + str(ape.render());
+  ByteVectorStream stream(bytes(data));
+  {
+    MPEG::File f(&stream, ID3v2::FrameFactory::instance());
+    EXPECT_TRUE(f.hasID3v2Tag());
+    ASSERT_TRUE(f.hasAPETag());
+    EXPECT_EQ(String("APE title"), f.APETag()->title());
+    f.APETag()->setArtist("APE artist");
+    ASSERT_TRUE(f.save(MPEG::File::APE, File::StripNone, ID3v2::Version4, File::DoNotDuplicate));
+  }
+  MPEG::File f(&stream, ID3v2::FrameFactory::instance());
+  ASSERT_TRUE(f.hasAPETag());
+  EXPECT_EQ(String("APE artist"), f.APETag()->artist());
+  EXPECT_EQ(String("ID3v2 title"), f.ID3v2Tag()->title());
+}
+
 TEST(MPEGFile, apeSizeBeyondTheFileTouchesOnlyTheFooter)
 {
   const std::string audio = fixture("cbr.mp3");
