@@ -1,0 +1,47 @@
+#ifndef ORVALO_TOOLS_COMMANDS_H
+#define ORVALO_TOOLS_COMMANDS_H
+
+#include <string>
+#include <vector>
+
+namespace Tool {
+
+// Each command returns the exit status (see Status in console.h).
+
+struct ShowOptions {
+  std::vector<std::string> files;
+  bool json = false;
+  bool pretty = false;
+};
+int runShow(const ShowOptions &options);
+
+struct ScanOptions {
+  std::vector<std::string> paths;
+  bool all = false;
+  unsigned int jobs = 1;
+};
+int runScan(const ScanOptions &options);
+
+struct SetOptions {
+  // Files followed by KEY=VALUE arguments, as given.
+  std::vector<std::string> arguments;
+  std::vector<std::string> add;
+  std::vector<std::string> remove;
+  bool clear = false;
+};
+int runSet(const SetOptions &options);
+
+struct PictureOptions {
+  std::string file;
+  std::string extract;
+  std::string add;
+  bool remove = false;
+  std::string type;
+  std::string description;
+  std::string mimeType;
+};
+int runPicture(const PictureOptions &options);
+
+} // namespace Tool
+
+#endif

@@ -1,0 +1,212 @@
+#include "tools/fileinfo.h"
+
+#include "tools/formats.h"
+#include "tools/text.h"
+
+#include "orvalo/core/audioproperties.h"
+#include "orvalo/core/file.h"
+#include "orvalo/core/propertymap.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Tool {
+
+namespace {
+
+// The upper-case extension when the library knows it, else empty.
+std::string knownExtension(const std::string &path)
+{
+  const auto slash = path.find_last_of('/');
+  const auto dot = path.find_last_of('.');
+  if(dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return std::string();
+  const Orvalo::String ext = Orvalo::String(path.substr(dot + 1)).upper();
+  for(const Orvalo::String &known : Orvalo::FileRef::defaultFileExtensions()) {
+    if(known.upper() == ext)
+      return ext.to8Bit();
+  }
+  return std::string();
+}
+
+Json stringArray(const Orvalo::StringList &list)
+{
+  Json a = Json::array();
+  for(const Orvalo::String &s : list)
+    a.push_back(utf8(s));
+  return a;
+}
+
+} // namespace
+
+std::string fileSystemError(const std::string &path)
+{
+  struct stat st;
+  if(stat(path.c_str(), &st) != 0)
+    return std::strerror(errno);
+  if(S_ISDIR(st.st_mode))
+    return std::strerror(EISDIR);
+  if(access(path.c_str(), R_OK) != 0)
+    return std::strerror(errno);
+  return std::string();
+}
+
+OpenedFile::OpenedFile(const std::string &path, bool forWriting)
+{
+  // Only on failure is the file system asked why, so an ordinary open costs
+  // nothing beyond what the library reads.
+  if(forWriting)
+    m_ref = Orvalo::FileRef(path.c_str());
+  else {
+    m_stream = std::make_unique<Orvalo::FileStream>(path.c_str(), true);
+    if(m_stream->isOpen())
+      m_ref = Orvalo::FileRef(m_stream.get());
+  }
+  if(!m_ref.isNull())
+    return;
+  m_error = fileSystemError(path);
+  if(!m_error.empty())
+    return;
+  const std::string ext = knownExtension(path);
+  if(!ext.empty())
+    m_error = "not a readable " + ext + " file (corrupt, or of another format)";
+  else {
+    m_error = "unsupported format";
+    m_unsupported = true;
+  }
+}
+
+OpenedFile::~OpenedFile()
+{
+  m_ref = Orvalo::FileRef();
+}
+
+Report describe(const std::string &path, OpenedFile &opened)
+{
+  Report report;
+  Json &j = report.json;
+  Orvalo::File *file = opened.file();
+  const FormatInfo format = describeFormat(file);
+
+  j["path"] = path;
+  j["format"] = format.name;
+  j["valid"] = file && file->isValid();
+  j["tags"] = format.tags;
+
+  const Orvalo::AudioProperties *p = opened.ref().audioProperties();
+  if(p) {
+    Json a;
+    a["length_ms"] = p->lengthInMilliseconds();
+    a["bitrate_kbps"] = p->bitrate();
+    a["sample_rate_hz"] = p->sampleRate();
+    a["channels"] = p->channels();
+    if(!format.detailsKey.empty())
+      a[format.detailsKey] = format.details;
+    j["audio"] = a;
+  }
+  else
+    j["audio"] = nullptr;
+  report.detailsLine = format.detailsLine;
+
+  const Orvalo::PropertyMap properties = opened.ref().properties();
+  Json props = Json::object();
+  for(const auto &entry : properties)
+    props[utf8(entry.first)] = stringArray(entry.second);
+  j["properties"] = props;
+  j["unsupported"] = stringArray(properties.unsupportedData());
+
+  Json pictures = Json::array();
+  if(const auto store = pictureStore(file)) {
+    for(const Picture &pic : store->pictures()) {
+      Json pj;
+      pj["type"] = pictureTypeName(pic.type);
+      pj["type_code"] = pic.type;
+      pj["mime_type"] = utf8(pic.mimeType);
+      pj["size"] = pic.data.size();
+      pj["description"] = utf8(pic.description);
+      pictures.push_back(pj);
+    }
+  }
+  j["pictures"] = pictures;
+  return report;
+}
+
+namespace {
+
+void line(std::string &out, const char *name, const std::string &value)
+{
+  out += "  ";
+  out += name;
+  out += ':';
+  out.append(13 - std::strlen(name), ' ');
+  out += value;
+  out += '\n';
+}
+
+std::string joined(const Json &array)
+{
+  std::string s;
+  for(const auto &item : array) {
+    if(!s.empty())
+      s += ", ";
+    s += item.get<std::string>();
+  }
+  return s;
+}
+
+} // namespace
+
+std::string renderText(const Report &report)
+{
+  const Json &j = report.json;
+  std::string out = printable(j["path"].get<std::string>()) + '\n';
+  line(out, "format", j["format"].get<std::string>());
+  line(out, "valid", j["valid"].get<bool>() ? "yes" : "no");
+  if(!j["tags"].empty())
+    line(out, "tags", joined(j["tags"]));
+
+  const Json &a = j["audio"];
+  if(a.is_object()) {
+    line(out, "length", formatLength(a["length_ms"].get<long long>()));
+    line(out, "bitrate", std::to_string(a["bitrate_kbps"].get<int>()) + " kbit/s");
+    line(out, "sample rate", std::to_string(a["sample_rate_hz"].get<int>()) + " Hz");
+    line(out, "channels", std::to_string(a["channels"].get<int>()));
+    if(!report.detailsLine.empty())
+      line(out, "details", report.detailsLine);
+  }
+
+  const Json &props = j["properties"];
+  if(props.empty())
+    line(out, "properties", "none");
+  else {
+    out += "  properties:\n";
+    for(const auto &entry : props.items()) {
+      for(const auto &value : entry.value())
+        out += "    " + printable(entry.key()) + '=' + printable(value.get<std::string>()) + '\n';
+    }
+  }
+  if(!j["unsupported"].empty())
+    line(out, "unsupported", printable(joined(j["unsupported"])));
+  if(!j["pictures"].empty()) {
+    out += "  pictures:\n";
+    for(const auto &pic : j["pictures"]) {
+      out += "    " + pic["type"].get<std::string>() + ", " +
+             printable(pic["mime_type"].get<std::string>()) + ", " +
+             std::to_string(pic["size"].get<unsigned int>()) + " bytes";
+      const std::string description = pic["description"].get<std::string>();
+      if(!description.empty())
+        out += ", \"" + printable(description) + '"';
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+std::string dumpJson(const Json &json, int indent)
+{
+  return json.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+} // namespace Tool

@@ -1,0 +1,39 @@
+#ifndef ORVALO_TOOLS_FORMATS_H
+#define ORVALO_TOOLS_FORMATS_H
+
+#include "tools/pictures.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+namespace Orvalo {
+class File;
+}
+
+namespace Tool {
+
+// What the program knows of a file class beyond the generic view of FileRef:
+// its name, the details of its audio properties, which tags the file holds,
+// and where its pictures live.  Formats without an entry still work through
+// the generic view; their name is taken from the class.
+struct FormatInfo {
+  std::string name;
+  // Key under "audio" for the details (e.g. "mpeg"), and the details.
+  std::string detailsKey;
+  nlohmann::json details;
+  // A one-line summary of the details for text output.
+  std::string detailsLine;
+  // Tag kinds present in the file, e.g. "ID3v2.4", "ID3v1".
+  std::vector<std::string> tags;
+};
+
+FormatInfo describeFormat(Orvalo::File *file);
+
+// The file's picture store, or null when the format carries no pictures.
+std::unique_ptr<PictureStore> pictureStore(Orvalo::File *file);
+
+} // namespace Tool
+
+#endif

@@ -1,0 +1,160 @@
+#include "tools/commands.h"
+#include "tools/console.h"
+#include "tools/fileinfo.h"
+#include "tools/formats.h"
+#include "tools/text.h"
+
+#include "orvalo/core/file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace Tool {
+
+namespace {
+
+// Pictures beyond this are refused: no real cover is that large, and a
+// tag frame cannot hold much more (ID3v2 frame sizes have 28 bits).
+const long long maxPictureSize = 128LL * 1024 * 1024;
+
+bool readImage(const std::string &path, Orvalo::ByteVector &data, std::string &error)
+{
+  struct stat st;
+  if(stat(path.c_str(), &st) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  if(!S_ISREG(st.st_mode)) {
+    error = "not a regular file";
+    return false;
+  }
+  if(st.st_size > maxPictureSize) {
+    error = "image too large for a tag";
+    return false;
+  }
+  FILE *f = std::fopen(path.c_str(), "rb");
+  if(!f) {
+    error = std::strerror(errno);
+    return false;
+  }
+  data = Orvalo::ByteVector(static_cast<unsigned int>(st.st_size), 0);
+  const size_t got = std::fread(data.data(), 1, data.size(), f);
+  const bool ok = got == data.size() && !std::ferror(f);
+  std::fclose(f);
+  if(!ok)
+    error = "could not read the image";
+  return ok;
+}
+
+bool writeOut(const std::string &path, const Orvalo::ByteVector &data, std::string &error)
+{
+  const bool toStdout = path == "-";
+  FILE *f = toStdout ? stdout : std::fopen(path.c_str(), "wb");
+  if(!f) {
+    error = std::strerror(errno);
+    return false;
+  }
+  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  ok = (toStdout ? std::fflush(f) == 0 : std::fclose(f) == 0) && ok;
+  if(!ok)
+    error = std::strerror(errno);
+  return ok;
+}
+
+int usage(const std::string &message)
+{
+  Console::error(message);
+  Console::error("run 'orvalo picture --help' for the usage");
+  return BadUsage;
+}
+
+} // namespace
+
+int runPicture(const PictureOptions &options)
+{
+  const int actions = !options.extract.empty() + !options.add.empty() + options.remove;
+  if(actions != 1)
+    return usage("give one of --extract, --add or --remove");
+  int type = -1;
+  if(!options.type.empty()) {
+    type = parsePictureType(options.type);
+    if(type < 0)
+      return usage("unknown picture type " + printable(options.type) + " (one of " +
+                   pictureTypeNames() + ", or 0..255)");
+  }
+  const Orvalo::String description = fromUtf8(options.description);
+  if(!options.description.empty() && description.isEmpty())
+    return usage("the description is not UTF-8");
+
+  const bool writing = options.extract.empty();
+  const std::string &path = options.file;
+  OpenedFile file(path, writing);
+  if(!file.isOpen()) {
+    Console::error(path, file.error());
+    return FileFailed;
+  }
+  const auto store = pictureStore(file.file());
+  if(!store) {
+    Console::error(path, "this format carries no pictures");
+    return FileFailed;
+  }
+
+  if(!writing) {
+    // Without --type: the front cover, else the first picture.
+    const std::vector<Picture> pictures = store->pictures();
+    const Picture *chosen = nullptr;
+    for(const Picture &p : pictures) {
+      if(p.type == (type >= 0 ? type : 3)) {
+        chosen = &p;
+        break;
+      }
+    }
+    if(!chosen && type < 0 && !pictures.empty())
+      chosen = &pictures.front();
+    if(!chosen) {
+      Console::error(path, type >= 0 ? "no picture of type " + pictureTypeName(type) : "no picture");
+      return FileFailed;
+    }
+    std::string error;
+    if(!writeOut(options.extract, chosen->data, error)) {
+      Console::error(options.extract, error);
+      return FileFailed;
+    }
+    return Success;
+  }
+
+  if(file.file()->readOnly()) {
+    Console::error(path, "read-only file, not changed");
+    return FileFailed;
+  }
+  if(!options.add.empty()) {
+    Picture picture;
+    std::string error;
+    if(!readImage(options.add, picture.data, error)) {
+      Console::error(options.add, error);
+      return FileFailed;
+    }
+    const std::string mime = options.mimeType.empty() ? sniffImageType(picture.data)
+                                                      : options.mimeType;
+    if(mime.empty()) {
+      Console::error(options.add, "unknown image type; give it with --mime");
+      return FileFailed;
+    }
+    picture.type = type >= 0 ? type : 3;
+    picture.mimeType = fromUtf8(mime);
+    picture.description = description;
+    store->add(picture);
+  }
+  else if(store->remove(type) == 0)
+    return Success;
+
+  if(!file.ref().save()) {
+    Console::error(path, "could not be saved");
+    return FileFailed;
+  }
+  return Success;
+}
+
+} // namespace Tool

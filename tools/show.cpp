@@ -1,0 +1,33 @@
+#include "tools/commands.h"
+#include "tools/console.h"
+#include "tools/fileinfo.h"
+
+namespace Tool {
+
+int runShow(const ShowOptions &options)
+{
+  int status = Success;
+  bool first = true;
+  for(const std::string &path : options.files) {
+    OpenedFile file(path, false);
+    if(!file.isOpen()) {
+      Console::error(path, file.error());
+      status = FileFailed;
+      continue;
+    }
+    const Report report = describe(path, file);
+    if(options.json)
+      Console::out(dumpJson(report.json, options.pretty ? 2 : -1));
+    else {
+      std::string text = renderText(report);
+      if(!first)
+        text.insert(0, "\n");
+      text.pop_back();
+      Console::out(text);
+    }
+    first = false;
+  }
+  return status;
+}
+
+} // namespace Tool
