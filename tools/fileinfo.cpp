@@ -140,7 +140,7 @@ void line(std::string &out, const char *name, const std::string &value)
   out += "  ";
   out += name;
   out += ':';
-  out.append(13 - std::strlen(name), ' ');
+  out.append(12 - std::strlen(name), ' ');
   out += value;
   out += '\n';
 }

@@ -47,7 +47,7 @@ bool describeMPEG(Orvalo::File *file, FormatInfo &info)
   const std::string version = v >= 0 && v <= 2 ? versions[v] : std::to_string(v);
   const std::string mode = m >= 0 && m <= 3 ? modes[m] : std::to_string(m);
 
-  nlohmann::json d;
+  nlohmann::ordered_json d;
   d["version"] = version;
   d["layer"] = layer;
   d["channel_mode"] = mode;

@@ -22,7 +22,7 @@ struct FormatInfo {
   std::string name;
   // Key under "audio" for the details (e.g. "mpeg"), and the details.
   std::string detailsKey;
-  nlohmann::json details;
+  nlohmann::ordered_json details;
   // A one-line summary of the details for text output.
   std::string detailsLine;
   // Tag kinds present in the file, e.g. "ID3v2.4", "ID3v1".
