@@ -38,6 +38,13 @@ bool describeMPEG(Orvalo::File *file, FormatInfo &info)
   const Orvalo::MPEG::Properties *p = mpeg->audioProperties();
   if(!p)
     return true;
+  info.detailsKey = "mpeg";
+  // Layer 0: no frame was found, so there are no frame details to give.
+  if(p->layer() == 0) {
+    info.details = nullptr;
+    info.detailsLine = "no MPEG audio frame found";
+    return true;
+  }
   static const char *const versions[] = { "1", "2", "2.5" };
   static const char *const modes[] = { "stereo", "joint stereo", "dual channel", "mono" };
   static const char *const layers[] = { "", "I", "II", "III" };
@@ -63,7 +70,6 @@ bool describeMPEG(Orvalo::File *file, FormatInfo &info)
   }
   else
     d["vbr_header"] = nullptr;
-  info.detailsKey = "mpeg";
   info.details = d;
 
   info.detailsLine = "MPEG-" + version + " Layer " +
