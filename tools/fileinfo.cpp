@@ -105,6 +105,9 @@ Report describe(const std::string &path, OpenedFile &opened)
     if(!format.detailsKey.empty())
       a[format.detailsKey] = format.details;
     j["audio"] = a;
+    if(p->lengthInMilliseconds() == 0 && p->bitrate() == 0 && p->sampleRate() == 0 &&
+       p->channels() == 0)
+      report.problem = "no audio found (corrupt or truncated)";
   }
   else
     j["audio"] = nullptr;

@@ -44,6 +44,9 @@ private:
 struct Report {
   Json json;
   std::string detailsLine;
+  // Set when the file opened but holds no audio the format could find: it
+  // is shown, and reported as corrupt.
+  std::string problem;
 };
 
 Report describe(const std::string &path, OpenedFile &file);

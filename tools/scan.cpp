@@ -116,8 +116,14 @@ struct Scanner {
   void scanFile(const std::string &path)
   {
     OpenedFile file(path, false);
-    if(file.isOpen())
-      Console::out(dumpJson(describe(path, file).json));
+    if(file.isOpen()) {
+      const Report report = describe(path, file);
+      Console::out(dumpJson(report.json));
+      if(!report.problem.empty()) {
+        Console::error(path, report.problem);
+        failed = true;
+      }
+    }
     else {
       if(!file.isUnsupported()) {
         Console::error(path, file.error());

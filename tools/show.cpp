@@ -25,6 +25,10 @@ int runShow(const ShowOptions &options)
       text.pop_back();
       Console::out(text);
     }
+    if(!report.problem.empty()) {
+      Console::error(path, report.problem);
+      status = FileFailed;
+    }
     first = false;
   }
   return status;
