@@ -1,0 +1,138 @@
+#include "program.h"
+
+#include "support/testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace ToolTest {
+
+namespace {
+
+std::string programPath;
+
+std::string readAndRemove(const std::string &path)
+{
+  const std::string s = TestUtil::readFile(path);
+  std::remove(path.c_str());
+  return s;
+}
+
+} // namespace
+
+Result run(const std::vector<std::string> &args, bool unprivileged)
+{
+  Result result;
+  TempDir dir;
+  const std::string outPath = dir / "out";
+  const std::string errPath = dir / "err";
+
+  std::vector<char *> argv;
+  argv.push_back(const_cast<char *>(programPath.c_str()));
+  for(const std::string &a : args)
+    argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if(pid < 0)
+    return result;
+  if(pid == 0) {
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int null = open("/dev/null", O_RDONLY);
+    if(out < 0 || err < 0 || null < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(null, 0) < 0)
+      _exit(126);
+    if(unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(126);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if(waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    result.status = WEXITSTATUS(status);
+  result.out = readAndRemove(outPath);
+  result.err = readAndRemove(errPath);
+  return result;
+}
+
+std::vector<nlohmann::json> jsonLines(const std::string &text)
+{
+  std::vector<nlohmann::json> values;
+  std::string::size_type start = 0;
+  while(start < text.size()) {
+    auto end = text.find('\n', start);
+    if(end == std::string::npos)
+      end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if(line.empty())
+      continue;
+    nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+    EXPECT_FALSE(j.is_discarded()) << "not JSON: " << line;
+    values.push_back(j);
+  }
+  return values;
+}
+
+std::string audioBytes(const std::string &file)
+{
+  std::string::size_type start = 0;
+  std::string::size_type end = file.size();
+  if(file.size() >= 10 && file.compare(0, 3, "ID3") == 0) {
+    const auto b = [&](int i) { return static_cast<unsigned int>(static_cast<unsigned char>(file[i])); };
+    start = 10 + ((b(6) << 21) | (b(7) << 14) | (b(8) << 7) | b(9));
+    if(b(5) & 0x10)
+      start += 10;
+  }
+  if(end >= 128 && file.compare(end - 128, 3, "TAG") == 0)
+    end -= 128;
+  if(end >= 32 && file.compare(end - 32, 8, "APETAGEX") == 0) {
+    const auto b = [&](std::string::size_type i) {
+      return static_cast<unsigned int>(static_cast<unsigned char>(file[i]));
+    };
+    const auto footer = end - 32;
+    const unsigned int size = b(footer + 12) | (b(footer + 13) << 8) | (b(footer + 14) << 16) |
+                              (b(footer + 15) << 24);
+    const bool hasHeader = b(footer + 23) & 0x80;
+    const unsigned long long whole = size + (hasHeader ? 32ULL : 0ULL);
+    end = whole <= end ? end - whole : 0;
+  }
+  return start < end ? file.substr(start, end - start) : std::string();
+}
+
+TempDir::TempDir()
+{
+  const char *base = std::getenv("TMPDIR");
+  std::string templ = std::string(base && *base ? base : "/tmp") + "/orvalo-tool-XXXXXX";
+  if(mkdtemp(&templ[0]))
+    m_path = templ;
+}
+
+TempDir::~TempDir()
+{
+  if(m_path.empty())
+    return;
+  std::error_code ec;
+  std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(m_path, ec);
+}
+
+} // namespace ToolTest
+
+int main(int argc, char **argv)
+{
+  testing::InitGoogleTest(&argc, argv);
+  if(argc < 2) {
+    std::fprintf(stderr, "usage: %s PATH-OF-ORVALO [gtest options]\n", argv[0]);
+    return 2;
+  }
+  ToolTest::programPath = argv[1];
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,126 @@
+#include "program.h"
+
+#include "support/testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sys/stat.h>
+
+using nlohmann::json;
+using ToolTest::run;
+
+namespace {
+
+void copyFixture(const std::string &fixture, const std::string &to)
+{
+  std::filesystem::create_directories(std::filesystem::path(to).parent_path());
+  ASSERT_TRUE(TestUtil::writeFile(to, TestUtil::readFile(TestUtil::dataPath(fixture))));
+}
+
+std::map<std::string, json> byPath(const std::string &out)
+{
+  std::map<std::string, json> m;
+  for(const json &j : ToolTest::jsonLines(out))
+    m[j["path"].get<std::string>()] = j;
+  return m;
+}
+
+// A tree with audio in nested folders, a text file, a FIFO (which must not
+// be opened), a link back to the top (which must not be followed) and a
+// name that is not UTF-8.
+struct Tree {
+  ToolTest::TempDir dir;
+  std::string top = dir / "music";
+
+  Tree()
+  {
+    copyFixture("mpeg/cbr.mp3", top + "/a/one.mp3");
+    copyFixture("mpeg/id3v24.mp3", top + "/a/b/two.mp3");
+    copyFixture("mpeg/layer2.mp2", top + "/three.mp2");
+    copyFixture("mpeg/cbr.mp3", top + "/\xff\xfe.mp3");
+    TestUtil::writeFile(top + "/notes.txt", "not audio\n");
+    mkfifo((top + "/a/pipe.mp3").c_str(), 0600);
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(top, top + "/a/loop", ec);
+  }
+};
+
+} // namespace
+
+TEST(Scan, listsSupportedFilesOnly)
+{
+  const Tree tree;
+  const ToolTest::Result r = run({ "scan", tree.top });
+  EXPECT_EQ(r.status, 0) << r.err;
+  // Not a terminal: no progress line.
+  EXPECT_EQ(r.err, "");
+  const auto found = byPath(r.out);
+  std::vector<std::string> paths;
+  for(const auto &entry : found)
+    paths.push_back(entry.first);
+  // The name that is not UTF-8 comes out with replacement characters.
+  const std::vector<std::string> expected = { tree.top + "/a/b/two.mp3", tree.top + "/a/one.mp3",
+                                              tree.top + "/three.mp2",
+                                              tree.top + "/\xef\xbf\xbd\xef\xbf\xbd.mp3" };
+  EXPECT_EQ(paths, [&] { auto e = expected; std::sort(e.begin(), e.end()); return e; }());
+
+  // Each object is the one `show --json` gives.
+  const std::string two = tree.top + "/a/b/two.mp3";
+  const ToolTest::Result shown = run({ "show", "--json", two });
+  ASSERT_EQ(ToolTest::jsonLines(shown.out).size(), 1u);
+  EXPECT_EQ(found.at(two), ToolTest::jsonLines(shown.out)[0]);
+}
+
+TEST(Scan, allAddsTheOthersWithTheReason)
+{
+  const Tree tree;
+  const ToolTest::Result r = run({ "scan", "--all", tree.top });
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto found = byPath(r.out);
+  EXPECT_EQ(found.size(), 5u);
+  const json &notes = found.at(tree.top + "/notes.txt");
+  EXPECT_EQ(notes, json({ { "path", tree.top + "/notes.txt" }, { "error", "unsupported format" } }));
+}
+
+TEST(Scan, threadsGiveTheSameObjects)
+{
+  const Tree tree;
+  for(int i = 0; i < 20; ++i)
+    copyFixture(i % 2 ? "mpeg/vbr-xing.mp3" : "mpeg/all-tags.mp3",
+                tree.top + "/many/" + std::to_string(i) + ".mp3");
+  const ToolTest::Result one = run({ "scan", tree.top });
+  const ToolTest::Result four = run({ "scan", "-j", "4", tree.top });
+  EXPECT_EQ(four.status, 0) << four.err;
+  EXPECT_EQ(byPath(four.out), byPath(one.out));
+  EXPECT_EQ(byPath(one.out).size(), 24u);
+}
+
+// Bad files are reported with their reason and the scan goes on.
+TEST(Scan, reportsBadFilesAndGoesOn)
+{
+  const Tree tree;
+  TestUtil::writeFile(tree.top + "/a/broken.mp3", std::string("ID3\x04\x00\x00\x00\x00\x00\x00", 10));
+  TestUtil::writeFile(tree.top + "/a/zeros.ogg", std::string(100, '\0'));
+  copyFixture("mpeg/cbr.mp3", tree.top + "/locked/hidden.mp3");
+  chmod((tree.top + "/locked").c_str(), 0);
+  chmod(tree.dir.path().c_str(), 0755);
+  chmod(tree.top.c_str(), 0755);
+  const std::string missing = tree.dir / "missing";
+
+  const ToolTest::Result r = run({ "scan", missing, tree.top }, true);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("orvalo: " + missing + ": No such file or directory\n"), std::string::npos)
+    << r.err;
+  EXPECT_NE(r.err.find("orvalo: " + tree.top + "/a/broken.mp3: no audio found"), std::string::npos)
+    << r.err;
+  EXPECT_NE(r.err.find("orvalo: " + tree.top + "/a/zeros.ogg: not a readable OGG file"),
+            std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("orvalo: " + tree.top + "/locked: "), std::string::npos) << r.err;
+  const auto found = byPath(r.out);
+  EXPECT_EQ(found.size(), 5u);
+  EXPECT_EQ(found.count(tree.top + "/a/broken.mp3"), 1u);
+  chmod((tree.top + "/locked").c_str(), 0755);
+}
