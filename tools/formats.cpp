@@ -1,5 +1,6 @@
 #include "tools/formats.h"
 
+#include "orvalo/ape/apetag.h"
 #include "orvalo/core/file.h"
 #include "orvalo/id3v2/id3v2header.h"
 #include "orvalo/id3v2/id3v2tag.h"
@@ -113,6 +114,14 @@ FormatInfo describeFormat(Orvalo::File *file)
     return info;
   info.name = nameFromClass(file);
   return info;
+}
+
+Orvalo::PropertyMap storeProperties(Orvalo::FileRef &ref, const Orvalo::PropertyMap &properties)
+{
+  auto *mpeg = dynamic_cast<Orvalo::MPEG::File *>(ref.file());
+  if(mpeg && mpeg->hasAPETag() && mpeg->APETag())
+    mpeg->APETag()->setProperties(properties);
+  return ref.setProperties(properties);
 }
 
 std::unique_ptr<PictureStore> pictureStore(Orvalo::File *file)

@@ -8,6 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "orvalo/core/propertymap.h"
+#include "orvalo/fileref/fileref.h"
+
 namespace Orvalo {
 class File;
 }
@@ -30,6 +33,12 @@ struct FormatInfo {
 };
 
 FormatInfo describeFormat(Orvalo::File *file);
+
+// Stores \a properties in the file and returns what it did not store.  An
+// MPEG file's own operation leaves its APE tag alone, whose old values would
+// then show through once the ID3v2 tag is empty; here every tag the file
+// holds gets the map.
+Orvalo::PropertyMap storeProperties(Orvalo::FileRef &ref, const Orvalo::PropertyMap &properties);
 
 // The file's picture store, or null when the format carries no pictures.
 std::unique_ptr<PictureStore> pictureStore(Orvalo::File *file);

@@ -1,6 +1,7 @@
 #include "tools/commands.h"
 #include "tools/console.h"
 #include "tools/fileinfo.h"
+#include "tools/formats.h"
 #include "tools/text.h"
 
 #include "orvalo/core/file.h"
@@ -134,20 +135,36 @@ int runSet(const SetOptions &options)
     const Orvalo::PropertyMap wanted = edits.apply(current);
     if(wanted == current)
       continue;
-    const Orvalo::PropertyMap rejected = file.ref().setProperties(wanted);
+    const Orvalo::PropertyMap rejected = storeProperties(file.ref(), wanted);
     if(!file.ref().save()) {
       Console::error(path, "could not be saved");
       status = FileFailed;
       continue;
     }
+    std::vector<std::string> problems;
     for(const auto &entry : rejected) {
       for(const Orvalo::String &value : entry.second)
-        Console::error(path, "not stored by this format: " + printable(utf8(entry.first)) + "=" +
-                               printable(utf8(value)));
-      if(entry.second.isEmpty())
-        Console::error(path, "not stored by this format: " + printable(utf8(entry.first)));
-      status = FileFailed;
+        problems.push_back("not stored by this format: " + utf8(entry.first) + "=" + utf8(value));
     }
+    // What the file shows now: a key taken but read back otherwise (a value
+    // the format keeps in its own form), or one left in a tag the format
+    // does not change, did not come out as asked either.
+    const Orvalo::PropertyMap shown = file.ref().properties();
+    for(const auto &entry : wanted) {
+      const Orvalo::StringList now = shown.value(entry.first);
+      if(!rejected.contains(entry.first) && now != entry.second)
+        problems.push_back("stored differently: " + utf8(entry.first) + "=" +
+                           utf8(now.toString(", ")));
+    }
+    for(const auto &entry : shown) {
+      if(!wanted.contains(entry.first))
+        problems.push_back("still holds " + utf8(entry.first) + "=" +
+                           utf8(entry.second.toString(", ")));
+    }
+    for(const std::string &problem : problems)
+      Console::error(path, printable(problem));
+    if(!problems.empty())
+      status = FileFailed;
   }
   return status;
 }

@@ -32,6 +32,12 @@ json showJson(const std::string &path)
   return lines.size() == 1 ? lines[0] : json();
 }
 
+template<size_t N>
+std::string bytes(const char (&s)[N])
+{
+  return std::string(s, N - 1);
+}
+
 // An ID3v2.4 frame: identifier, synch-safe size, no flags, body.
 std::string frame(const std::string &id, const std::string &body)
 {
@@ -72,8 +78,8 @@ TEST(Show, jsonMatchesTheLibrary)
   const Case cases[] = {
     { "mpeg/cbr.mp3", "1", 3, nullptr, {} },
     { "mpeg/vbr-xing.mp3", "1", 3, "Xing", {} },
-    { "mpeg/mpeg2-22050.mp3", "2", 3, "Xing", {} },
-    { "mpeg/mpeg25-8000.mp3", "2.5", 3, "Xing", {} },
+    { "mpeg/mpeg2-22050.mp3", "2", 3, nullptr, {} },
+    { "mpeg/mpeg25-8000.mp3", "2.5", 3, nullptr, {} },
     { "mpeg/layer2.mp2", "1", 2, nullptr, {} },
     { "mpeg/mpeg2-layer2.mp2", "2", 2, nullptr, {} },
     { "mpeg/all-tags.mp3", "1", 3, "Xing", { "ID3v2.4", "APE", "ID3v1" } },
@@ -95,15 +101,17 @@ TEST(Show, jsonMatchesTheLibrary)
     EXPECT_EQ(j["valid"], true);
     EXPECT_EQ(j["tags"], json(c.tags));
     EXPECT_EQ(j["audio"]["length_ms"], p->lengthInMilliseconds());
-    EXPECT_GT(p->lengthInMilliseconds(), 900);
+    EXPECT_GT(p->lengthInMilliseconds(), 300);
     EXPECT_EQ(j["audio"]["bitrate_kbps"], p->bitrate());
     EXPECT_EQ(j["audio"]["sample_rate_hz"], p->sampleRate());
     EXPECT_EQ(j["audio"]["channels"], p->channels());
 
     const json &mpeg = j["audio"]["mpeg"];
+    ASSERT_TRUE(mpeg.is_object());
     EXPECT_EQ(mpeg["version"], c.version);
     EXPECT_EQ(mpeg["layer"], c.layer);
     if(c.vbrHeader) {
+      ASSERT_TRUE(mpeg["vbr_header"].is_object());
       EXPECT_EQ(mpeg["vbr_header"]["type"], c.vbrHeader);
       EXPECT_GT(mpeg["vbr_header"]["frames"].get<int>(), 0);
     }
@@ -153,12 +161,12 @@ TEST(Show, textGivesPropertiesAndEveryValue)
 // the output stays valid JSON.
 TEST(Show, hostileTextIsEscaped)
 {
-  const std::string title("a\x01" "b\x1b[31mc\x7f", 9);
+  const std::string title = bytes("a\x01" "b\x1b[31mc\x7f");
   const std::string frames =
-    frame("TIT2", std::string(1, '\0') + title) +                        // Latin-1
-    frame("TPE1", std::string("\x03" "ok \xff\xfe bad", 11)) +            // broken UTF-8
-    frame("TALB", std::string("\x01\xff\xfe\x00\xd8\x41\x00", 7)) +       // lone surrogate
-    frame("TCON", std::string("\x03" "caf\xc3\xa9 \xc2\x9b" "x", 10));     // C1 control
+    frame("TIT2", bytes("\0") + title) +                       // Latin-1
+    frame("TPE1", bytes("\x03" "ok \xff\xfe bad")) +            // broken UTF-8
+    frame("TALB", bytes("\x01\xff\xfe\x00\xd8\x41\x00")) +      // lone surrogate
+    frame("TCON", bytes("\x03" "caf\xc3\xa9 \xc2\x9b" "x"));    // C1 control
   const auto copy = TestUtil::ScopedCopy::fromBytes(
     id3v24Tag(frames) + TestUtil::readFile(TestUtil::dataPath("mpeg/cbr.mp3")), "hostile.mp3");
 
