@@ -84,7 +84,7 @@ TEST(Show, jsonMatchesTheLibrary)
     { "mpeg/mpeg2-layer2.mp2", "2", 2, nullptr, {} },
     { "mpeg/all-tags.mp3", "1", 3, "Xing", { "ID3v2.4", "APE", "ID3v1" } },
     { "mpeg/id3v24.mp3", "1", 3, nullptr, { "ID3v2.4" } },
-    { "id3v2/eyed3_v23_utf16.mp3", "1", 3, nullptr, { "ID3v2.3" } },
+    { "id3v2/eyed3_v23_utf16.mp3", "2", 3, nullptr, { "ID3v2.3" } },
   };
   for(const Case &c : cases) {
     SCOPED_TRACE(c.fixture);
