@@ -107,3 +107,13 @@ TEST(Set, failingFileDoesNotStopTheOthers)
   EXPECT_NE(r.err.find(good.path() + ".missing: No such file or directory"), std::string::npos);
   EXPECT_EQ(propertiesOf(good.path())["TITLE"], json({ "Still set" }));
 }
+
+// A value the format keeps in its own form is reported, with what it holds.
+TEST(Set, valueStoredInAnotherFormIsReported)
+{
+  const TestUtil::ScopedCopy copy("mpeg/cbr.mp3");
+  const ToolTest::Result r = run({ "set", copy.path(), "GENRE=17", "TITLE=Kept" });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "orvalo: " + copy.path() + ": stored differently: GENRE=Rock\n");
+  EXPECT_EQ(propertiesOf(copy.path()), json({ { "GENRE", { "Rock" } }, { "TITLE", { "Kept" } } }));
+}
