@@ -25,16 +25,25 @@ json picture(const char *type, int code, const char *mime, size_t size, const st
 
 } // namespace
 
-// Pictures written by a real tagger are listed with their details.
+// Pictures written by real taggers, in 2.4 and 2.2 tags, as mutagen reads
+// them too.
 TEST(Picture, listsTaggerPictures)
 {
-  const json pictures = picturesOf(TestUtil::dataPath("id3v2-frames/pictures-v24.mp3"));
-  ASSERT_TRUE(pictures.is_array());
-  ASSERT_FALSE(pictures.empty());
-  for(const json &p : pictures) {
-    EXPECT_GT(p["size"].get<int>(), 0);
-    EXPECT_EQ(p["mime_type"].get<std::string>().compare(0, 6, "image/"), 0) << p;
-  }
+  EXPECT_EQ(picturesOf(TestUtil::dataPath("id3v2-frames/pictures-v24.mp3")),
+            json({ picture("other", 0, "image/png", 101, ""),
+                   picture("front", 3, "image/png", 101, "Cover"),
+                   picture("back", 4, "image/jpeg", 225, "R\xc3\xbcckseite \xe2\x99\xaa"),
+                   picture("coloured-fish", 17, "image/gif", 878, "Fish \xc5\x81") }));
+  EXPECT_EQ(picturesOf(TestUtil::dataPath("id3v2-frames/pic-v22.mp3")),
+            json({ picture("front", 3, "image/jpeg", 225, "Front"),
+                   picture("artist", 8, "image/png", 101, "K\xc3\xbcnstler"),
+                   picture("other", 0, "image/GIF", 878, "") }));
+
+  const ToolTest::Result text = run({ "show", TestUtil::dataPath("id3v2-frames/pictures-v24.mp3") });
+  EXPECT_NE(text.out.find("  pictures:\n"
+                          "    other, image/png, 101 bytes\n"
+                          "    front, image/png, 101 bytes, \"Cover\"\n"),
+            std::string::npos) << text.out;
 }
 
 TEST(Picture, addExtractReplaceRemove)
