@@ -32,7 +32,7 @@ TEST(Picture, listsTaggerPictures)
   EXPECT_EQ(picturesOf(TestUtil::dataPath("id3v2-frames/pictures-v24.mp3")),
             json({ picture("other", 0, "image/png", 101, ""),
                    picture("front", 3, "image/png", 101, "Cover"),
-                   picture("back", 4, "image/jpeg", 225, "R\xc3\xbcckseite \xe2\x99\xaa"),
+                   picture("back", 4, "image/jpeg", 225, "R\xc3\xbc" "ckseite \xe2\x99\xaa"),
                    picture("coloured-fish", 17, "image/gif", 878, "Fish \xc5\x81") }));
   EXPECT_EQ(picturesOf(TestUtil::dataPath("id3v2-frames/pic-v22.mp3")),
             json({ picture("front", 3, "image/jpeg", 225, "Front"),
