@@ -53,8 +53,13 @@ std::string fileSystemError(const std::string &path)
   return std::string();
 }
 
-OpenedFile::OpenedFile(const std::string &path, bool forWriting)
+OpenedFile::OpenedFile(const std::string &path, bool forWriting, bool knownRegular)
 {
+  struct stat st;
+  if(!knownRegular && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    m_error = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    return;
+  }
   // Only on failure is the file system asked why, so an ordinary open costs
   // nothing beyond what the library reads.
   if(forWriting)

@@ -15,10 +15,12 @@ using Json = nlohmann::ordered_json;
 
 // A file opened through FileRef, or the reason why it could not be.  For
 // reading, the stream is opened read-only so that inspecting never needs
-// write access.
+// write access.  Only regular files are opened: a FIFO or a device could
+// block or never end.  \a knownRegular skips that check for paths a
+// directory walk has already looked at.
 class OpenedFile {
 public:
-  OpenedFile(const std::string &path, bool forWriting);
+  OpenedFile(const std::string &path, bool forWriting, bool knownRegular = false);
   ~OpenedFile();
   OpenedFile(const OpenedFile &) = delete;
   OpenedFile &operator=(const OpenedFile &) = delete;

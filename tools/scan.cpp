@@ -115,7 +115,7 @@ struct Scanner {
 
   void scanFile(const std::string &path)
   {
-    OpenedFile file(path, false);
+    OpenedFile file(path, false, true);
     if(file.isOpen()) {
       const Report report = describe(path, file);
       Console::out(dumpJson(report.json));
@@ -197,6 +197,10 @@ struct Scanner {
     }
     else if(fs::is_directory(st))
       walk(path);
+    else if(!fs::is_regular_file(st)) {
+      Console::error(path, "not a regular file");
+      failed = true;
+    }
     else
       queue.push(path);
   }

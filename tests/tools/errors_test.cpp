@@ -17,6 +17,7 @@ TEST(Errors, filesThatCannotBeShown)
   TestUtil::writeFile(dir / "zeros.ogg", std::string(200, '\0'));
   TestUtil::writeFile(dir / "tag-only.mp3", std::string("ID3\x04\x00\x00\x00\x00\x00\x00", 10));
   TestUtil::writeFile(dir / "empty.mp3", "");
+  mkfifo((dir / "pipe.mp3").c_str(), 0600);
   struct Case {
     std::string path;
     std::string reason;
@@ -28,6 +29,8 @@ TEST(Errors, filesThatCannotBeShown)
     { dir / "zeros.ogg", "not a readable OGG file" },
     { dir / "tag-only.mp3", "no audio found" },
     { dir / "empty.mp3", "no audio found" },
+    { dir / "pipe.mp3", "not a regular file" },
+    { "/dev/zero", "not a regular file" },
   };
   for(const Case &c : cases) {
     SCOPED_TRACE(c.path);
