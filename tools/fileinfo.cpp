@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,12 @@ std::string knownExtension(const std::string &path)
   return std::string();
 }
 
+// strerror() may share one buffer between threads; this does not.
+std::string errnoText(int error)
+{
+  return std::error_code(error, std::generic_category()).message();
+}
+
 Json stringArray(const Orvalo::StringList &list)
 {
   Json a = Json::array();
@@ -45,11 +52,11 @@ std::string fileSystemError(const std::string &path)
 {
   struct stat st;
   if(stat(path.c_str(), &st) != 0)
-    return std::strerror(errno);
+    return errnoText(errno);
   if(S_ISDIR(st.st_mode))
-    return std::strerror(EISDIR);
+    return errnoText(EISDIR);
   if(access(path.c_str(), R_OK) != 0)
-    return std::strerror(errno);
+    return errnoText(errno);
   return std::string();
 }
 
@@ -57,11 +64,11 @@ OpenedFile::OpenedFile(const std::string &path, bool forWriting, bool knownRegul
 {
   struct stat st;
   if(!knownRegular && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    m_error = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    m_error = S_ISDIR(st.st_mode) ? errnoText(EISDIR) : "not a regular file";
     return;
   }
-  // Only on failure is the file system asked why, so an ordinary open costs
-  // nothing beyond what the library reads.
+  // Why a file did not open is asked only when it did not, so an ordinary
+  // open costs nothing beyond what the library reads.
   if(forWriting)
     m_ref = Orvalo::FileRef(path.c_str());
   else {

@@ -56,10 +56,11 @@ bool writeOut(const std::string &path, const Orvalo::ByteVector &data, std::stri
     error = std::strerror(errno);
     return false;
   }
+  errno = 0;
   bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
   ok = (toStdout ? std::fflush(f) == 0 : std::fclose(f) == 0) && ok;
   if(!ok)
-    error = std::strerror(errno);
+    error = errno ? std::strerror(errno) : "could not be written";
   return ok;
 }
 
