@@ -44,6 +44,19 @@ struct FixtureTag {
   ID3v2::Tag tag;
 };
 
+// The properties a tag keeps when written as the given version: RVA2 has no
+// 2.3 form and is left out.
+inline PropertyMap propertiesWritten(const PropertyMap &properties, ID3v2::Version version)
+{
+  PropertyMap result = properties;
+  if(version == ID3v2::Version3) {
+    StringList &unsupported = result.unsupportedData();
+    for(auto it = unsupported.find("RVA2"); it != unsupported.end(); it = unsupported.find("RVA2"))
+      unsupported.erase(it);
+  }
+  return result;
+}
+
 // The frames of a version 2.3 or 2.4 tag without unsynchronisation, as
 // stored: header and body of each, up to the padding.
 inline std::vector<ByteVector> rawFrames(const ByteVector &file)

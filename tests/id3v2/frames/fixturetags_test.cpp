@@ -119,16 +119,12 @@ TEST(FixtureTags, renderedTagsReadBackTheSame)
       EXPECT_EQ(version, static_cast<int>(reread.header()->majorVersion()));
 
       std::multiset<std::string> expected = ids(fixture.tag);
-      PropertyMap expectedMap = fixture.tag.properties();
       // RVA2 has no 2.3 form.
-      if(version == 3) {
+      if(version == 3)
         expected.erase("RVA2");
-        StringList &unsupported = expectedMap.unsupportedData();
-        for(auto it = unsupported.find("RVA2"); it != unsupported.end(); it = unsupported.find("RVA2"))
-          unsupported.erase(it);
-      }
       EXPECT_EQ(expected, ids(reread));
-      EXPECT_EQ(expectedMap, reread.properties());
+      EXPECT_EQ(FixtureFrames::propertiesWritten(fixture.tag.properties(), static_cast<Version>(version)),
+                reread.properties());
       EXPECT_EQ(hex(first), hex(reread.render(version)));
     }
   }
