@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,7 +27,9 @@ std::string readAndRemove(const std::string &path)
 
 } // namespace
 
-Result run(const std::vector<std::string> &args, bool unprivileged)
+namespace {
+
+Result runWith(const std::vector<std::string> &args, bool unprivileged, bool terminal)
 {
   Result result;
   TempDir dir;
@@ -39,12 +42,22 @@ Result run(const std::vector<std::string> &args, bool unprivileged)
     argv.push_back(const_cast<char *>(a.c_str()));
   argv.push_back(nullptr);
 
+  int master = -1;
+  std::string slaveName;
+  if(terminal) {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if(master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || !ptsname(master))
+      return result;
+    slaveName = ptsname(master);
+  }
+
   const pid_t pid = fork();
   if(pid < 0)
     return result;
   if(pid == 0) {
     const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = terminal ? open(slaveName.c_str(), O_RDWR | O_NOCTTY)
+                             : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int null = open("/dev/null", O_RDONLY);
     if(out < 0 || err < 0 || null < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(null, 0) < 0)
       _exit(126);
@@ -53,12 +66,33 @@ Result run(const std::vector<std::string> &args, bool unprivileged)
     execv(argv[0], argv.data());
     _exit(127);
   }
+  if(terminal) {
+    // Read until the child's end of the terminal closes (EIO).
+    char buf[4096];
+    ssize_t n;
+    while((n = read(master, buf, sizeof buf)) > 0)
+      result.err.append(buf, static_cast<size_t>(n));
+    close(master);
+  }
   int status = 0;
   if(waitpid(pid, &status, 0) == pid && WIFEXITED(status))
     result.status = WEXITSTATUS(status);
   result.out = readAndRemove(outPath);
-  result.err = readAndRemove(errPath);
+  if(!terminal)
+    result.err = readAndRemove(errPath);
   return result;
+}
+
+} // namespace
+
+Result run(const std::vector<std::string> &args, bool unprivileged)
+{
+  return runWith(args, unprivileged, false);
+}
+
+Result runWithTerminal(const std::vector<std::string> &args)
+{
+  return runWith(args, false, true);
 }
 
 std::vector<nlohmann::json> jsonLines(const std::string &text)

@@ -19,6 +19,10 @@ struct Result {
 // first, so that file permissions apply.
 Result run(const std::vector<std::string> &args, bool unprivileged = false);
 
+// As run(), with standard error on a pseudo-terminal; err holds what the
+// terminal received.
+Result runWithTerminal(const std::vector<std::string> &args);
+
 // One JSON value per non-empty line of \a text; a line that does not parse
 // fails the calling test.
 std::vector<nlohmann::json> jsonLines(const std::string &text);

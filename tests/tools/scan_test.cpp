@@ -74,6 +74,19 @@ TEST(Scan, listsSupportedFilesOnly)
   EXPECT_EQ(found.at(two), ToolTest::jsonLines(shown.out)[0]);
 }
 
+// On a terminal a progress line goes to standard error, and only there.
+TEST(Scan, progressOnTerminalOnly)
+{
+  const Tree tree;
+  const ToolTest::Result r = ToolTest::runWithTerminal({ "scan", "-j", "2", tree.top });
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ToolTest::jsonLines(r.out).size(), 4u);
+  // Five files looked at: four audio files and the text file.
+  EXPECT_NE(r.err.find("\r5 files, "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" files/s"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.back(), '\n');
+}
+
 TEST(Scan, allAddsTheOthersWithTheReason)
 {
   const Tree tree;
