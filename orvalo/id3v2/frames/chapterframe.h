@@ -14,11 +14,17 @@ class Header;
 // and an optional byte range of the audio, followed by frames that describe
 // the chapter (a TIT2 title, a picture, a URL ...).  The embedded frames are
 // read with the tag's version and written with the version the chapter is
-// written with; the chapter owns them.
+// written with; the chapter owns them.  Embedded frames that a tag would not
+// write either are left out: those without a 4-byte identifier, those
+// flagged to be dropped, and those with an empty body, which would end the
+// embedded list on the next read.
 //
-// A chapter nested inside four or more other CHAP or CTOC frames keeps its
-// own fields but does not read its embedded frames, so that hostile nesting
-// stays bounded.
+// Reading stays bounded on hostile input: a chapter nested inside four or
+// more other CHAP or CTOC frames keeps its own fields but reads no embedded
+// frames, and inside a chapter whose body was inflated a compressed embedded
+// frame ends the list (inflating within inflated bytes would multiply the
+// ratios).  The embedded list also ends at the first frame that cannot be
+// read.
 class ORVALO_EXPORT ChapterFrame : public Frame {
   friend class FrameFactory;
 

@@ -14,12 +14,12 @@ class Header;
 // A table of contents ("CTOC"): an element identifier, two flags, the
 // element identifiers of its chapters or nested tables, and embedded frames
 // (a TIT2 title ...), which it owns.  The embedded frames are read and
-// written as for ChapterFrame, with the same bound on nesting.
+// written as for ChapterFrame, with the same bounds.
 //
 // Reading stops at the first child identifier without a terminating zero,
-// even when the entry count promises more.
-// The frame holds at most 255 child elements on disk: rendering writes the
-// first 255 of a longer list.
+// even when the entry count promises more.  The count is one byte, so the
+// frame holds at most 255 children on disk: rendering writes the first 255
+// of a longer list.
 class ORVALO_EXPORT TableOfContentsFrame : public Frame {
   friend class FrameFactory;
 
