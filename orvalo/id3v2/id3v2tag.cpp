@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <unordered_set>
 #include <vector>
@@ -59,21 +60,54 @@ unsigned int leadingNumber(const String &s)
   return n > 0 ? static_cast<unsigned int>(n) : 0;
 }
 
-// Frames that several of a kind share, told apart by a description or an
-// owner: "ID/description" in the unsupported-data list names one of them.
+// Frames that several of a kind share are told apart by a description, an
+// owner or an element ID: "ID/description" in the unsupported-data list
+// names the first such frame.  Both sides become bytes to compare: text as
+// its UTF-16 code units, element IDs as the Latin-1 bytes of the entry.
+ByteVector textKey(const String &s)
+{
+  return s.data(String::UTF16BE);
+}
+
+ByteVector latin1Key(const String &s)
+{
+  return s.data(String::Latin1);
+}
+
+ByteVector toKey(const String &s)
+{
+  return textKey(s);
+}
+
+ByteVector toKey(const ByteVector &v)
+{
+  return v;
+}
+
+template <class T, class R, R (T::*describe)() const>
+bool keyOf(const Frame *frame, ByteVector *key)
+{
+  const T *described = dynamic_cast<const T *>(frame);
+  if(!described)
+    return false;
+  *key = toKey((described->*describe)());
+  return true;
+}
+
 struct DescribedFrame {
   const char *id;
-  Frame *(*find)(const Tag *tag, const String &description);
+  bool (*frameKey)(const Frame *frame, ByteVector *key);
+  ByteVector (*entryKey)(const String &description);
 };
 
 const DescribedFrame describedFrames[] = {
-  { "TXXX", [](const Tag *tag, const String &d) -> Frame * { return UserTextIdentificationFrame::find(tag, d); } },
-  { "WXXX", [](const Tag *tag, const String &d) -> Frame * { return UserUrlLinkFrame::find(tag, d); } },
-  { "COMM", [](const Tag *tag, const String &d) -> Frame * { return CommentsFrame::findByDescription(tag, d); } },
-  { "USLT", [](const Tag *tag, const String &d) -> Frame * { return UnsynchronizedLyricsFrame::findByDescription(tag, d); } },
-  { "UFID", [](const Tag *tag, const String &d) -> Frame * { return UniqueFileIdentifierFrame::findByOwner(tag, d); } },
-  { "CHAP", [](const Tag *tag, const String &d) -> Frame * { return ChapterFrame::findByElementID(tag, d.data(String::Latin1)); } },
-  { "CTOC", [](const Tag *tag, const String &d) -> Frame * { return TableOfContentsFrame::findByElementID(tag, d.data(String::Latin1)); } },
+  { "TXXX", &keyOf<UserTextIdentificationFrame, String, &UserTextIdentificationFrame::description>, &textKey },
+  { "WXXX", &keyOf<UserUrlLinkFrame, String, &UserUrlLinkFrame::description>, &textKey },
+  { "COMM", &keyOf<CommentsFrame, String, &CommentsFrame::description>, &textKey },
+  { "USLT", &keyOf<UnsynchronizedLyricsFrame, String, &UnsynchronizedLyricsFrame::description>, &textKey },
+  { "UFID", &keyOf<UniqueFileIdentifierFrame, String, &UniqueFileIdentifierFrame::owner>, &textKey },
+  { "CHAP", &keyOf<ChapterFrame, ByteVector, &ChapterFrame::elementID>, &latin1Key },
+  { "CTOC", &keyOf<TableOfContentsFrame, ByteVector, &TableOfContentsFrame::elementID>, &latin1Key },
 };
 
 TextIdentificationFrame *newTextFrame(const char *id, const String &text)
@@ -370,10 +404,23 @@ void Tag::removeUnsupportedProperties(const StringList &properties)
 {
   const String unknownPrefix("UNKNOWN/");
   std::unordered_set<Frame *> obsolete;
-  // properties().unsupportedData() names each kind once per frame.
+  // properties().unsupportedData() names a kind once per frame, so each
+  // entry is handled once; an "ID/description" entry removes one frame per
+  // time it is listed.
   std::set<String> done;
+  std::map<const DescribedFrame *, std::map<ByteVector, unsigned int>> described;
 
   for(const String &property : properties) {
+    if(property.size() >= 6 && !property.startsWith(unknownPrefix)) {
+      const ByteVector id = property.substr(0, 4).data(String::Latin1);
+      for(const DescribedFrame &kind : describedFrames) {
+        if(id == kind.id) {
+          ++described[&kind][kind.entryKey(property.substr(5))];
+          break;
+        }
+      }
+      continue;
+    }
     if(!done.insert(property).second)
       continue;
     if(property.startsWith(unknownPrefix)) {
@@ -389,16 +436,19 @@ void Tag::removeUnsupportedProperties(const StringList &properties)
       for(Frame *frame : frameList(property.data(String::Latin1)))
         obsolete.insert(frame);
     }
-    else if(property.size() >= 6) {
-      // "ID/description": one frame of a kind that several frames share.
-      const ByteVector id = property.substr(0, 4).data(String::Latin1);
-      const String description = property.substr(5);
-      for(const DescribedFrame &kind : describedFrames) {
-        if(id == kind.id) {
-          if(Frame *frame = kind.find(this, description))
-            obsolete.insert(frame);
-          break;
-        }
+  }
+
+  // One pass over the frames of each kind, in tag order: the first frames
+  // that match take the entries.
+  for(auto &kind : described) {
+    for(Frame *frame : frameList(kind.first->id)) {
+      ByteVector key;
+      if(!kind.first->frameKey(frame, &key))
+        continue;
+      const auto wanted = kind.second.find(key);
+      if(wanted != kind.second.end() && wanted->second > 0) {
+        obsolete.insert(frame);
+        --wanted->second;
       }
     }
   }

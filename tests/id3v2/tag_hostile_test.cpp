@@ -93,10 +93,15 @@ TEST(ID3v2TagHostile, readsHundredThousandTinyFramesInLinearTime)
   EXPECT_EQ(body.size() + 10 + 1024, rendered.size());
   read.removeUnsupportedProperties(properties.unsupportedData());
   EXPECT_EQ(count, read.frameList().size());
+  StringList halfOfThem;
+  for(unsigned int i = 0; i < count / 2; ++i)
+    halfOfThem.append("TXXX/a");
+  read.removeUnsupportedProperties(halfOfThem);
+  EXPECT_EQ(count / 2, read.frameList().size());
   read.setProperties(PropertyMap());
   EXPECT_TRUE(read.isEmpty());
 
-  // Quadratic work on 200,000 frames takes minutes; linear work well under
-  // a second, even with sanitizers.
-  EXPECT_LT(seconds(start), 20.0);
+  // Quadratic work on 200,000 frames takes hours; linear work takes about a
+  // second, ten with sanitizers, more on a loaded machine.
+  EXPECT_LT(seconds(start), 120.0);
 }

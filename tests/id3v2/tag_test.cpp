@@ -453,6 +453,23 @@ TEST(ID3v2Tag, removesUnsupportedProperties)
   EXPECT_TRUE(tag.frameList("COMM").isEmpty());
 }
 
+TEST(ID3v2Tag, removesOneDescribedFramePerEntry)
+{
+  ID3v2::Tag tag;
+  for(const char *body : { "\0foo\0" "1", "\0bar\0" "2", "\0foo\0" "3", "\0foo\0" "4" })
+    tag.addFrame(FrameFactory::instance()->createFrame(frame24("TXXX", ByteVector(body, 6)), 4U));
+
+  // Each entry takes the first frame that is left with that description.
+  tag.removeUnsupportedProperties(strings({ "TXXX/foo", "TXXX/foo" }));
+  ASSERT_EQ(2U, tag.frameList("TXXX").size());
+  EXPECT_EQ(String("[bar] 2"), tag.frameList("TXXX").front()->toString());
+  EXPECT_EQ(String("[foo] 4"), tag.frameList("TXXX").back()->toString());
+
+  // Descriptions are compared exactly.
+  tag.removeUnsupportedProperties(strings({ "TXXX/FOO", "TXXX/ba" }));
+  EXPECT_EQ(2U, tag.frameList("TXXX").size());
+}
+
 TEST(ID3v2Tag, downgradesRecordingTime)
 {
   struct Case {
