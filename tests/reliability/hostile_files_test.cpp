@@ -266,6 +266,7 @@ TEST(HostileFiles, damagedFixturesOpenAndReportOnlyWhatTheBytesHold)
   Reliability::Watchdog watchdog;
   unsigned int seed = 1;
   size_t cases = 0;
+  size_t opened = 0;
   for(const std::string &fixture : files) {
     const std::string original = TestUtil::readFile(TestUtil::dataPath(fixture));
     if(original.size() < 2)
@@ -276,6 +277,7 @@ TEST(HostileFiles, damagedFixturesOpenAndReportOnlyWhatTheBytesHold)
       const Reliability::Reading reading = Reliability::readThrough(d.bytes, fixture, true);
       watchdog.stop();
       ++cases;
+      opened += reading.opened ? 1 : 0;
       const std::vector<std::string> wrong = invented(reading, original, d.bytes);
       EXPECT_TRUE(wrong.empty()) << what << " reports \"" << (wrong.empty() ? "" : wrong.front())
                                  << "\", which is not in its bytes";
@@ -283,8 +285,10 @@ TEST(HostileFiles, damagedFixturesOpenAndReportOnlyWhatTheBytesHold)
       EXPECT_TRUE(!reading.saved || reading.savedTitleReadBack) << what << ": saved title not read back";
     }
   }
-  // The scan must find structures to damage, or the table tests little.
+  // The scan must find structures to damage, and most damaged files must
+  // still open, or the table tests little.
   EXPECT_GT(cases, files.size() * 20);
+  EXPECT_GT(opened, cases / 2);
 }
 
 } // namespace
