@@ -67,7 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if(!file.hasAPETag() || file.APETag()->title() != apeTitle)
       abort();
   }
-  if(tags & MPEG::File::ID3v2) {
+  // A tag kept behind leading junk is found only while no frame comes first;
+  // rewriting the tag can complete a frame whose successor lies inside it.
+  const bool behindJunk = !bytes.startsWith("ID3") && id3v2Size > 0 && file.firstFrameOffset() >= 0;
+  if((tags & MPEG::File::ID3v2) && !(behindJunk && !file.hasID3v2Tag())) {
     if(file.hasID3v2Tag() != (id3v2Size > 0) ||
        (id3v2Size > 0 && file.ID3v2Tag()->header()->completeTagSize() < id3v2Size))
       abort();
