@@ -1,0 +1,146 @@
+// Shared pieces of the scan, open and floor programs: a stream that counts
+// what the library reads, the list of files to scan, the page cache, the
+// bytes a file's tags and first frame occupy, and peak memory.
+
+#ifndef ORVALO_BENCH_BENCHUTIL_H
+#define ORVALO_BENCH_BENCHUTIL_H
+
+#include "orvalo/core/filestream.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace Bench {
+
+// Forwards to a FileStream and counts the bytes it hands out.
+class CountingStream : public Orvalo::IOStream
+{
+public:
+  explicit CountingStream(const char *path) : file(path, true) {}
+
+  const char *name() const override { return file.name(); }
+  Orvalo::ByteVector readBlock(unsigned long length) override
+  {
+    Orvalo::ByteVector v = file.readBlock(length);
+    bytesRead += v.size();
+    ++reads;
+    return v;
+  }
+  bool writeBlock(const Orvalo::ByteVector &data) override { return file.writeBlock(data); }
+  bool insert(const Orvalo::ByteVector &data, unsigned long start, unsigned long replace) override
+  {
+    return file.insert(data, start, replace);
+  }
+  bool removeBlock(unsigned long start, unsigned long length) override
+  {
+    return file.removeBlock(start, length);
+  }
+  bool readOnly() const override { return file.readOnly(); }
+  bool isOpen() const override { return file.isOpen(); }
+  void seek(long offset, Position p) override { file.seek(offset, p); }
+  void clear() override { file.clear(); }
+  long tell() const override { return file.tell(); }
+  long length() override { return file.length(); }
+  bool truncate(long length) override { return file.truncate(length); }
+
+  unsigned long long bytesRead = 0;
+  unsigned long long reads = 0;
+
+private:
+  Orvalo::FileStream file;
+};
+
+inline double seconds(std::chrono::steady_clock::time_point since)
+{
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The regular files named *.mp3 in dir, sorted, at most limit of them.
+inline std::vector<std::string> listFiles(const std::string &dir, size_t limit)
+{
+  std::vector<std::string> files;
+  if(DIR *d = opendir(dir.c_str())) {
+    while(const dirent *e = readdir(d)) {
+      const size_t n = std::strlen(e->d_name);
+      if(n > 4 && std::strcmp(e->d_name + n - 4, ".mp3") == 0)
+        files.push_back(dir + "/" + e->d_name);
+    }
+    closedir(d);
+  }
+  std::sort(files.begin(), files.end());
+  if(files.size() > limit)
+    files.resize(limit);
+  return files;
+}
+
+// Empties the page cache; false when the system does not let us.
+inline bool dropCaches()
+{
+  sync();
+  FILE *f = std::fopen("/proc/sys/vm/drop_caches", "w");
+  if(!f)
+    return false;
+  const bool ok = std::fputs("3\n", f) >= 0;
+  return std::fclose(f) == 0 && ok;
+}
+
+inline long peakRssKiB()
+{
+  rusage u {};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+// What a tag reader cannot avoid reading: the ID3v2 tag, the first MPEG
+// frame behind it (where a Xing or VBRI header lives), the APE tag and the
+// ID3v1 tag at the end.  Independent of the library, for the bytes-read ratio.
+inline unsigned long long tagAndHeaderBytes(const std::string &path)
+{
+  const int fd = open(path.c_str(), O_RDONLY);
+  if(fd < 0)
+    return 0;
+  const off_t size = lseek(fd, 0, SEEK_END);
+  unsigned long long total = 0;
+  unsigned char h[10];
+  off_t audio = 0;
+  if(pread(fd, h, 10, 0) == 10 && std::memcmp(h, "ID3", 3) == 0) {
+    audio = 10 + ((h[6] & 0x7f) << 21 | (h[7] & 0x7f) << 14 | (h[8] & 0x7f) << 7 | (h[9] & 0x7f));
+    if(h[5] & 0x10)
+      audio += 10;
+    total += audio;
+  }
+  unsigned char f[4];
+  if(pread(fd, f, 4, audio) == 4 && f[0] == 0xff && (f[1] & 0xe0) == 0xe0) {
+    static const int mpeg1[] = { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0 };
+    static const int rates[] = { 44100, 48000, 32000, 0 };
+    const int bitrate = mpeg1[f[2] >> 4], rate = rates[(f[2] >> 2) & 3];
+    // MPEG-1 Layer III; other kinds get a frame's worth of 1 KiB.
+    total += ((f[1] & 0x1e) == 0x1a && rate) ? 144000 * bitrate / rate + ((f[2] >> 1) & 1) : 1024;
+  }
+  off_t end = size;
+  unsigned char v1[3];
+  if(size >= 128 && pread(fd, v1, 3, size - 128) == 3 && std::memcmp(v1, "TAG", 3) == 0) {
+    total += 128;
+    end -= 128;
+  }
+  unsigned char ape[32];
+  if(end >= 32 && pread(fd, ape, 32, end - 32) == 32 && std::memcmp(ape, "APETAGEX", 8) == 0) {
+    const unsigned long long tagSize = ape[12] | ape[13] << 8 | ape[14] << 16 | static_cast<unsigned>(ape[15]) << 24;
+    total += tagSize + ((ape[23] & 0x80) ? 32 : 0);
+  }
+  close(fd);
+  return total;
+}
+
+} // namespace Bench
+
+#endif

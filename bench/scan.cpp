@@ -1,0 +1,79 @@
+// Scans a library as a player would: opens every file through FileRef with
+// audio properties, reads every tag field, the property map and the audio
+// properties, and closes it.  Single-threaded.  Prints files per second, the
+// bytes the library read per file (through a counting stream), their ratio to
+// the bytes the tags and first frame occupy, and peak resident memory.
+//
+// Usage: bench_scan [library-dir] [--cold] [--limit N]
+//   --cold   drop the page cache first (needs root; otherwise says so)
+// The library comes from bench/make_library.py.
+
+#include "benchutil.h"
+
+#include "orvalo/core/audioproperties.h"
+#include "orvalo/core/propertymap.h"
+#include "orvalo/core/tag.h"
+#include "orvalo/fileref/fileref.h"
+
+#include <cstdlib>
+
+using namespace Orvalo;
+
+int main(int argc, char **argv)
+{
+  std::string dir = "/tmp/orvalo-library";
+  bool cold = false;
+  size_t limit = static_cast<size_t>(-1);
+  for(int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if(a == "--cold")
+      cold = true;
+    else if(a == "--limit" && i + 1 < argc)
+      limit = std::strtoul(argv[++i], nullptr, 10);
+    else
+      dir = a;
+  }
+  const std::vector<std::string> files = Bench::listFiles(dir, limit);
+  if(files.empty()) {
+    std::fprintf(stderr, "no .mp3 files in %s (make them with bench/make_library.py)\n", dir.c_str());
+    return 1;
+  }
+  if(cold && !Bench::dropCaches())
+    std::fprintf(stderr, "cannot drop the page cache; the scan is only as cold as the files\n");
+
+  unsigned long long bytesRead = 0, reads = 0, checksum = 0;
+  size_t failed = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for(const std::string &path : files) {
+    Bench::CountingStream stream(path.c_str());
+    FileRef f(&stream, true, AudioProperties::Average);
+    const Tag *tag = f.tag();
+    const AudioProperties *p = f.audioProperties();
+    if(!tag || !p) {
+      ++failed;
+      continue;
+    }
+    checksum += tag->title().size() + tag->artist().size() + tag->album().size()
+      + tag->comment().size() + tag->genre().size() + tag->year() + tag->track();
+    const PropertyMap map = f.properties();
+    for(auto it = map.begin(); it != map.end(); ++it)
+      checksum += it->second.size();
+    checksum += static_cast<unsigned>(p->lengthInMilliseconds() + p->bitrate() + p->sampleRate() + p->channels());
+    bytesRead += stream.bytesRead;
+    reads += stream.reads;
+  }
+  const double elapsed = Bench::seconds(start);
+
+  // Outside the timed loop: what the tags and headers occupy.
+  unsigned long long tagBytes = 0;
+  for(const std::string &path : files)
+    tagBytes += Bench::tagAndHeaderBytes(path);
+
+  const double n = static_cast<double>(files.size());
+  std::printf("scan %s: %zu files in %.3f s, %.0f files/s; read %.0f bytes/file in %.1f reads, "
+              "tags+headers %.0f bytes/file, ratio %.3f; peak RSS %ld KiB; %zu failed (check %llu)\n",
+              cold ? "cold" : "warm", files.size(), elapsed, n / elapsed, bytesRead / n, reads / n,
+              tagBytes / n, tagBytes ? static_cast<double>(bytesRead) / tagBytes : 0.0,
+              Bench::peakRssKiB(), failed, checksum);
+  return failed ? 2 : 0;
+}
