@@ -3,6 +3,7 @@
 // A 100 MiB file is built in a temporary directory from the fixtures; the
 // figures are wall time and the bytes the process wrote (wchar of
 // /proc/self/io), set against a plain copy of a file of the same size.
+// Peak resident memory of the saves must not depend on the file's size.
 // Then the time to open files of the same size that hold no audio at all:
 // zeros, random bytes, and a header pattern that makes every fourth byte a
 // candidate frame.  It must grow with the size, nothing more.
@@ -19,6 +20,8 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Orvalo;
@@ -137,7 +140,8 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "cannot build the test file from %s\n", fixtures.c_str());
     return 1;
   }
-  const long long size = static_cast<long long>(readAll(path).size());
+  struct stat st {};
+  const long long size = stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
   std::printf("file: %lld bytes\n", size);
 
   bool ok = true;
@@ -165,8 +169,22 @@ int main(int argc, char **argv)
   });
   report("(c) short edit after growing, fits again", again, ok);
 
+  // (d) The tag grows by 100 KiB more: one pass over the file's tail.
+  const Cost large = measure([&] {
+    MPEG::File f(path.c_str(), false);
+    f.ID3v2Tag()->setComment(String(std::string(8192 + 100 * 1024, 'c')));
+    ok = f.save(MPEG::File::ID3v2, File::StripNone, ID3v2::Version4, File::DoNotDuplicate);
+  });
+  report("(d) tag grows by 100 KiB, audio moves", large, ok);
+  rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+
   const Cost copy = measure([&] { plainCopy(path, copyPath); });
   report("plain copy of the same file", copy, true);
+  std::printf("(d) against the copy: %.2fx the time, %.2fx the bytes written\n",
+              copy.seconds > 0 ? large.seconds / copy.seconds : 0.0,
+              copy.written ? static_cast<double>(large.written) / copy.written : 0.0);
+  std::printf("peak RSS of the saves: %ld KiB\n", usage.ru_maxrss);
 
   const char *const kinds[] = { "zeros", "random bytes", "FF FB 90 64 repeated" };
   for(int kind = 0; kind < 3; ++kind) {
