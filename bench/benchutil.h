@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -62,6 +63,13 @@ private:
 inline double seconds(std::chrono::steady_clock::time_point since)
 {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Where bench/make_library.py puts the library unless told otherwise.
+inline std::string defaultLibrary()
+{
+  const char *tmp = std::getenv("TMPDIR");
+  return std::string(tmp && *tmp ? tmp : "/tmp") + "/orvalo-library";
 }
 
 // The regular files named *.mp3 in dir, sorted, at most limit of them.

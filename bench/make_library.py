@@ -10,7 +10,8 @@ Each ID3v2 tag holds 20 text frames, lyrics and a front cover of about
 200 KiB (a JPEG made once with ffmpeg).  The audio is the fixture's frames
 repeated to about --audio-kib KiB.
 
-Usage: make_library.py [dir] [--count N] [--audio-kib K] [--fixtures DIR]
+Usage: make_library.py [dir] [--count N] [--audio-kib K] [--cover-kib K]
+                       [--fixtures DIR]
 Run it from the repository root (or give --fixtures).
 """
 
@@ -34,11 +35,12 @@ LYRICS = "\n".join(
     for i in range(60))
 
 
-def make_cover(path):
-    # Noise compresses badly, so a modest frame gives about 200 KiB of JPEG.
+def make_cover(path, kib):
+    # Noise compresses badly: 560x560 gives about 200 KiB of JPEG.
+    side = max(16, int(560 * (kib / 200.0) ** 0.5)) // 2 * 2
     subprocess.run(
         ["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-         "nullsrc=s=560x560,geq=random(1)*255:128:128", "-frames:v", "1",
+         "nullsrc=s=%dx%d,geq=random(1)*255:128:128" % (side, side), "-frames:v", "1",
          "-q:v", "3", path], check=True)
     with open(path, "rb") as f:
         return f.read()
@@ -117,13 +119,14 @@ def main():
     p.add_argument("dir", nargs="?", default=os.path.join(tempfile.gettempdir(), "orvalo-library"))
     p.add_argument("--count", type=int, default=2000)
     p.add_argument("--audio-kib", type=int, default=512)
+    p.add_argument("--cover-kib", type=int, default=200)
     p.add_argument("--fixtures", default="tests/data/mpeg")
     args = p.parse_args()
 
     os.makedirs(args.dir, exist_ok=True)
     work = tempfile.mkdtemp()
     try:
-        cover = make_cover(os.path.join(work, "cover.jpg"))
+        cover = make_cover(os.path.join(work, "cover.jpg"), args.cover_kib)
         templates = [
             make_template(os.path.join(work, "a.mp3"),
                           audio_body(os.path.join(args.fixtures, "vbr-xing.mp3"), args.audio_kib),

@@ -21,7 +21,7 @@ using namespace Orvalo;
 
 int main(int argc, char **argv)
 {
-  std::string dir = "/tmp/orvalo-library";
+  std::string dir = Bench::defaultLibrary();
   bool cold = false;
   size_t limit = static_cast<size_t>(-1);
   for(int i = 1; i < argc; ++i) {
