@@ -127,8 +127,10 @@ inline Reading readThrough(const std::string &bytes, const std::string &name, bo
     collect(*tag, r);
   collect(ref.file()->properties(), r);
   if(const Orvalo::AudioProperties *p = ref.audioProperties()) {
-    volatile int sink = p->lengthInMilliseconds() + p->lengthInSeconds() + p->bitrate() +
-                        p->sampleRate() + p->channels();
+    // Every getter runs; damaged files may report values near INT_MAX.
+    volatile long long sink = static_cast<long long>(p->lengthInMilliseconds()) +
+                              p->lengthInSeconds() + p->bitrate() + p->sampleRate() +
+                              p->channels();
     (void)sink;
   }
   if(!save || !ref.tag())
