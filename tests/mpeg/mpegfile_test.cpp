@@ -18,6 +18,7 @@
 using namespace Orvalo;
 using MpegTest::audioOf;
 using MpegTest::bytes;
+using MpegTest::le32;
 using MpegTest::layoutOf;
 using MpegTest::sameBytes;
 using MpegTest::str;
@@ -555,12 +556,6 @@ TEST(MPEGFile, saveReportsEveryRefusedWrite)
   f.tag()->setTitle("Lost");
   EXPECT_FALSE(f.save(MPEG::File::ID3v2, File::StripNone, ID3v2::Version4, File::DoNotDuplicate));
   EXPECT_TRUE(sameBytes(fixture("id3v24.mp3"), str(stream.data())));
-}
-
-std::string le32(unsigned int v)
-{
-  return std::string{ static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-                      static_cast<char>(v >> 24) };
 }
 
 std::string apeFooter(unsigned int tagSize)

@@ -11,6 +11,7 @@
 
 using namespace Orvalo;
 using MpegTest::bytes;
+using MpegTest::be32;
 
 namespace {
 
@@ -101,12 +102,6 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureProperties, ::testing::ValuesIn(proper
                                ch = '_';
                            return name;
                          });
-
-std::string be32(unsigned int v)
-{
-  return std::string{ static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                      static_cast<char>(v) };
-}
 
 // count frames of MPEG-1 Layer III, 128 kbit/s, 44100 Hz (417 bytes); the
 // first holds a Xing header with the given frame count.

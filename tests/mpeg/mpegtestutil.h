@@ -22,6 +22,19 @@ inline std::string str(const Orvalo::ByteVector &v)
   return std::string(v.data() ? v.data() : "", v.size());
 }
 
+// 32-bit numbers as the formats store them.
+inline std::string be32(unsigned int v)
+{
+  return std::string{ static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                      static_cast<char>(v) };
+}
+
+inline std::string le32(unsigned int v)
+{
+  return std::string{ static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                      static_cast<char>(v >> 24) };
+}
+
 // A bare File over a stream, for the classes that read through a File.
 class StreamFile : public Orvalo::File
 {
@@ -42,7 +55,7 @@ struct Layout {
   bool id3v1 = false;
 };
 
-inline unsigned int le32(const std::string &s, size_t at)
+inline unsigned int readLE32(const std::string &s, size_t at)
 {
   return static_cast<unsigned char>(s[at]) | static_cast<unsigned char>(s[at + 1]) << 8 |
          static_cast<unsigned char>(s[at + 2]) << 16 |
@@ -65,8 +78,8 @@ inline Layout layoutOf(const std::string &s, size_t id3v2At = 0)
     l.id3v1 = true;
   }
   if(l.audioEnd >= 32 && s.compare(l.audioEnd - 32, 8, "APETAGEX") == 0) {
-    const size_t size = le32(s, l.audioEnd - 20);
-    const bool header = (le32(s, l.audioEnd - 12) & 0x80000000u) != 0;
+    const size_t size = readLE32(s, l.audioEnd - 20);
+    const bool header = (readLE32(s, l.audioEnd - 12) & 0x80000000u) != 0;
     l.audioEnd -= size + (header ? 32 : 0);
     l.ape = true;
   }
