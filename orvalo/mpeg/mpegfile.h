@@ -28,6 +28,12 @@ namespace MPEG {
  * presents the three as one: reads answer from ID3v2, then APE, then ID3v1;
  * writes go to every tag present.
  *
+ * The sizes in the tags are not taken on trust where they disagree: the end
+ * tags, found by their identifiers, limit an ID3v2 tag that claims to reach
+ * them; an APE tag whose range would hold MPEG frames is not believed (it is
+ * left in the file as data), and no ID3v1 tag is read where an APE footer
+ * ends the file.
+ *
  * Saving writes each tag type named in the \a tags bit set:
  * - ID3v2 is rendered and written over the old tag.  When the new tag fits
  *   into the old one with its padding, the tag keeps its size and only the
