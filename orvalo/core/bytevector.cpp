@@ -1,12 +1,12 @@
 #include "orvalo/core/bytevector.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
 
-#include "orvalo/core/refcounter.h"
 
 namespace Orvalo {
 
@@ -84,32 +84,49 @@ inline int base64Value(unsigned char c)
 class ByteVector::ByteVectorPrivate
 {
 public:
-  ByteVectorPrivate() : counter(new RefCounter()), data(new std::vector<char>()), offset(0), length(0) {}
+  // The bytes and the count of their sharers in one allocation, since a
+  // tag's parse makes thousands of small vectors.
+  struct Shared
+  {
+    explicit Shared(std::vector<char> &&bytes) : data(std::move(bytes)) {}
+    std::atomic<int> count { 1 };
+    std::vector<char> data;
+  };
 
-  explicit ByteVectorPrivate(std::vector<char> *storage)
-    : counter(new RefCounter()), data(storage), offset(0),
-      length(static_cast<unsigned int>(storage->size())) {}
+  ByteVectorPrivate() : ByteVectorPrivate(std::vector<char>()) {}
+
+  explicit ByteVectorPrivate(std::vector<char> &&bytes)
+    : shared(new Shared(std::move(bytes))), data(&shared->data), offset(0),
+      length(static_cast<unsigned int>(data->size())) {}
+
+  // Takes over the vector's bytes and deletes it.
+  explicit ByteVectorPrivate(std::vector<char> *storage) : ByteVectorPrivate(std::move(*storage))
+  {
+    delete storage;
+  }
 
   ByteVectorPrivate(const ByteVectorPrivate &other, unsigned int o, unsigned int l)
-    : counter(other.counter), data(other.data), offset(other.offset + o), length(l)
+    : shared(other.shared), data(other.data), offset(other.offset + o), length(l)
   {
-    counter->ref();
+    shared->count.fetch_add(1, std::memory_order_acq_rel);
   }
 
-  ~ByteVectorPrivate()
-  {
-    if(counter->deref()) {
-      delete counter;
-      delete data;
-    }
-  }
+  ~ByteVectorPrivate() { release(); }
 
   ByteVectorPrivate(const ByteVectorPrivate &) = delete;
   ByteVectorPrivate &operator=(const ByteVectorPrivate &) = delete;
 
+  void release()
+  {
+    if(shared->count.fetch_sub(1, std::memory_order_acq_rel) == 1)
+      delete shared;
+  }
+
+  bool isShared() const { return shared->count.load(std::memory_order_acquire) > 1; }
+
   const char *begin() const { return data->data() + offset; }
 
-  RefCounter *counter;
+  Shared *shared;
   std::vector<char> *data;
   unsigned int offset;
   unsigned int length;
@@ -124,7 +141,7 @@ ByteVector ByteVector::null;
 ByteVector::ByteVector() : d(new ByteVectorPrivate()) {}
 
 ByteVector::ByteVector(unsigned int size, char value)
-  : d(new ByteVectorPrivate(new std::vector<char>(size, value))) {}
+  : d(new ByteVectorPrivate(std::vector<char>(size, value))) {}
 
 ByteVector::ByteVector(const ByteVector &v) : d(new ByteVectorPrivate(*v.d, 0, v.d->length)) {}
 
@@ -134,11 +151,11 @@ ByteVector::ByteVector(const ByteVector &v, unsigned int offset, unsigned int le
   : d(new ByteVectorPrivate(*v.d, std::min(offset, v.d->length),
                             std::min(length, v.d->length - std::min(offset, v.d->length)))) {}
 
-ByteVector::ByteVector(char c) : d(new ByteVectorPrivate(new std::vector<char>(1, c))) {}
+ByteVector::ByteVector(char c) : d(new ByteVectorPrivate(std::vector<char>(1, c))) {}
 
 ByteVector::ByteVector(const char *data, unsigned int length)
-  : d(new ByteVectorPrivate(data && length ? new std::vector<char>(data, data + length)
-                                           : new std::vector<char>())) {}
+  : d(new ByteVectorPrivate(data && length ? std::vector<char>(data, data + length)
+                                           : std::vector<char>())) {}
 
 ByteVector::ByteVector(const char *data)
   : ByteVector(data, data ? static_cast<unsigned int>(std::strlen(data)) : 0) {}
@@ -499,16 +516,14 @@ ByteVector &ByteVector::resize(unsigned int size, char fill)
 
 void ByteVector::detach()
 {
-  if(d->counter->count() > 1) {
+  if(d->isShared()) {
     const char *b = d->begin();
-    std::vector<char> *storage = new std::vector<char>(b, b + d->length);
-    if(d->counter->deref()) {
-      // Another sharer let go in the meantime.
-      delete d->counter;
-      delete d->data;
-    }
-    d->counter = new RefCounter();
-    d->data = storage;
+    // Another sharer may let go in the meantime; release() deletes the old
+    // storage then.
+    ByteVectorPrivate::Shared *copy = new ByteVectorPrivate::Shared(std::vector<char>(b, b + d->length));
+    d->release();
+    d->shared = copy;
+    d->data = &copy->data;
     d->offset = 0;
   }
 }
@@ -849,8 +864,14 @@ bool ByteVector::operator==(const char *s) const
 {
   if(!s)
     return d->length == 0;
-  const size_t len = std::strlen(s);
-  return len == d->length && (len == 0 || std::memcmp(d->begin(), s, len) == 0);
+  // One pass that stops at the first difference: frame identifiers are
+  // compared against long tables of literals.
+  const char *p = d->begin();
+  for(unsigned int i = 0; i < d->length; ++i) {
+    if(s[i] != p[i] || s[i] == '\0')
+      return false;
+  }
+  return s[d->length] == '\0';
 }
 
 bool ByteVector::operator!=(const char *s) const

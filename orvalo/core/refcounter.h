@@ -3,6 +3,8 @@
 
 #include "orvalo/core/export.h"
 
+#include <atomic>
+
 namespace Orvalo {
 
 // Atomic share count behind the implicitly shared value types.  A private
@@ -23,8 +25,9 @@ public:
   int count() const;
 
 private:
-  class RefCounterPrivate;
-  RefCounterPrivate *d;
+  // Held in place: a count needs no private record of its own, and every
+  // string would otherwise pay an allocation for it.
+  std::atomic<int> shares { 1 };
 };
 
 } // namespace Orvalo
