@@ -318,6 +318,11 @@ long FileStream::length()
 {
   if(!d->file)
     return 0;
+  // Every write is flushed before it returns, so the system knows the size;
+  // asking it keeps the read buffer, which a seek to the end would drop.
+  struct stat st;
+  if(fstat(fileno(d->file), &st) == 0 && S_ISREG(st.st_mode))
+    return st.st_size > static_cast<off_t>(LONG_MAX) ? 0 : static_cast<long>(st.st_size);
   const off_t position = ftello(d->file);
   if(fseeko(d->file, 0, SEEK_END) != 0)
     return 0;
