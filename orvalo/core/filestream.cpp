@@ -30,6 +30,14 @@ bool fitsOffset(unsigned long value)
   return value <= static_cast<unsigned long>(LONG_MAX);
 }
 
+// Whatever a write did to the file, its size is asked again afterwards.
+struct ForgetLength
+{
+  explicit ForgetLength(long &length) : length(length) {}
+  ~ForgetLength() { length = -1; }
+  long &length;
+};
+
 } // namespace
 
 class FileStream::FileStreamPrivate
@@ -44,6 +52,9 @@ public:
   FILE *file = nullptr;
   std::string name;
   bool readOnly = true;
+  // The size of a regular file, kept between writes: readers ask for it
+  // before nearly every seek.  -1 when not known.
+  long knownLength = -1;
 };
 
 FileStream::FileStream(const char *fileName, bool openReadOnly) : d(new FileStreamPrivate(fileName))
@@ -116,6 +127,7 @@ ByteVector FileStream::readBlock(unsigned long length)
 
 bool FileStream::writeBlock(const ByteVector &data)
 {
+  const ForgetLength forget(d->knownLength);
   if(!d->file || d->readOnly)
     return false;
 
@@ -130,6 +142,7 @@ bool FileStream::writeBlock(const ByteVector &data)
 
 bool FileStream::insert(const ByteVector &data, unsigned long start, unsigned long replace)
 {
+  const ForgetLength forget(d->knownLength);
   if(!d->file || d->readOnly || !fitsOffset(start) || !fitsOffset(replace) ||
      start + replace < start || !fitsOffset(start + replace))
     return false;
@@ -232,6 +245,7 @@ bool FileStream::insert(const ByteVector &data, unsigned long start, unsigned lo
 
 bool FileStream::removeBlock(unsigned long start, unsigned long length)
 {
+  const ForgetLength forget(d->knownLength);
   // Writes would not reach a read-only file; report that instead of trying.
   if(!d->file || d->readOnly || !fitsOffset(start) || !fitsOffset(length) ||
      start + length < start || !fitsOffset(start + length))
@@ -288,6 +302,10 @@ void FileStream::seek(long offset, Position p)
 {
   if(!d->file)
     return;
+  // A seek drops the read buffer even when it goes nowhere; readers often
+  // seek to where they already are.
+  if(!feof(d->file) && ((p == Beginning && offset == tell()) || (p == Current && offset == 0)))
+    return;
   switch(p) {
   case Beginning:
     fseeko(d->file, static_cast<off_t>(offset), SEEK_SET);
@@ -320,9 +338,15 @@ long FileStream::length()
     return 0;
   // Every write is flushed before it returns, so the system knows the size;
   // asking it keeps the read buffer, which a seek to the end would drop.
+  if(d->knownLength >= 0)
+    return d->knownLength;
   struct stat st;
-  if(fstat(fileno(d->file), &st) == 0 && S_ISREG(st.st_mode))
-    return st.st_size > static_cast<off_t>(LONG_MAX) ? 0 : static_cast<long>(st.st_size);
+  if(fstat(fileno(d->file), &st) == 0 && S_ISREG(st.st_mode)) {
+    if(st.st_size > static_cast<off_t>(LONG_MAX))
+      return 0;
+    d->knownLength = static_cast<long>(st.st_size);
+    return d->knownLength;
+  }
   const off_t position = ftello(d->file);
   if(fseeko(d->file, 0, SEEK_END) != 0)
     return 0;
@@ -334,6 +358,7 @@ long FileStream::length()
 
 bool FileStream::truncate(long length)
 {
+  const ForgetLength forget(d->knownLength);
   if(!d->file || d->readOnly || length < 0)
     return false;
   if(fflush(d->file) != 0)
