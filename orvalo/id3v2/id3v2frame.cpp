@@ -109,6 +109,18 @@ bool isTextFrameID(const ByteVector &id)
          id == "GRP1";
 }
 
+// Property maps show the recording time with a space ("2004-06-12 10:30",
+// see TextIdentificationFrame::asProperties); the frame takes back the 'T'
+// of the ID3v2.4 time stamp.  Other text is left as it is.
+String recordingTime(const String &value)
+{
+  if(value.size() <= 10 || value[4] != '-' || value[7] != '-' || value[10] != ' ')
+    return value;
+  String stamp = value;
+  stamp[10] = L'T';
+  return stamp;
+}
+
 } // namespace
 
 ////////////////////////////////////////////////////////////////////////////////
@@ -343,7 +355,15 @@ Frame *Frame::createTextualFrame(const String &key, const StringList &values)
   if(!id.isEmpty()) {
     if(isTextFrameID(id)) {
       auto *frame = new TextIdentificationFrame(id, String::UTF8);
-      frame->setText(values);
+      if(id == "TDRC") {
+        StringList stamps;
+        for(const String &value : values)
+          stamps.append(recordingTime(value));
+        frame->setText(stamps);
+      }
+      else {
+        frame->setText(values);
+      }
       return frame;
     }
     if(id[0] == 'W' && values.size() == 1) {

@@ -422,6 +422,11 @@ TEST(Frame, createTextualFrameChoosesTheFrameForAKey)
     {"LYRICS", StringList("la"), "USLT", "la"},
     {"LYRICS:Intro", StringList("la"), "USLT", "la"},
     {"lyrics", StringList("la"), "TXXX", "[lyrics] la"},
+    // DATE values come with a space (asProperties); the frame takes the time
+    // stamp form back, which other readers and the 2.3 downgrade expect.
+    {"DATE", StringList("2004-06-12 10:30"), "TDRC", "2004-06-12T10:30"},
+    {"DATE", StringList("2004-06-12"), "TDRC", "2004-06-12"},
+    {"DATE", StringList("Summer 2004"), "TDRC", "Summer 2004"},
   };
   for(const auto &c : cases) {
     SCOPED_TRACE(c.key);
