@@ -124,6 +124,47 @@ String recordingTime(const String &value)
 } // namespace
 
 ////////////////////////////////////////////////////////////////////////////////
+// Language, description and text (COMM, USLT)
+////////////////////////////////////////////////////////////////////////////////
+
+void parseLanguageText(const ByteVector &data, String::Type &encoding, ByteVector &language,
+                       String &description, String &text)
+{
+  if(data.size() < 5)
+    return;
+
+  encoding = encodingFromByte(data[0]);
+  language = data.mid(1, 3);
+
+  const int alignment = (encoding == String::Latin1 || encoding == String::UTF8) ? 1 : 2;
+  const ByteVectorList pieces =
+    ByteVectorList::split(data.mid(4), Frame::textDelimiter(encoding), alignment, 2);
+  if(pieces.size() != 2)
+    return;
+
+  if(encoding == String::Latin1) {
+    description = Tag::latin1StringHandler()->parse(pieces.front());
+    text = Tag::latin1StringHandler()->parse(pieces.back());
+  }
+  else {
+    description = String(pieces.front(), encoding);
+    text = String(pieces.back(), encoding);
+  }
+}
+
+ByteVector renderLanguageText(String::Type encoding, const ByteVector &language,
+                              const String &description, const String &text)
+{
+  ByteVector v;
+  v.append(static_cast<char>(encoding));
+  v.append(language.size() == 3 ? language : ByteVector("XXX"));
+  v.append(description.data(encoding));
+  v.append(Frame::textDelimiter(encoding));
+  v.append(text.data(encoding));
+  return v;
+}
+
+////////////////////////////////////////////////////////////////////////////////
 // FrameExtras
 ////////////////////////////////////////////////////////////////////////////////
 

@@ -14,6 +14,18 @@ inline String::Type encodingFromByte(char byte)
   return static_cast<String::Type>(static_cast<unsigned char>(byte));
 }
 
+// COMM and USLT share one body: encoding (1), language (3), then a
+// description and a text in that encoding, split at the first delimiter.
+// Bodies under 5 bytes change nothing; description and text change only
+// when the body holds both.
+void parseLanguageText(const ByteVector &data, String::Type &encoding, ByteVector &language,
+                       String &description, String &text);
+
+// That body in \a encoding; a language that is not 3 bytes long is written
+// as "XXX".
+ByteVector renderLanguageText(String::Type encoding, const ByteVector &language,
+                              const String &description, const String &text);
+
 namespace FrameExtras {
 
 // The bytes that format flags put between a frame header and the frame's

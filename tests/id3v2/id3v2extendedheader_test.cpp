@@ -1,21 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "id3v2/frametestutil.h"
 #include "orvalo/core/bytevector.h"
 #include "orvalo/id3v2/id3v2extendedheader.h"
 
 using namespace Orvalo;
 
-namespace {
-
-ByteVector bytes(std::initializer_list<unsigned char> values)
-{
-  ByteVector v;
-  for(unsigned char c : values)
-    v.append(static_cast<char>(c));
-  return v;
-}
-
-} // namespace
+using FrameTestUtil::bytes;
 
 TEST(ID3v2ExtendedHeader, sizeIsTheNumberOfBytesToSkip)
 {

@@ -1,6 +1,5 @@
 #include "orvalo/id3v2/frames/commentsframe.h"
 
-#include "orvalo/core/bytevectorlist.h"
 #include "orvalo/core/stringlist.h"
 #include "orvalo/id3v2/id3v2frame_p.h"
 #include "orvalo/id3v2/id3v2tag.h"
@@ -113,40 +112,14 @@ CommentsFrame *CommentsFrame::findByDescription(const Tag *tag, const String &de
 
 void CommentsFrame::parseFields(const ByteVector &data)
 {
-  if(data.size() < 5)
-    return;
-
-  d->textEncoding = encodingFromByte(data[0]);
-  d->language = data.mid(1, 3);
-
-  const int alignment = (d->textEncoding == String::Latin1 || d->textEncoding == String::UTF8) ? 1 : 2;
-  const ByteVectorList pieces =
-    ByteVectorList::split(data.mid(4), textDelimiter(d->textEncoding), alignment, 2);
-  if(pieces.size() != 2)
-    return;
-
-  if(d->textEncoding == String::Latin1) {
-    d->description = Tag::latin1StringHandler()->parse(pieces.front());
-    d->text = Tag::latin1StringHandler()->parse(pieces.back());
-  }
-  else {
-    d->description = String(pieces.front(), d->textEncoding);
-    d->text = String(pieces.back(), d->textEncoding);
-  }
+  parseLanguageText(data, d->textEncoding, d->language, d->description, d->text);
 }
 
 ByteVector CommentsFrame::renderFields() const
 {
   String::Type encoding = checkTextEncoding(StringList(d->description), d->textEncoding);
   encoding = checkTextEncoding(StringList(d->text), encoding);
-
-  ByteVector v;
-  v.append(static_cast<char>(encoding));
-  v.append(d->language.size() == 3 ? d->language : ByteVector("XXX"));
-  v.append(d->description.data(encoding));
-  v.append(textDelimiter(encoding));
-  v.append(d->text.data(encoding));
-  return v;
+  return renderLanguageText(encoding, d->language, d->description, d->text);
 }
 
 } // namespace ID3v2

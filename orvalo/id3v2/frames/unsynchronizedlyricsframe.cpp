@@ -1,6 +1,7 @@
 #include "orvalo/id3v2/frames/unsynchronizedlyricsframe.h"
 
-#include "orvalo/core/bytevectorlist.h"
+#include "orvalo/core/stringlist.h"
+#include "orvalo/id3v2/id3v2frame_p.h"
 #include "orvalo/id3v2/id3v2tag.h"
 
 using namespace Orvalo;
@@ -107,28 +108,7 @@ UnsynchronizedLyricsFrame *UnsynchronizedLyricsFrame::findByDescription(const Ta
 
 void UnsynchronizedLyricsFrame::parseFields(const ByteVector &data)
 {
-  // encoding (1), language (3), description, delimiter, text
-  if(data.size() < 5)
-    return;
-
-  d->textEncoding = static_cast<String::Type>(static_cast<unsigned char>(data[0]));
-  d->language = data.mid(1, 3);
-
-  const int byteAlign =
-      (d->textEncoding == String::Latin1 || d->textEncoding == String::UTF8) ? 1 : 2;
-  const ByteVectorList pieces =
-      ByteVectorList::split(data.mid(4), textDelimiter(d->textEncoding), byteAlign, 2);
-  if(pieces.size() != 2)
-    return;
-
-  if(d->textEncoding == String::Latin1) {
-    d->description = Tag::latin1StringHandler()->parse(pieces.front());
-    d->text = Tag::latin1StringHandler()->parse(pieces.back());
-  }
-  else {
-    d->description = String(pieces.front(), d->textEncoding);
-    d->text = String(pieces.back(), d->textEncoding);
-  }
+  parseLanguageText(data, d->textEncoding, d->language, d->description, d->text);
 }
 
 ByteVector UnsynchronizedLyricsFrame::renderFields() const
@@ -136,13 +116,6 @@ ByteVector UnsynchronizedLyricsFrame::renderFields() const
   StringList fields;
   fields.append(d->description);
   fields.append(d->text);
-  const String::Type encoding = checkTextEncoding(fields, d->textEncoding);
-
-  ByteVector v;
-  v.append(static_cast<char>(encoding));
-  v.append(d->language.size() == 3 ? d->language : ByteVector("XXX"));
-  v.append(d->description.data(encoding));
-  v.append(textDelimiter(encoding));
-  v.append(d->text.data(encoding));
-  return v;
+  return renderLanguageText(checkTextEncoding(fields, d->textEncoding), d->language,
+                            d->description, d->text);
 }
