@@ -18,6 +18,10 @@ public:
   ByteVector value;
   StringList text;
   bool readOnly = false;
+  // A text item read with bytes that are not UTF-8 keeps them in value and
+  // writes them back as read until its text or type is changed; otherwise a
+  // save would drop the item.
+  bool keepsRawText = false;
 };
 
 Item::Item() : d(new ItemPrivate) {}
@@ -69,7 +73,12 @@ Item::~Item()
 String Item::key() const { return d->key; }
 void Item::setKey(const String &key) { d->key = key; }
 Item::ItemTypes Item::type() const { return d->type; }
-void Item::setType(ItemTypes type) { d->type = type; }
+void Item::setType(ItemTypes type)
+{
+  if(type != d->type)
+    d->keepsRawText = false;
+  d->type = type;
+}
 bool Item::isReadOnly() const { return d->readOnly; }
 void Item::setReadOnly(bool readOnly) { d->readOnly = readOnly; }
 
@@ -79,6 +88,7 @@ ByteVector Item::value() const { return d->value; }
 void Item::setBinaryData(const ByteVector &value)
 {
   d->type = Binary;
+  d->keepsRawText = false;
   d->value = value;
   d->text.clear();
 }
@@ -96,6 +106,7 @@ String Item::toString() const
 void Item::setValue(const String &value)
 {
   d->type = Text;
+  d->keepsRawText = false;
   d->text = StringList(value);
   d->value.clear();
 }
@@ -103,6 +114,7 @@ void Item::setValue(const String &value)
 void Item::setValues(const StringList &values)
 {
   d->type = Text;
+  d->keepsRawText = false;
   d->text = values;
   d->value.clear();
 }
@@ -110,6 +122,7 @@ void Item::setValues(const StringList &values)
 void Item::appendValue(const String &value)
 {
   d->type = Text;
+  d->keepsRawText = false;
   d->text.append(value);
   d->value.clear();
 }
@@ -117,6 +130,7 @@ void Item::appendValue(const String &value)
 void Item::appendValues(const StringList &values)
 {
   d->type = Text;
+  d->keepsRawText = false;
   d->text.append(values);
   d->value.clear();
 }
@@ -125,6 +139,8 @@ bool Item::isEmpty() const
 {
   switch(d->type) {
   case Text:
+    if(d->keepsRawText)
+      return false;
     if(d->text.isEmpty())
       return true;
     return d->text.size() == 1 && d->text.front().isEmpty();
@@ -139,7 +155,7 @@ bool Item::isEmpty() const
 int Item::size() const
 {
   unsigned int result = itemHeaderSize + d->key.size();
-  if(d->type == Text) {
+  if(d->type == Text && !d->keepsRawText) {
     bool first = true;
     for(const String &s : d->text) {
       if(!first)
@@ -175,10 +191,20 @@ void Item::parse(const ByteVector &data)
   if(d->type != Text) {
     d->value = value;
     d->text.clear();
+    d->keepsRawText = false;
   }
   else {
     d->value.clear();
-    d->text = StringList(ByteVectorList::split(value, ByteVector('\0'), 1), String::UTF8);
+    d->text.clear();
+    d->keepsRawText = false;
+    for(const ByteVector &piece : ByteVectorList::split(value, ByteVector('\0'), 1)) {
+      const String text(piece, String::UTF8);
+      if(text.isEmpty() && !piece.isEmpty())
+        d->keepsRawText = true;
+      d->text.append(text);
+    }
+    if(d->keepsRawText)
+      d->value = value;
   }
 }
 
@@ -188,7 +214,7 @@ ByteVector Item::render() const
     return ByteVector();
 
   ByteVector value;
-  if(d->type == Text) {
+  if(d->type == Text && !d->keepsRawText) {
     bool first = true;
     for(const String &s : d->text) {
       if(!first)

@@ -44,7 +44,8 @@ public:
   void setReadOnly(bool readOnly);
 
   // The stored bytes: the value of a binary or locator item, and of a text
-  // item the bytes of its last rendering.
+  // item the bytes of its last rendering, or the bytes read when they were
+  // not UTF-8.
   ByteVector binaryData() const;
   ByteVector value() const;
   // Makes the item binary.
@@ -69,7 +70,10 @@ public:
   int size() const;
 
   // Reads one item from the start of data.  Fewer than 11 bytes, or no zero
-  // byte ending the key, leave the item unchanged.
+  // byte ending the key, leave the item unchanged.  A text value that is not
+  // UTF-8 (older writers used Latin-1) reads as empty strings where it does
+  // not decode, but the item is not empty and renders its bytes as read until
+  // a setter or setType() changes it.
   void parse(const ByteVector &data);
   // Empty for an empty item.
   ByteVector render() const;

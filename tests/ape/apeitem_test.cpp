@@ -68,6 +68,33 @@ TEST(APEItem, parseRoundTripsRender)
   EXPECT_EQ(original.render(), parsed.render());
 }
 
+TEST(APEItem, textThatIsNotUTF8IsWrittenBackAsReadUntilChanged)
+{
+  // Older writers stored Latin-1; such a value reads as empty text, but
+  // rendering must not drop the item or change its bytes.
+  const ByteVector latin1 = itemBytes("Comment", ByteVector("caf\xe9\0ok", 7));
+  APE::Item item;
+  item.parse(latin1);
+  EXPECT_EQ((StringList{"", "ok"}), item.values());
+  EXPECT_FALSE(item.isEmpty());
+  EXPECT_EQ(latin1, item.render());
+  EXPECT_EQ(static_cast<int>(latin1.size()), item.size());
+
+  APE::Item copy(item);
+  EXPECT_EQ(latin1, copy.render());
+
+  // A new value, or a new type, replaces what was read.
+  item.setValue("new");
+  EXPECT_EQ(itemBytes("Comment", "new"), item.render());
+  copy.setType(APE::Item::Binary);
+  EXPECT_EQ(itemBytes("Comment", ByteVector("caf\xe9\0ok", 7), 2), copy.render());
+
+  // Valid text read afterwards is rendered from its values again.
+  item.parse(itemBytes("Comment", "fine"));
+  item.appendValue("more");
+  EXPECT_EQ(itemBytes("Comment", ByteVector("fine\0more", 9)), item.render());
+}
+
 TEST(APEItem, shortOrUnterminatedDataChangesNothing)
 {
   APE::Item item("Key", String("value"));

@@ -203,6 +203,22 @@ TEST(APETag, renderParseRoundTrip)
   EXPECT_EQ(ByteVector("cover.jpg\0\xff\xd8\xff", 13), p.tag.itemListMap()["COVER ART (FRONT)"].binaryData());
 }
 
+TEST(APETag, editingATagKeepsItemsWhoseTextIsNotUTF8)
+{
+  const ByteVector latin1 = itemBytes("Artist", "caf\xe9");
+  ParsedTag p(fileWithItems(itemBytes("Title", "old") + latin1, 2));
+  p.tag.setTitle("new");
+  const PropertyMap unchanged = p.tag.properties();
+  EXPECT_TRUE(p.tag.setProperties(unchanged).isEmpty());
+
+  const ByteVector data = p.tag.render();
+  EXPECT_EQ(2u, p.tag.footer()->itemCount());
+  EXPECT_NE(-1, data.find(latin1));
+  ParsedTag again(ByteVector(10, 'x') + data);
+  EXPECT_EQ(String("new"), again.tag.title());
+  EXPECT_EQ(data, again.tag.render());
+}
+
 TEST(APETag, basicSettersAddAndRemoveItems)
 {
   APE::Tag tag;
