@@ -2,18 +2,10 @@
 #define ORVALO_TESTS_APE_APETESTFILE_H
 
 #include "orvalo/core/bytevectorstream.h"
-#include "orvalo/core/file.h"
+#include "support/barefile.h"
 
-// A File without a format of its own, to read an APE tag at a known offset
-// from a path or from bytes.
-class BareFile : public Orvalo::File {
-public:
-  explicit BareFile(const char *path) : Orvalo::File(path) {}
-  explicit BareFile(Orvalo::IOStream *stream) : Orvalo::File(stream) {}
-  Orvalo::Tag *tag() const override { return nullptr; }
-  Orvalo::AudioProperties *audioProperties() const override { return nullptr; }
-  bool save() override { return false; }
-};
+// Reads an APE tag at a known offset from a path or from bytes.
+using TestUtil::BareFile;
 
 // One item as the format lays it out.
 inline Orvalo::ByteVector itemBytes(const Orvalo::ByteVector &key, const Orvalo::ByteVector &value,

@@ -7,18 +7,13 @@
 
 #include "orvalo/core/bytevector.h"
 #include "orvalo/core/bytevectorlist.h"
+#include "support/bytes.h"
 
 using namespace Orvalo;
 
 namespace {
 
-ByteVector bytes(std::initializer_list<unsigned char> values)
-{
-  ByteVector v;
-  for(unsigned char c : values)
-    v.append(static_cast<char>(c));
-  return v;
-}
+using TestUtil::bytes;
 
 std::string str(const ByteVector &v)
 {

@@ -1,5 +1,6 @@
 #include "orvalo/core/string.h"
 #include "orvalo/core/stringlist.h"
+#include "support/bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,7 @@ using Orvalo::StringList;
 
 namespace {
 
-ByteVector bytes(std::initializer_list<unsigned char> list)
-{
-  ByteVector v;
-  for(unsigned char b : list)
-    v.append(static_cast<char>(b));
-  return v;
-}
+using TestUtil::bytes;
 
 // Units as a wide string, so failures print them.
 std::wstring units(const String &s)

@@ -5,20 +5,14 @@
 #include "orvalo/core/file.h"
 #include "orvalo/core/filestream.h"
 #include "orvalo/core/tagutils_p.h"
+#include "support/barefile.h"
 #include "support/testutil.h"
 
 using namespace Orvalo;
 
 namespace {
 
-class PlainFile : public File
-{
-public:
-  explicit PlainFile(IOStream *stream) : File(stream) {}
-  Tag *tag() const override { return nullptr; }
-  AudioProperties *audioProperties() const override { return nullptr; }
-  bool save() override { return false; }
-};
+using TestUtil::BareFile;
 
 void put(ByteVector &data, unsigned int offset, const char *text)
 {
@@ -43,11 +37,11 @@ ByteVector id3v2Tag(unsigned int bodySize, char fill)
 TEST(TagUtils, findID3v1InRealFiles)
 {
   FileStream tagged(TestUtil::dataPath("id3v1/id3v2-v11.mp3").c_str(), true);
-  PlainFile taggedFile(&tagged);
+  BareFile taggedFile(&tagged);
   EXPECT_EQ(taggedFile.length() - 128, Utils::findID3v1(&taggedFile));
 
   FileStream plain(TestUtil::dataPath("id3v1/carrier.mp3").c_str(), true);
-  PlainFile plainFile(&plain);
+  BareFile plainFile(&plain);
   EXPECT_EQ(-1, Utils::findID3v1(&plainFile));
 }
 
@@ -73,7 +67,7 @@ TEST(TagUtils, findID3v1AtTheEdges)
     ByteVector data(c.size, 0);
     put(data, c.at, c.text);
     ByteVectorStream stream(data);
-    PlainFile file(&stream);
+    BareFile file(&stream);
     EXPECT_EQ(c.expected, Utils::findID3v1(&file));
   }
 }
@@ -81,17 +75,17 @@ TEST(TagUtils, findID3v1AtTheEdges)
 TEST(TagUtils, findID3v2OnlyAtTheStart)
 {
   ByteVectorStream atStart(id3v2Tag(20, 0));
-  PlainFile atStartFile(&atStart);
+  BareFile atStartFile(&atStart);
   EXPECT_EQ(0, Utils::findID3v2(&atStartFile));
 
   ByteVector later(10, 0);
   later.append(id3v2Tag(20, 0));
   ByteVectorStream behind(later);
-  PlainFile behindFile(&behind);
+  BareFile behindFile(&behind);
   EXPECT_EQ(-1, Utils::findID3v2(&behindFile));
 
   ByteVectorStream tiny(ByteVector("ID", 2));
-  PlainFile tinyFile(&tiny);
+  BareFile tinyFile(&tiny);
   EXPECT_EQ(-1, Utils::findID3v2(&tinyFile));
 }
 
@@ -101,14 +95,14 @@ TEST(TagUtils, findAPEInFrontOfTheID3v1TagOrAtTheEnd)
   put(data, 968, "APETAGEX");
   put(data, 2000 - 32, "APETAGEX");
   ByteVectorStream stream(data);
-  PlainFile file(&stream);
+  BareFile file(&stream);
   EXPECT_EQ(968, Utils::findAPE(&file, 1000));
   EXPECT_EQ(2000 - 32, Utils::findAPE(&file, -1));
   EXPECT_EQ(-1, Utils::findAPE(&file, 1001));
   EXPECT_EQ(-1, Utils::findAPE(&file, 20));
 
   ByteVectorStream tiny(ByteVector("APETAGEX", 8));
-  PlainFile tinyFile(&tiny);
+  BareFile tinyFile(&tiny);
   EXPECT_EQ(-1, Utils::findAPE(&tinyFile, -1));
 }
 
@@ -117,11 +111,11 @@ TEST(TagUtils, probesRejectAnInvalidFile)
   ByteVector data(200, 0);
   put(data, 72, "TAG");
   ByteVectorStream stream(data);
-  PlainFile file(&stream);
+  BareFile file(&stream);
   EXPECT_EQ(72, Utils::findID3v1(&file));
 
   FileStream missing("no/such/file", true);
-  PlainFile missingFile(&missing);
+  BareFile missingFile(&missing);
   EXPECT_EQ(-1, Utils::findID3v1(&missingFile));
   EXPECT_EQ(-1, Utils::findID3v2(&missingFile));
   EXPECT_EQ(-1, Utils::findAPE(&missingFile, -1));

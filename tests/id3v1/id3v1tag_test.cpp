@@ -9,21 +9,14 @@
 #include "orvalo/core/propertymap.h"
 #include "orvalo/core/tagutils_p.h"
 #include "orvalo/id3v1/id3v1tag.h"
+#include "support/barefile.h"
 #include "support/testutil.h"
 
 using namespace Orvalo;
 
 namespace {
 
-class PlainFile : public File
-{
-public:
-  explicit PlainFile(IOStream *stream) : File(stream) {}
-  explicit PlainFile(const char *path) : File(path) {}
-  Tag *tag() const override { return nullptr; }
-  AudioProperties *audioProperties() const override { return nullptr; }
-  bool save() override { return false; }
-};
+using TestUtil::BareFile;
 
 ByteVector lastBytes(const std::string &contents, unsigned int n)
 {
@@ -97,7 +90,7 @@ TEST(ID3v1Tag, readsTagsWrittenByTaggers)
   for(const Case &c : cases) {
     SCOPED_TRACE(c.fixture);
     FileStream stream(TestUtil::dataPath(std::string("id3v1/") + c.fixture).c_str(), true);
-    PlainFile file(&stream);
+    BareFile file(&stream);
     const long offset = Utils::findID3v1(&file);
     ASSERT_EQ(file.length() - 128, offset);
 
@@ -119,7 +112,7 @@ TEST(ID3v1Tag, rendersTaggerOutputByteForByte)
     SCOPED_TRACE(fixture);
     const std::string path = TestUtil::dataPath(std::string("id3v1/") + fixture);
     FileStream stream(path.c_str(), true);
-    PlainFile file(&stream);
+    BareFile file(&stream);
     ID3v1::Tag tag(&file, Utils::findID3v1(&file));
     EXPECT_EQ(lastBytes(TestUtil::readFile(path), 128), tag.render());
   }
@@ -267,7 +260,7 @@ TEST(ID3v1Tag, staysEmptyWithoutAReadableBlock)
 {
   ByteVector data(300, 'x');
   ByteVectorStream stream(data);
-  PlainFile file(&stream);
+  BareFile file(&stream);
   for(long offset : { 172L, 250L, -5L, 1000L }) {
     SCOPED_TRACE(offset);
     ID3v1::Tag tag(&file, offset);
@@ -276,7 +269,7 @@ TEST(ID3v1Tag, staysEmptyWithoutAReadableBlock)
   }
   ID3v1::Tag noFile(nullptr, 0);
   EXPECT_TRUE(noFile.isEmpty());
-  PlainFile missing("no/such/file.mp3");
+  BareFile missing("no/such/file.mp3");
   ID3v1::Tag missingFile(&missing, 0);
   EXPECT_TRUE(missingFile.isEmpty());
 }
@@ -309,7 +302,7 @@ TEST(ID3v1Tag, writtenTagReadsBackAndLeavesTheAudioAlone)
   TestUtil::ScopedCopy copy("id3v1/carrier.mp3");
   const std::string audio = copy.contents();
   {
-    PlainFile file(copy.c_str());
+    BareFile file(copy.c_str());
     ASSERT_EQ(-1, Utils::findID3v1(&file));
     ID3v1::Tag tag;
     tag.setTitle("Written");
@@ -326,7 +319,7 @@ TEST(ID3v1Tag, writtenTagReadsBackAndLeavesTheAudioAlone)
   ASSERT_EQ(audio.size() + 128, written.size());
   EXPECT_EQ(audio, written.substr(0, audio.size()));
 
-  PlainFile file(copy.c_str());
+  BareFile file(copy.c_str());
   ID3v1::Tag tag(&file, Utils::findID3v1(&file));
   EXPECT_EQ(String("Written"), tag.title());
   EXPECT_EQ(latin1("K\xfcnstler"), tag.artist());
