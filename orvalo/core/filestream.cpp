@@ -18,10 +18,24 @@ namespace {
 // the number of system calls low; memory stays bounded by two blocks.
 constexpr size_t copyBlockSize = 1024 * 1024;
 
-bool isDirectory(int fd)
+// Tags are read and rewritten at any position.  A directory is no file, and
+// a FIFO or socket has no positions: opening or reading one waits for a
+// writer that may never come.
+bool isRefused(const struct stat &st)
+{
+  return S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+}
+
+bool isRefusedPath(const char *fileName)
 {
   struct stat st;
-  return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  return stat(fileName, &st) == 0 && isRefused(st);
+}
+
+bool isRefusedDescriptor(int fd)
+{
+  struct stat st;
+  return fstat(fd, &st) == 0 && isRefused(st);
 }
 
 // Offsets passed as unsigned long must fit the signed file offsets.
@@ -59,7 +73,7 @@ public:
 
 FileStream::FileStream(const char *fileName, bool openReadOnly) : d(new FileStreamPrivate(fileName))
 {
-  if(!fileName || !*fileName)
+  if(!fileName || !*fileName || isRefusedPath(fileName))
     return;
 
   if(!openReadOnly) {
@@ -70,8 +84,8 @@ FileStream::FileStream(const char *fileName, bool openReadOnly) : d(new FileStre
   if(!d->file)
     d->file = fopen(fileName, "rb");
 
-  // Opening a directory for reading succeeds, but it is no file.
-  if(d->file && isDirectory(fileno(d->file))) {
+  // The path may have been replaced since it was looked at.
+  if(d->file && isRefusedDescriptor(fileno(d->file))) {
     fclose(d->file);
     d->file = nullptr;
     d->readOnly = true;
@@ -80,7 +94,7 @@ FileStream::FileStream(const char *fileName, bool openReadOnly) : d(new FileStre
 
 FileStream::FileStream(int fileDescriptor, bool openReadOnly) : d(new FileStreamPrivate(nullptr))
 {
-  if(fileDescriptor < 0 || isDirectory(fileDescriptor))
+  if(fileDescriptor < 0 || isRefusedDescriptor(fileDescriptor))
     return;
 
   if(!openReadOnly) {

@@ -8,8 +8,10 @@ namespace Orvalo {
 
 // A stream over a file on disk.  It opens the file for reading and writing
 // and falls back to read-only when that is refused (or when asked to).  A
-// missing, unreadable path or a directory gives a stream that is not open: it
-// reads nothing, every write returns false and length() is 0.
+// missing, unreadable path, a directory, a FIFO or a socket (or a descriptor
+// of one, a pipe included) gives a stream that is not open: it reads nothing,
+// every write returns false and length() is 0.  A FIFO would otherwise block
+// the open or the first read until some other process writes to it.
 //
 // A stream made from a descriptor takes the descriptor over once it is open
 // and closes it with itself.

@@ -191,6 +191,32 @@ TEST(FileStream, missingDirectoryAndUnreadablePathsAreNotOpen)
   EXPECT_FALSE(FileStream(-1).isOpen());
 }
 
+TEST(FileStream, fifosAndPipesAreNotOpen)
+{
+  // Reading one would wait for a writer; the test must not hang if it did.
+  TestUtil::ScopedCopy file = TestUtil::ScopedCopy::fromBytes("abc", "x.bin");
+  const std::string fifo = directoryOf(file.path()) + "/song.mp3";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  // Holding both ends open lets a read-only open return at once.
+  const int held = open(fifo.c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  for(bool readOnly : { false, true }) {
+    FileStream s(fifo.c_str(), readOnly);
+    EXPECT_FALSE(s.isOpen()) << readOnly;
+  }
+  close(held);
+  unlink(fifo.c_str());
+
+  int ends[2];
+  ASSERT_EQ(0, pipe(ends));
+  {
+    FileStream s(ends[0], true);
+    EXPECT_FALSE(s.isOpen());
+  }
+  close(ends[0]);
+  close(ends[1]);
+}
+
 TEST(FileStream, readOnlyFilesRefuseWrites)
 {
   const std::string content = pattern(3000);
