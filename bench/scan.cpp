@@ -40,6 +40,9 @@ int main(int argc, char **argv)
   }
   if(cold && !Bench::dropCaches())
     std::fprintf(stderr, "cannot drop the page cache; the scan is only as cold as the files\n");
+  // The list of names is the program's own; the library's share is the rise
+  // above this.
+  const long rssBefore = Bench::peakRssKiB();
 
   unsigned long long bytesRead = 0, reads = 0, checksum = 0;
   size_t failed = 0;
@@ -71,9 +74,9 @@ int main(int argc, char **argv)
 
   const double n = static_cast<double>(files.size());
   std::printf("scan %s: %zu files in %.3f s, %.0f files/s; read %.0f bytes/file in %.1f reads, "
-              "tags+headers %.0f bytes/file, ratio %.3f; peak RSS %ld KiB; %zu failed (check %llu)\n",
+              "tags+headers %.0f bytes/file, ratio %.3f; peak RSS %ld KiB (%ld before the first file); %zu failed (check %llu)\n",
               cold ? "cold" : "warm", files.size(), elapsed, n / elapsed, bytesRead / n, reads / n,
               tagBytes / n, tagBytes ? static_cast<double>(bytesRead) / tagBytes : 0.0,
-              Bench::peakRssKiB(), failed, checksum);
+              Bench::peakRssKiB(), rssBefore, failed, checksum);
   return failed ? 2 : 0;
 }
