@@ -6,16 +6,11 @@
 
 #include "orvalo/core/bytevector.h"
 #include "orvalo/id3v2/id3v2synchdata.h"
+#include "support/bytes.h"
 
 namespace FrameTestUtil {
 
-inline Orvalo::ByteVector bytes(std::initializer_list<unsigned char> values)
-{
-  Orvalo::ByteVector v;
-  for(unsigned char c : values)
-    v.append(static_cast<char>(c));
-  return v;
-}
+using TestUtil::bytes;
 
 inline Orvalo::ByteVector text(const std::string &s)
 {
