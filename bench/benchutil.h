@@ -101,6 +101,30 @@ inline bool dropCaches()
   return std::fclose(f) == 0 && ok;
 }
 
+// The files named by "[library-dir] [--cold] [--limit N]", with the page
+// cache dropped for --cold; empty (after saying why) when there are none.
+inline std::vector<std::string> libraryFromArguments(int argc, char **argv, bool &cold)
+{
+  std::string dir = defaultLibrary();
+  size_t limit = static_cast<size_t>(-1);
+  cold = false;
+  for(int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if(a == "--cold")
+      cold = true;
+    else if(a == "--limit" && i + 1 < argc)
+      limit = std::strtoul(argv[++i], nullptr, 10);
+    else
+      dir = a;
+  }
+  const std::vector<std::string> files = listFiles(dir, limit);
+  if(files.empty())
+    std::fprintf(stderr, "no .mp3 files in %s (make them with bench/make_library.py)\n", dir.c_str());
+  else if(cold && !dropCaches())
+    std::fprintf(stderr, "cannot drop the page cache; the run is only as cold as the files\n");
+  return files;
+}
+
 inline long peakRssKiB()
 {
   rusage u {};

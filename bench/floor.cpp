@@ -7,29 +7,12 @@
 
 #include "benchutil.h"
 
-#include <cstdlib>
-
 int main(int argc, char **argv)
 {
-  std::string dir = Bench::defaultLibrary();
   bool cold = false;
-  size_t limit = static_cast<size_t>(-1);
-  for(int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if(a == "--cold")
-      cold = true;
-    else if(a == "--limit" && i + 1 < argc)
-      limit = std::strtoul(argv[++i], nullptr, 10);
-    else
-      dir = a;
-  }
-  const std::vector<std::string> files = Bench::listFiles(dir, limit);
-  if(files.empty()) {
-    std::fprintf(stderr, "no .mp3 files in %s\n", dir.c_str());
+  const std::vector<std::string> files = Bench::libraryFromArguments(argc, argv, cold);
+  if(files.empty())
     return 1;
-  }
-  if(cold && !Bench::dropCaches())
-    std::fprintf(stderr, "cannot drop the page cache; the read is only as cold as the files\n");
 
   std::vector<unsigned char> buffer;
   unsigned long long total = 0;

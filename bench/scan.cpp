@@ -15,31 +15,14 @@
 #include "orvalo/core/tag.h"
 #include "orvalo/fileref/fileref.h"
 
-#include <cstdlib>
-
 using namespace Orvalo;
 
 int main(int argc, char **argv)
 {
-  std::string dir = Bench::defaultLibrary();
   bool cold = false;
-  size_t limit = static_cast<size_t>(-1);
-  for(int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if(a == "--cold")
-      cold = true;
-    else if(a == "--limit" && i + 1 < argc)
-      limit = std::strtoul(argv[++i], nullptr, 10);
-    else
-      dir = a;
-  }
-  const std::vector<std::string> files = Bench::listFiles(dir, limit);
-  if(files.empty()) {
-    std::fprintf(stderr, "no .mp3 files in %s (make them with bench/make_library.py)\n", dir.c_str());
+  const std::vector<std::string> files = Bench::libraryFromArguments(argc, argv, cold);
+  if(files.empty())
     return 1;
-  }
-  if(cold && !Bench::dropCaches())
-    std::fprintf(stderr, "cannot drop the page cache; the scan is only as cold as the files\n");
   // The list of names is the program's own; the library's share is the rise
   // above this.
   const long rssBefore = Bench::peakRssKiB();
