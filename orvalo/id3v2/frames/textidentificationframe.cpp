@@ -190,14 +190,21 @@ void TextIdentificationFrame::parseFields(const ByteVector &data)
 
   d->fieldList.clear();
 
+  // A user text frame's first field is its description, which may be empty;
+  // skipping it would make the first value the description.
+  const bool keepsEmptyFirst = frameID() == "TXXX";
+
   // Later UTF-16 fields without byte-order mark take the byte order of the first.
   unsigned short firstBom = 0;
   bool first = true;
   for(const auto &piece : pieces) {
     const bool isFirst = first;
     first = false;
-    if(piece.isEmpty())
+    if(piece.isEmpty()) {
+      if(isFirst && keepsEmptyFirst)
+        d->fieldList.append(String());
       continue;
+    }
 
     if(d->textEncoding == String::Latin1) {
       d->fieldList.append(Tag::latin1StringHandler()->parse(piece));

@@ -220,6 +220,10 @@ TEST(UserTextIdentificationFrame, readsDescriptionAndValues)
   ID3v2::UserTextIdentificationFrame empty(frame("TXXX", bytes({0, 0})));
   EXPECT_EQ(list({"", ""}), empty.fieldList());
 
+  ID3v2::UserTextIdentificationFrame undescribed(frame("TXXX", bytes({0, 0}) + text("v")));
+  EXPECT_EQ(list({"", "v"}), undescribed.fieldList());
+  EXPECT_EQ(StringList("v"), undescribed.asProperties()[""]);
+
   ID3v2::UserTextIdentificationFrame several(frame("TXXX", bytes({0}) + text("my tag") + bytes({0}) + text("a") + bytes({0}) + text("b")));
   EXPECT_EQ(list({"a", "b"}), several.asProperties()["MY TAG"]);
 }
@@ -242,13 +246,18 @@ TEST(UserTextIdentificationFrame, setTextKeepsTheDescription)
 
 TEST(UserTextIdentificationFrame, roundTripsInEveryEncoding)
 {
+  // An empty description is a field of its own, not one to skip: the value
+  // behind it must not become the description.
+  const String descriptions[] = {String("Descr\xc3\xa9", String::UTF8), String()};
   const String::Type encodings[] = {String::Latin1, String::UTF16, String::UTF16BE, String::UTF8};
-  for(String::Type t : encodings) {
-    SCOPED_TRACE(t);
-    ID3v2::UserTextIdentificationFrame f(String("Descr\xc3\xa9", String::UTF8), list({"v1", "v\xc3\xa9"}), t);
-    ID3v2::UserTextIdentificationFrame back(f.render());
-    EXPECT_EQ(t, back.textEncoding());
-    EXPECT_EQ(f.fieldList(), back.fieldList());
+  for(const String &description : descriptions) {
+    for(String::Type t : encodings) {
+      SCOPED_TRACE(description.toCString(true) + std::string(" ") + std::to_string(t));
+      ID3v2::UserTextIdentificationFrame f(description, list({"v1", "v\xc3\xa9"}), t);
+      ID3v2::UserTextIdentificationFrame back(f.render());
+      EXPECT_EQ(t, back.textEncoding());
+      EXPECT_EQ(f.fieldList(), back.fieldList());
+    }
   }
 }
 
