@@ -127,7 +127,13 @@ unsigned int number(const ItemListMap &map, const char *key)
   const ItemListMap::ConstIterator it = map.find(key);
   if(it == map.end() || it->second.isEmpty())
     return 0;
-  return static_cast<unsigned int>(it->second.toString().toInt());
+  // No year or track is negative.  A number above 2^31 without a sign comes
+  // back through the int as the unsigned value that setYear() wrote.
+  const String text = it->second.toString();
+  const int n = text.toInt();
+  if(n < 0 && text.find("-") >= 0)
+    return 0;
+  return static_cast<unsigned int>(n);
 }
 
 } // namespace

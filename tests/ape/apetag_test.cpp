@@ -41,6 +41,11 @@ TEST(APETag, readsItemsInFrontOfFooter)
   EXPECT_EQ(2001u, p.tag.year());
   EXPECT_EQ(5u, p.tag.track());
   EXPECT_TRUE(p.tag.album().isEmpty());
+
+  // A negative number is no year or track.
+  ParsedTag negative(fileWithItems(itemBytes("Year", "-1") + itemBytes("Track", " -12/14"), 2));
+  EXPECT_EQ(0u, negative.tag.year());
+  EXPECT_EQ(0u, negative.tag.track());
   EXPECT_EQ((StringList{"ARTIST", "TITLE", "TRACK", "YEAR"}), keys(p.tag));
   EXPECT_EQ(items.size() + 32, p.tag.footer()->completeTagSize());
 }
@@ -229,6 +234,7 @@ TEST(APETag, basicSettersAddAndRemoveItems)
   tag.setTrack(3);
   tag.setYear(4000000000u);
   EXPECT_EQ(String("4000000000"), tag.itemListMap()["YEAR"].toString());
+  EXPECT_EQ(4000000000u, tag.year());
   EXPECT_EQ((StringList{"ALBUM", "COMMENT", "GENRE", "TITLE", "TRACK", "YEAR"}), keys(tag));
 
   tag.setTitle(String());
