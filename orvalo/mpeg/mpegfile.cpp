@@ -189,7 +189,7 @@ bool MPEG::File::save(int tags, bool stripOthers, int id3v2Version, bool duplica
 bool MPEG::File::save(int tags, StripTags strip, Orvalo::ID3v2::Version version,
                       DuplicateTags duplicate)
 {
-  if(readOnly())
+  if(readOnly() || !isValid())
     return false;
 
   if(duplicate == Duplicate) {
@@ -283,7 +283,7 @@ Orvalo::APE::Tag *MPEG::File::APETag(bool create)
 
 bool MPEG::File::strip(int tags, bool freeMemory)
 {
-  if(readOnly())
+  if(readOnly() || !isValid())
     return false;
 
   if((tags & ID3v2) && d->id3v2Location >= 0) {
@@ -498,6 +498,12 @@ void MPEG::File::read(bool readProperties)
 
   ID3v2Tag(true);
   ID3v1Tag(true);
+
+  // Bytes with neither a tag nor a single MPEG frame are not MPEG audio (an
+  // unknown format under an .mp3 name, or noise): a save would put an ID3v2
+  // tag in front of them.
+  if(d->id3v2Location < 0 && d->id3v1Location < 0 && d->apeLocation < 0 && firstFrameOffset() < 0)
+    setValid(false);
 }
 
 long MPEG::File::findID3v2()

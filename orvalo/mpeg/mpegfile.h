@@ -50,6 +50,9 @@ namespace MPEG {
  *
  * Every save and strip checks its writes: false means the stream refused
  * something (a read-only file writes nothing at all and returns false).
+ *
+ * A file with no tag and not a single MPEG frame is not valid (it is another
+ * format under an MPEG name, or noise), and save and strip refuse to touch it.
  */
 class ORVALO_EXPORT File : public Orvalo::File
 {

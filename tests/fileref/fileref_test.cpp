@@ -182,8 +182,9 @@ TEST(FileRef, withoutAudioPropertiesHasNone)
 TEST(FileRef, unusablePathsGiveANullReference)
 {
   const ScopedCopy noise = ScopedCopy::fromBytes(randomBytes(4096), "noise.ogg");
+  const ScopedCopy noiseMp3 = ScopedCopy::fromBytes(randomBytes(4096), "noise.mp3");
   const std::string directory = noise.path().substr(0, noise.path().rfind('/'));
-  const std::string paths[] = { noise.path(), directory, directory + "/missing.mp3", "" };
+  const std::string paths[] = { noise.path(), noiseMp3.path(), directory, directory + "/missing.mp3", "" };
   for(const std::string &path : paths) {
     SCOPED_TRACE(path);
     FileRef ref(path.c_str());

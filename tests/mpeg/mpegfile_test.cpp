@@ -136,6 +136,35 @@ TEST(MPEGFile, unopenableFileIsInvalid)
   EXPECT_FALSE(f.save());
 }
 
+// Neither a tag nor a frame: not MPEG audio, and a save must not prepend a
+// tag to what may be another format.  A tag alone keeps the file valid.
+TEST(MPEGFile, bytesWithoutTagOrFrameAreInvalidAndNeverWritten)
+{
+  std::string noise(4096, '\0');
+  unsigned int state = 12345;
+  for(char &c : noise) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 24);
+  }
+  const std::string inputs[] = { noise, std::string(5000, '\0'), std::string() };
+  for(const std::string &input : inputs) {
+    ByteVectorStream stream(bytes(input));
+    MPEG::File f(&stream, ID3v2::FrameFactory::instance());
+    EXPECT_FALSE(f.isValid());
+    f.tag()->setTitle("T");
+    EXPECT_FALSE(f.save());
+    EXPECT_FALSE(f.strip());
+    EXPECT_EQ(input, str(*stream.data()));
+  }
+
+  ID3v2::Tag tag;
+  tag.setTitle("only a tag");
+  ByteVectorStream tagged(tag.render());
+  MPEG::File f(&tagged, ID3v2::FrameFactory::instance());
+  EXPECT_TRUE(f.isValid());
+  EXPECT_EQ(String("only a tag"), f.tag()->title());
+}
+
 TEST(MPEGFile, readsWithoutAudioProperties)
 {
   MPEG::File f(TestUtil::dataPath("mpeg/all-tags.mp3").c_str(), false);

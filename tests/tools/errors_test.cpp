@@ -28,7 +28,7 @@ TEST(Errors, filesThatCannotBeShown)
     { dir.path(), "Is a directory" },
     { dir / "zeros.ogg", "not a readable OGG file" },
     { dir / "tag-only.mp3", "no audio found" },
-    { dir / "empty.mp3", "no audio found" },
+    { dir / "empty.mp3", "not a readable MP3 file" },
     { dir / "pipe.mp3", "not a regular file" },
     { "/dev/zero", "not a regular file" },
   };
