@@ -3,6 +3,7 @@
 #include "orvalo/ape/apetag.h"
 #include "orvalo/core/propertymap.h"
 #include "orvalo/core/tagutils_p.h"
+#include "orvalo/mpeg/mpegfile.h"
 #include "support/testutil.h"
 #include "tests/ape/apetestfile.h"
 
@@ -113,7 +114,7 @@ TEST(APEFixtures, wavpackBinaryItem)
 
 TEST(APEFixtures, renderIsStableAndKeepsEveryItem)
 {
-  const char *fixtures[] = {"ape/mutagen.mp3", "ape/footer_only.mp3", "ape/wavpack.wv"};
+  const char *fixtures[] = {"ape/mutagen.mp3", "ape/footer_only.mp3", "ape/latin1.mp3", "ape/wavpack.wv"};
   for(const char *fixture : fixtures) {
     SCOPED_TRACE(fixture);
     BareFile file(TestUtil::dataPath(fixture).c_str());
@@ -172,4 +173,31 @@ TEST(APEFixtures, replacingTheTagLeavesTheAudioAlone)
     EXPECT_TRUE(tag.footer()->headerPresent());
     EXPECT_EQ(start, footerOffset(file) + 32 - static_cast<long>(tag.footer()->completeTagSize()));
   }
+}
+
+TEST(APEFixtures, savingAnMP3KeepsAnItemThatIsNotUTF8)
+{
+  TestUtil::ScopedCopy copy("ape/latin1.mp3");
+  const ByteVector latin1("Caf\xe9 au lait");
+  const ByteVector before = bytes(copy.contents());
+  long audioEnd = 0;
+  {
+    BareFile file(copy.c_str());
+    const APE::Tag tag(&file, footerOffset(file));
+    audioEnd = footerOffset(file) + 32 - static_cast<long>(tag.footer()->completeTagSize());
+  }
+  {
+    MPEG::File file(copy.c_str());
+    ASSERT_TRUE(file.hasAPETag());
+    file.APETag()->setTitle("New Title");
+    ASSERT_TRUE(file.save(MPEG::File::APE));
+  }
+  BareFile file(copy.c_str());
+  const APE::Tag tag(&file, footerOffset(file));
+  EXPECT_EQ(String("New Title"), tag.title());
+  ASSERT_TRUE(tag.itemListMap().contains("COMMENT"));
+  EXPECT_EQ(latin1, tag.itemListMap()["COMMENT"].value());
+  const ByteVector after = bytes(copy.contents());
+  EXPECT_NE(-1, after.find(latin1));
+  EXPECT_EQ(before.mid(0, audioEnd), after.mid(0, audioEnd));
 }

@@ -59,6 +59,22 @@ data[-12:-8] = flags.to_bytes(4, "little")
 open("footer_only.mp3", "wb").write(data)
 PY
 
+# Text in Latin-1, as older writers stored it (the format asks for UTF-8):
+# mutagen writes a placeholder of the same length, which is then patched.
+/usr/bin/python3 - <<'PY'
+import shutil
+from mutagen.apev2 import APEv2
+
+shutil.copy("plain.mp3", "latin1.mp3")
+t = APEv2()
+t["Title"] = "Latin-1 Comment"
+t["Comment"] = "Caf? au lait"
+t.save("latin1.mp3")
+data = open("latin1.mp3", "rb").read()
+assert data.count(b"Caf? au lait") == 1
+open("latin1.mp3", "wb").write(data.replace(b"Caf? au lait", b"Caf\xe9 au lait"))
+PY
+
 # id3v2 appends the ID3v1 block behind the APE tag.
 id3v2 -1 -t "V1 Title" -a "V1 Artist" mutagen_id3v1.mp3
 
@@ -66,4 +82,4 @@ id3v2 -1 -t "V1 Title" -a "V1 Artist" mutagen_id3v1.mp3
 wavpack -q -w "Title=WavPack Title" -w "Artist=WavPack Artist" -w "Year=1999" \
   -w "Track=5/9" --write-binary-tag "Cover Art (Front)=@cover.jpg" tone.wav -o wavpack.wv
 
-cp mutagen.mp3 mutagen_id3v1.mp3 footer_only.mp3 wavpack.wv "$here/"
+cp mutagen.mp3 mutagen_id3v1.mp3 footer_only.mp3 latin1.mp3 wavpack.wv "$here/"
