@@ -333,11 +333,19 @@ PropertyMap Frame::asProperties() const
 
 String Frame::frameIDToKey(const ByteVector &id)
 {
-  ByteVector lookup = id;
+  const char *lookup = nullptr;
   if(id == "TRDA" || id == "TDAT" || id == "TYER" || id == "TIME")
-    lookup = ByteVector("TDRC");
+    lookup = "TDRC";
+  // Every frame of a tag comes through here: compare the raw bytes
+  // without building a vector per lookup.
+  const char *bytes = lookup ? lookup : id.data();
+  const size_t size = lookup ? 4 : id.size();
   for(const auto &entry : frameKeyTable) {
-    if(lookup == entry.id)
+    const char *e = entry.id;
+    size_t i = 0;
+    while(i < size && e[i] == bytes[i] && e[i] != '\0')
+      ++i;
+    if(i == size && e[i] == '\0')
       return String(entry.key);
   }
   return String();

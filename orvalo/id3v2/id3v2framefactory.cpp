@@ -178,8 +178,10 @@ public:
   Frame *create(const ByteVector &data, Frame::Header *header, const Header *tagHeader) const
   {
     const ByteVector id = header->frameID();
+    // The first byte rules out most of the table before a full comparison.
+    const char first = id.isEmpty() ? '\0' : id[0];
     for(const FrameClass *c = frameClasses; c->id; ++c) {
-      if(id == c->id)
+      if(c->id[0] == first && id == c->id)
         return (this->*(c->create))(data, header, tagHeader);
     }
     if(id.startsWith("T"))
