@@ -39,30 +39,27 @@ String::Type machineByteOrder()
   return *reinterpret_cast<const unsigned char *>(&one) == 1 ? String::UTF16LE : String::UTF16BE;
 }
 
-bool isAsciiBytes(const char *s, size_t length)
-{
-  for(size_t i = 0; i < length; ++i) {
-    if(static_cast<unsigned char>(s[i]) >= 0x80)
-      return false;
-  }
-  return true;
-}
-
-void decodeLatin1(const char *s, size_t length, std::wstring &out)
+// Widens each byte into out and tells whether all of them were ASCII, in one
+// pass: most UTF-8 text in tags is plain ASCII.
+bool decodeLatin1(const char *s, size_t length, std::wstring &out)
 {
   out.resize(length);
-  for(size_t i = 0; i < length; ++i)
-    out[i] = static_cast<unsigned char>(s[i]);
+  const unsigned char *in = reinterpret_cast<const unsigned char *>(s);
+  wchar_t *w = &out[0];
+  unsigned int high = 0;
+  for(size_t i = 0; i < length; ++i) {
+    high |= in[i];
+    w[i] = static_cast<wchar_t>(in[i]);
+  }
+  return high < 0x80;
 }
 
 // Strict decoding: any malformed, overlong, surrogate or truncated sequence
 // empties the whole result.
 void decodeUTF8(const char *s, size_t length, std::wstring &out)
 {
-  if(isAsciiBytes(s, length)) {
-    decodeLatin1(s, length, out);
+  if(decodeLatin1(s, length, out))
     return;
-  }
   out.clear();
   out.reserve(length);
   try {
