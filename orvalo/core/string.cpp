@@ -5,6 +5,7 @@
 
 #include <utf8cpp/utf8.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -537,6 +538,10 @@ String String::stripWhiteSpace() const
 
 String String::upper() const
 {
+  // Keys are mostly upper case already: share the text instead of copying it.
+  if(std::none_of(d->data.begin(), d->data.end(),
+                  [](wchar_t c) { return c >= L'a' && c <= L'z'; }))
+    return *this;
   String result;
   result.d->data = d->data;
   for(wchar_t &c : result.d->data) {
