@@ -319,9 +319,12 @@ Frame::Header *Frame::header() const
 
 ByteVector Frame::textDelimiter(String::Type t)
 {
+  // Read for every text field: made once, shared afterwards.
+  static const ByteVector wide(2, 0);
+  static const ByteVector narrow(1, 0);
   if(t == String::UTF16 || t == String::UTF16BE || t == String::UTF16LE)
-    return ByteVector(2, 0);
-  return ByteVector(1, 0);
+    return wide;
+  return narrow;
 }
 
 PropertyMap Frame::asProperties() const
@@ -615,14 +618,18 @@ void Frame::Header::setData(const ByteVector &data, unsigned int version)
     // Identifier (3), size (3), no flags.
     if(data.size() < 3)
       return;
-    d->frameID = ByteVector(data.data(), 3);
+    // Its own bytes, so that a kept identifier does not hold the whole tag;
+    // swapped in, not copied once more.
+    ByteVector id(data.data(), 3);
+    d->frameID.swap(id);
     d->frameSize = data.size() < v22HeaderSize ? 0 : data.toUInt(3, 3, true);
     return;
   }
 
   if(data.size() < 4)
     return;
-  d->frameID = ByteVector(data.data(), 4);
+  ByteVector id(data.data(), 4);
+  d->frameID.swap(id);
 
   if(data.size() < v23HeaderSize) {
     d->frameSize = 0;

@@ -184,9 +184,9 @@ public:
       if(c->id[0] == first && id == c->id)
         return (this->*(c->create))(data, header, tagHeader);
     }
-    if(id.startsWith("T"))
+    if(first == 'T')
       return text(data, header, tagHeader);
-    if(id.startsWith("W"))
+    if(first == 'W')
       return plain<UrlLinkFrame>(data, header, tagHeader);
     return plain<UnknownFrame>(data, header, tagHeader);
   }
@@ -316,11 +316,11 @@ Frame *FrameFactory::createFrame(const ByteVector &origData, const Header *tagHe
   // From here on the frame sees only its own bytes.  In version 2.4
   // unsynchronisation is undone frame by frame; the header's size stays the
   // stored one, which is what the tag reader steps over.
-  ByteVector data;
-  if(version >= 4 && (tagHeader->unsynchronisation() || header->unsynchronisation()))
-    data = origData.mid(0, headerSize) + SynchData::decode(origData.mid(headerSize, frameSize));
-  else
-    data = origData.mid(0, headerSize + frameSize);
+  const bool synchronised =
+    version >= 4 && (tagHeader->unsynchronisation() || header->unsynchronisation());
+  const ByteVector data =
+    synchronised ? origData.mid(0, headerSize) + SynchData::decode(origData.mid(headerSize, frameSize))
+                 : origData.mid(0, headerSize + frameSize);
 
   // An encrypted body cannot be read; it is kept as it is.  (Compressed
   // bodies are always inflated: zlib is built in.)
