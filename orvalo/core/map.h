@@ -60,7 +60,8 @@ public:
   Map &insert(const Key &key, const T &value)
   {
     detach();
-    d->map[key] = value;
+    // Copied into the new node, not default-made and then assigned.
+    d->map.insert_or_assign(key, value);
     return *this;
   }
 
