@@ -1,6 +1,7 @@
 #include "orvalo/id3v2/id3v2frame.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "orvalo/core/bytevectorlist.h"
 #include "orvalo/core/stringlist.h"
@@ -343,13 +344,20 @@ String Frame::frameIDToKey(const ByteVector &id)
   // without building a vector per lookup.
   const char *bytes = lookup ? lookup : id.data();
   const size_t size = lookup ? 4 : id.size();
-  for(const auto &entry : frameKeyTable) {
-    const char *e = entry.id;
+  // The keys are made once and shared: every text frame asks for one.
+  static const std::vector<String> keys = [] {
+    std::vector<String> k;
+    for(const auto &entry : frameKeyTable)
+      k.emplace_back(entry.key);
+    return k;
+  }();
+  for(size_t n = 0; n < sizeof(frameKeyTable) / sizeof(frameKeyTable[0]); ++n) {
+    const char *e = frameKeyTable[n].id;
     size_t i = 0;
     while(i < size && e[i] == bytes[i] && e[i] != '\0')
       ++i;
     if(i == size && e[i] == '\0')
-      return String(entry.key);
+      return keys[n];
   }
   return String();
 }
