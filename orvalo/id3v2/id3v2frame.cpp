@@ -685,6 +685,17 @@ ByteVector Frame::Header::frameID() const
   return d->frameID;
 }
 
+const ByteVector &frameIDOf(const Frame::Header *header)
+{
+  static const ByteVector none;
+  return header ? header->d->frameID : none;
+}
+
+const ByteVector &frameIDOf(const Frame *frame)
+{
+  return frameIDOf(frame->header());
+}
+
 void Frame::Header::setFrameID(const ByteVector &id)
 {
   d->frameID = id.mid(0, 4);

@@ -167,6 +167,7 @@ public:
 
 private:
   friend class UnknownFrame;
+  friend const ByteVector &frameIDOf(const Header *header);
 
   Header(const Header &) = delete;
   Header &operator=(const Header &) = delete;

@@ -26,6 +26,11 @@ void parseLanguageText(const ByteVector &data, String::Type &encoding, ByteVecto
 ByteVector renderLanguageText(String::Type encoding, const ByteVector &language,
                               const String &description, const String &text);
 
+// The identifier itself, not a copy: the readers test it several times per
+// frame.  Empty without header.
+const ByteVector &frameIDOf(const Frame::Header *header);
+const ByteVector &frameIDOf(const Frame *frame);
+
 namespace FrameExtras {
 
 // The bytes that format flags put between a frame header and the frame's

@@ -19,6 +19,7 @@
 #include "orvalo/id3v2/frames/unknownframe.h"
 #include "orvalo/id3v2/frames/unsynchronizedlyricsframe.h"
 #include "orvalo/id3v2/frames/urllinkframe.h"
+#include "orvalo/id3v2/id3v2frame_p.h"
 #include "orvalo/id3v2/id3v2header.h"
 #include "orvalo/id3v2/id3v2synchdata.h"
 #include "orvalo/id3v2/id3v2tag.h"
@@ -75,7 +76,7 @@ bool contains(const char *const (&list)[N], const ByteVector &id)
 template <size_t N>
 bool translate(const IdPair (&table)[N], Frame::Header *header)
 {
-  const ByteVector id = header->frameID();
+  const ByteVector &id = frameIDOf(header);
   for(const IdPair &pair : table) {
     if(id == pair.from) {
       header->setFrameID(ByteVector(pair.to, static_cast<unsigned int>(std::strlen(pair.to))));
@@ -177,7 +178,7 @@ public:
 
   Frame *create(const ByteVector &data, Frame::Header *header, const Header *tagHeader) const
   {
-    const ByteVector id = header->frameID();
+    const ByteVector &id = frameIDOf(header);
     // The first byte rules out most of the table before a full comparison.
     const char first = id.isEmpty() ? '\0' : id[0];
     for(const FrameClass *c = frameClasses; c->id; ++c) {
@@ -217,7 +218,7 @@ public:
   Frame *text(const ByteVector &data, Frame::Header *header, const Header *tagHeader) const
   {
     Frame *frame = encoded<TextIdentificationFrame>(data, header, tagHeader);
-    if(frame->frameID() == "TCON")
+    if(frameIDOf(frame) == "TCON")
       normaliseGenre(static_cast<TextIdentificationFrame *>(frame));
     return frame;
   }
@@ -376,7 +377,7 @@ void FrameFactory::setDefaultTextEncoding(String::Type encoding)
 
 bool FrameFactory::updateFrame(Frame::Header *header) const
 {
-  const ByteVector id = header->frameID();
+  const ByteVector &id = frameIDOf(header);
 
   switch(header->version()) {
   case 2:

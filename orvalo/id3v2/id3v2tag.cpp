@@ -13,6 +13,7 @@
 #include "orvalo/id3v2/id3v2extendedheader.h"
 #include "orvalo/id3v2/id3v2footer.h"
 #include "orvalo/id3v2/id3v2frame.h"
+#include "orvalo/id3v2/id3v2frame_p.h"
 #include "orvalo/id3v2/id3v2framefactory.h"
 #include "orvalo/id3v2/id3v2header.h"
 #include "orvalo/id3v2/id3v2synchdata.h"
@@ -496,7 +497,7 @@ void Tag::addFrame(Frame *frame)
   if(!frame)
     return;
   d->frameList.append(frame);
-  d->frameListMap[frame->frameID()].append(frame);
+  d->frameListMap[frameIDOf(frame)].append(frame);
 }
 
 void Tag::removeFrame(Frame *frame, bool del)

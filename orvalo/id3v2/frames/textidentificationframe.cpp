@@ -96,7 +96,7 @@ StringList TextIdentificationFrame::fieldList() const
 
 PropertyMap TextIdentificationFrame::asProperties() const
 {
-  const ByteVector id = frameID();
+  const ByteVector &id = frameIDOf(this);
   if(id == "TIPL")
     return makeTIPLProperties();
   if(id == "TMCL")
@@ -192,7 +192,7 @@ void TextIdentificationFrame::parseFields(const ByteVector &data)
 
   // A user text frame's first field is its description, which may be empty;
   // skipping it would make the first value the description.
-  const bool keepsEmptyFirst = frameID() == "TXXX";
+  const bool keepsEmptyFirst = frameIDOf(this) == "TXXX";
 
   // Later UTF-16 fields without byte-order mark take the byte order of the first.
   unsigned short firstBom = 0;
