@@ -14,6 +14,18 @@ inline String::Type encodingFromByte(char byte)
   return static_cast<String::Type>(static_cast<unsigned char>(byte));
 }
 
+// A genre field that is an ID3v1 genre number (0..255), as TCON frames of
+// older writers refer to genres.
+inline bool isNumericGenre(const String &s, int *number)
+{
+  bool ok = false;
+  const int n = s.toInt(&ok);
+  if(!ok || n < 0 || n > 255)
+    return false;
+  *number = n;
+  return true;
+}
+
 // COMM and USLT share one body: encoding (1), language (3), then a
 // description and a text in that encoding, split at the first delimiter.
 // Bodies under 5 bytes change nothing; description and text change only

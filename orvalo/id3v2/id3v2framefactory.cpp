@@ -95,16 +95,6 @@ bool isValidFrameID(const ByteVector &id)
   return true;
 }
 
-bool isNumericGenre(const String &s, int *number)
-{
-  bool ok = false;
-  const int n = s.toInt(&ok);
-  if(!ok || n < 0 || n > 255)
-    return false;
-  *number = n;
-  return true;
-}
-
 // Old writers refer to ID3v1 genres by number, as in "(17)" or "(17)Rock";
 // "(RX)" and "(CR)" stand for Remix and Cover.  The codes are kept as
 // numbers unless the text behind them already names the genre.
@@ -341,8 +331,10 @@ void FrameFactory::rebuildAggregateFrames(Tag *tag) const
   if(!tag || tag->header()->majorVersion() >= 4)
     return;
 
+  // Version 2.2 names the date and time frames TDA and TIM.
+  const bool v22 = tag->header()->majorVersion() < 3;
   const FrameList &tdrcFrames = tag->frameList("TDRC");
-  const FrameList &tdatFrames = tag->frameList("TDAT");
+  const FrameList &tdatFrames = tag->frameList(v22 ? "TDA" : "TDAT");
   if(tdrcFrames.size() != 1 || tdatFrames.size() != 1)
     return;
 
@@ -355,7 +347,7 @@ void FrameFactory::rebuildAggregateFrames(Tag *tag) const
   // TDAT is DDMM, TIME is HHMM; the 2.4 form is yyyy-MM-ddTHH:mm.
   String text = tdrc->fieldList().front() + "-" + date.substr(2, 2) + "-" + date.substr(0, 2);
 
-  const FrameList &timeFrames = tag->frameList("TIME");
+  const FrameList &timeFrames = tag->frameList(v22 ? "TIM" : "TIME");
   String time;
   if(timeFrames.size() == 1 && unknownFrameText(timeFrames.front(), &time) && time.size() == 4)
     text += "T" + time.substr(0, 2) + ":" + time.substr(2, 2);

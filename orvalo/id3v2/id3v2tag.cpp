@@ -43,16 +43,6 @@ const Latin1StringHandler *defaultLatin1Handler()
 
 const Latin1StringHandler *currentLatin1Handler = nullptr;
 
-bool isNumericGenre(const String &s, int *number)
-{
-  bool ok = false;
-  const int n = s.toInt(&ok);
-  if(!ok || n < 0 || n > 255)
-    return false;
-  *number = n;
-  return true;
-}
-
 // A field count or text that starts with a number ("3/12") as unsigned;
 // negative numbers are no track or year.
 unsigned int leadingNumber(const String &s)
@@ -646,6 +636,12 @@ void Tag::read()
       break;
     const Header nextHeader(next);
     if(d->header.tagSize() + extra + nextHeader.completeTagSize() > 0xFFFFFFFFULL)
+      break;
+    // A header that claims more bytes than the file holds is no tag; taking
+    // its size would make a save replace the audio behind it.
+    const long long nextEnd = d->tagOffset + static_cast<long long>(extra) +
+                              d->header.completeTagSize() + nextHeader.completeTagSize();
+    if(nextEnd > file->length())
       break;
     extra += nextHeader.completeTagSize();
   }

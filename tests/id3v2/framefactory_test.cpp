@@ -295,21 +295,30 @@ TEST(FrameFactory, subclassesCanTranslateIdentifiers)
   EXPECT_EQ(String("Private title"), read.tag.title());
 }
 
-TEST(FrameFactory, rebuildsRecordingTimeFromVersion23Frames)
+TEST(FrameFactory, rebuildsRecordingTimeFromVersion22And23Frames)
 {
-  const ByteVector frames = frame23("TYER", latin1Text("2004")) + frame23("TDAT", latin1Text("1206")) +
-                            frame23("TIME", latin1Text("1030"));
-  ReadTag read(tag(3, frames));
-  const FrameList &tdrc = read.tag.frameList("TDRC");
-  ASSERT_EQ(1U, tdrc.size());
-  EXPECT_EQ(String("2004-06-12T10:30"), tdrc.front()->toString());
-  EXPECT_EQ(2004U, read.tag.year());
+  // Version 2.2 names the date and time frames TDA and TIM; neither is
+  // written back, so without the rebuild a save would lose them.
+  const ByteVector tags[] = {
+    tag(3, frame23("TYER", latin1Text("2004")) + frame23("TDAT", latin1Text("1206")) +
+             frame23("TIME", latin1Text("1030"))),
+    tag(2, frame22("TYE", latin1Text("2004")) + frame22("TDA", latin1Text("1206")) +
+             frame22("TIM", latin1Text("1030"))),
+  };
+  for(const ByteVector &data : tags) {
+    SCOPED_TRACE(int(data[3]));
+    ReadTag read(data);
+    const FrameList &tdrc = read.tag.frameList("TDRC");
+    ASSERT_EQ(1U, tdrc.size());
+    EXPECT_EQ(String("2004-06-12T10:30"), tdrc.front()->toString());
+    EXPECT_EQ(2004U, read.tag.year());
 
-  // TDAT and TIME are not written back.
-  const ByteVector rendered = read.tag.render();
-  EXPECT_NE(-1, rendered.find("TDRC"));
-  EXPECT_EQ(-1, rendered.find("TDAT"));
-  EXPECT_EQ(-1, rendered.find("TIME"));
+    // The date and time frames are not written back.
+    const ByteVector rendered = read.tag.render();
+    EXPECT_NE(-1, rendered.find("TDRC"));
+    EXPECT_EQ(-1, rendered.find("TDA"));
+    EXPECT_EQ(-1, rendered.find("TIM"));
+  }
 }
 
 TEST(FrameFactory, keepsBareYearWithoutDate)

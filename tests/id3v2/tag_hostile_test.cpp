@@ -66,6 +66,18 @@ TEST(ID3v2TagHostile, readsNothingBehindTheTag)
   EXPECT_TRUE(read.isEmpty());
 }
 
+TEST(ID3v2TagHostile, absorbsNoFollowingTagThatRunsPastTheFile)
+{
+  // A stray header behind the tag that claims more bytes than the file
+  // holds is no tag: counting it would make a save replace the audio.
+  const ByteVector first = tag(3, frame23("TIT2", latin1Text("Title")));
+  const ByteVector stray = tag(3, ByteVector()).mid(0, 6) + SynchData::fromUInt(100000);
+  MemoryFile file(first + stray + ByteVector(5000, '\xff'));
+  ID3v2::Tag read(&file, 0, FrameFactory::instance());
+  EXPECT_EQ(String("Title"), read.title());
+  EXPECT_EQ(first.size(), read.header()->completeTagSize());
+}
+
 TEST(ID3v2TagHostile, readsHundredThousandTinyFramesInLinearTime)
 {
   const unsigned int count = 100000;
