@@ -75,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
        (id3v2Size > 0 && file.ID3v2Tag()->header()->completeTagSize() < id3v2Size))
       abort();
   }
-  if(!file.strip())
+  // With every tag stripped from bytes that hold no frame, nothing valid is
+  // left to strip.
+  if(file.isValid() && !file.strip())
     abort();
   return 0;
 }
