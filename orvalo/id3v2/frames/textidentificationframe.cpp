@@ -190,9 +190,12 @@ void TextIdentificationFrame::parseFields(const ByteVector &data)
 
   d->fieldList.clear();
 
-  // A user text frame's first field is its description, which may be empty;
-  // skipping it would make the first value the description.
-  const bool keepsEmptyFirst = frameIDOf(this) == "TXXX";
+  // Empty fields are skipped where only their text counts.  Where their place
+  // counts they stay: the description of a user text frame (its first field),
+  // and every field of the role/name pairs of TIPL and TMCL, which would
+  // otherwise pair each name with the wrong role.
+  const bool keepsEmptyPairs = frameIDOf(this) == "TIPL" || frameIDOf(this) == "TMCL";
+  const bool keepsEmptyFirst = keepsEmptyPairs || frameIDOf(this) == "TXXX";
 
   // Later UTF-16 fields without byte-order mark take the byte order of the first.
   unsigned short firstBom = 0;
@@ -201,7 +204,7 @@ void TextIdentificationFrame::parseFields(const ByteVector &data)
     const bool isFirst = first;
     first = false;
     if(piece.isEmpty()) {
-      if(isFirst && keepsEmptyFirst)
+      if(keepsEmptyPairs || (isFirst && keepsEmptyFirst))
         d->fieldList.append(String());
       continue;
     }

@@ -177,6 +177,26 @@ TEST(TextIdentificationFrame, mapsInvolvedPeopleInPairs)
   EXPECT_EQ(StringList("TMCL"), tmcl.asProperties().unsupportedData());
 }
 
+TEST(TextIdentificationFrame, involvedPeopleKeepEmptyEntriesInTheirPairs)
+{
+  // An empty name must not pull the next role into its place.
+  const String::Type encodings[] = {String::Latin1, String::UTF16, String::UTF16BE, String::UTF8};
+  for(const char *id : {"TIPL", "TMCL"}) {
+    for(String::Type t : encodings) {
+      SCOPED_TRACE(std::string(id) + " " + std::to_string(t));
+      ID3v2::TextIdentificationFrame f(ByteVector(id), t);
+      f.setText(list({"producer", "", "mix", "M1"}));
+      ID3v2::TextIdentificationFrame back(f.render());
+      EXPECT_EQ(f.fieldList(), back.fieldList());
+    }
+  }
+
+  ID3v2::TextIdentificationFrame read(
+    frame("TIPL", bytes({3}) + text("PRODUCER") + bytes({0, 0}) + text("MIX") + bytes({0}) + text("M1")));
+  EXPECT_EQ(list({"PRODUCER", "", "MIX", "M1"}), read.fieldList());
+  EXPECT_EQ(StringList("M1"), read.asProperties()["MIXER"]);
+}
+
 TEST(TextIdentificationFrame, createsInvolvedPeopleFramesFromProperties)
 {
   PropertyMap m;
