@@ -1,6 +1,7 @@
 #include "orvalo/id3v2/id3v2frame.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "orvalo/core/bytevectorlist.h"
@@ -618,6 +619,19 @@ void Frame::Header::setData(const ByteVector &data, bool synchSafeInts)
   setData(data, synchSafeInts ? 4U : 3U);
 }
 
+namespace {
+
+// The identifier gets its own bytes, so that a kept identifier does not hold
+// the whole tag; they are copied into the storage it already has rather than
+// into a new vector per frame.
+void setFrameIDBytes(ByteVector &id, const ByteVector &data, unsigned int size)
+{
+  id.resize(size);
+  std::memcpy(id.data(), data.data(), size);
+}
+
+} // namespace
+
 void Frame::Header::setData(const ByteVector &data, unsigned int version)
 {
   d->version = version;
@@ -626,18 +640,14 @@ void Frame::Header::setData(const ByteVector &data, unsigned int version)
     // Identifier (3), size (3), no flags.
     if(data.size() < 3)
       return;
-    // Its own bytes, so that a kept identifier does not hold the whole tag;
-    // swapped in, not copied once more.
-    ByteVector id(data.data(), 3);
-    d->frameID.swap(id);
+    setFrameIDBytes(d->frameID, data, 3);
     d->frameSize = data.size() < v22HeaderSize ? 0 : data.toUInt(3, 3, true);
     return;
   }
 
   if(data.size() < 4)
     return;
-  ByteVector id(data.data(), 4);
-  d->frameID.swap(id);
+  setFrameIDBytes(d->frameID, data, 4);
 
   if(data.size() < v23HeaderSize) {
     d->frameSize = 0;
