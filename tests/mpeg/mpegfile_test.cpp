@@ -113,6 +113,28 @@ TEST(MPEGFile, readsTagBehindLeadingJunk)
   EXPECT_EQ(String("Behind junk"), f.ID3v2Tag()->title());
 }
 
+// A tag whose size claims more than the file holds would have a save replace
+// the audio behind it; the tag ends at the first frame instead.
+TEST(MPEGFile, tagSizePastTheEndOfTheFileKeepsTheAudio)
+{
+  const std::string good = fixture("id3v23.mp3");
+  const std::string audio = audioOf(good);
+  std::string damaged = good;
+  damaged.replace(6, 4, std::string("\x7f\x7f\x7f\x7f", 4));
+  auto copy = TestUtil::ScopedCopy::fromBytes(damaged, "damaged.mp3");
+  {
+    MPEG::File f(copy.c_str());
+    EXPECT_TRUE(f.hasID3v2Tag());
+    EXPECT_EQ(static_cast<long>(layoutOf(good).audioBegin), f.firstFrameOffset());
+    f.tag()->setTitle("Mended");
+    ASSERT_TRUE(f.save());
+  }
+  const std::string saved = copy.contents();
+  EXPECT_TRUE(sameBytes(audio, audioOf(saved)));
+  MPEG::File f(copy.c_str());
+  EXPECT_EQ(String("Mended"), f.tag()->title());
+}
+
 TEST(MPEGFile, noTagBehindAFrameAtTheStart)
 {
   // An ID3v2 tag after the audio is not looked for: the file starts with a frame.
