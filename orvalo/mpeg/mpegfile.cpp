@@ -338,7 +338,9 @@ long MPEG::File::firstFrameOffset()
 
 long MPEG::File::nextFrameOffset(long position)
 {
-  if(position < 0)
+  // A seek beyond what the stream can reach fails and would leave the reads
+  // where the stream happened to be.
+  if(position < 0 || position >= length())
     return -1;
 
   for(unsigned int scanLength = firstScanLength;; scanLength = grown(scanLength)) {
@@ -365,6 +367,9 @@ long MPEG::File::nextFrameOffset(long position)
 
 long MPEG::File::previousFrameOffset(long position)
 {
+  // Nothing lies behind the end; starting there spares a walk through empty
+  // blocks and seeks beyond what the stream can reach.
+  position = std::min(position, length());
   // Both sync bytes lie in front of the starting position; the header check
   // itself may read past it.
   const long limit = position;

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace Orvalo;
 using MpegTest::audioOf;
 using MpegTest::bytes;
@@ -211,6 +213,14 @@ TEST(MPEGFile, frameSearchesReturnFrameStartsAndEnds)
   const MPEG::Header lastHeader(&f, last, false);
   ASSERT_TRUE(lastHeader.isValid());
   EXPECT_EQ(f.length(), last + lastHeader.frameLength());
+
+  // Positions past the end see no more bytes than the end itself, however
+  // far out they are.
+  const long end = f.length();
+  for(long beyond : { end + 1, end + 100000000L, LONG_MAX }) {
+    EXPECT_EQ(-1, f.nextFrameOffset(beyond)) << beyond;
+    EXPECT_EQ(last, f.previousFrameOffset(beyond)) << beyond;
+  }
 }
 
 // The searches decide most candidates from the block they read; they must
