@@ -143,6 +143,38 @@ TEST(MPEGProperties, xingWithoutFramesFallsBackToConstantBitrate)
   EXPECT_EQ(78, f.audioProperties()->lengthInMilliseconds());
 }
 
+// The flags come from the first frame; lame sets them on request (-p -c -o)
+// and by default marks its frames original, without CRCs.
+TEST(MPEGProperties, headerFlagsOfRealFiles)
+{
+  const struct {
+    const char *fixture;
+    bool protection;
+    bool copyrighted;
+    bool original;
+    MPEG::Header::ChannelMode mode;
+  } cases[] = {
+    { "cbr.mp3", false, false, true, MPEG::Header::JointStereo },
+    { "dual-crc-copyright.mp3", true, true, false, MPEG::Header::DualChannel },
+  };
+  for(const auto &c : cases) {
+    MPEG::File f(TestUtil::dataPath(std::string("mpeg/") + c.fixture).c_str());
+    const MPEG::Properties *p = f.audioProperties();
+    ASSERT_NE(nullptr, p) << c.fixture;
+    EXPECT_EQ(c.protection, p->protectionEnabled()) << c.fixture;
+    EXPECT_EQ(c.copyrighted, p->isCopyrighted()) << c.fixture;
+    EXPECT_EQ(c.original, p->isOriginal()) << c.fixture;
+    EXPECT_EQ(c.mode, p->channelMode()) << c.fixture;
+    EXPECT_EQ(2, p->channels()) << c.fixture;
+  }
+  // 44 frames of 576 samples at 24000 Hz (ffprobe: 1.056 s, 65.5 kbit/s).
+  MPEG::File f(TestUtil::dataPath("mpeg/dual-crc-copyright.mp3").c_str());
+  EXPECT_EQ(1056, f.audioProperties()->lengthInMilliseconds());
+  EXPECT_EQ(65, f.audioProperties()->bitrate());
+  EXPECT_EQ(24000, f.audioProperties()->sampleRate());
+  EXPECT_EQ(MPEG::Header::Mpeg2, f.audioProperties()->version());
+}
+
 TEST(MPEGProperties, hugeXingCountsDoNotOverflow)
 {
   ByteVectorStream stream(bytes(framesWithXing(3, 0xFFFFFFFFu)));

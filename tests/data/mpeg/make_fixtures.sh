@@ -25,6 +25,9 @@ lame --quiet -V 7 --resample 44.1 -m s "$tmp/stereo.wav" vbr-xing.mp3
 lame --quiet --resample 22.05 -b 32 -m j "$tmp/stereo.wav" mpeg2-22050.mp3
 # MPEG-2.5 Layer III at 8000 Hz, mono.
 lame --quiet --resample 8 -b 8 -m m "$tmp/mono.wav" mpeg25-8000.mp3
+# MPEG-2 Layer III at 24000 Hz, dual channel, with CRCs, marked copyrighted
+# and not original (lame's Info frame first).
+lame --quiet --resample 24 -b 64 -m d -p -c -o "$tmp/stereo.wav" dual-crc-copyright.mp3
 # MPEG-1 Layer II at 32000 Hz, stereo, by ffmpeg (no VBR header).
 ff -i "$tmp/stereo.wav" -ar 32000 -c:a mp2 -b:a 64k -f mp2 layer2.mp2
 # MPEG-2 Layer II at 24000 Hz, mono.
