@@ -72,7 +72,7 @@ FileRef reopen(const File *model, IOStream *stream)
 }
 
 // The MPEG frames of a file, from the first frame to the end of the last.
-// False when the last frame runs into the end tags: then which bytes are
+// False when a frame lies in or runs into the end tags: then which bytes are
 // audio is not clear (a frame counts as valid when the bytes behind it look
 // like a frame header, and those are tag bytes that the save rewrites).
 bool mpegAudio(MPEG::File *file, const ByteVector &bytes, ByteVector *frames)
@@ -84,7 +84,7 @@ bool mpegAudio(MPEG::File *file, const ByteVector &bytes, ByteVector *frames)
     tail -= 128;
   if(file->hasAPETag())
     tail -= static_cast<long>(file->APETag()->footer()->completeTagSize());
-  if(end > tail)
+  if(end > tail || first >= tail)
     return false;
   if(first >= 0 && end > first)
     *frames = bytes.mid(static_cast<unsigned int>(first), static_cast<unsigned int>(end - first));
