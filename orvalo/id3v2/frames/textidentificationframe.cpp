@@ -232,6 +232,12 @@ void TextIdentificationFrame::parseFields(const ByteVector &data)
       d->fieldList.append(String(piece, d->textEncoding));
     }
   }
+
+  // An empty last name goes with the trailing zeros trimmed above; without
+  // it the last role would pair with nothing and be dropped on the next save.
+  const bool zerosTrimmed = last + 1 < data.size();
+  if(keepsEmptyPairs && zerosTrimmed && d->fieldList.size() % 2 != 0)
+    d->fieldList.append(String());
 }
 
 ByteVector TextIdentificationFrame::renderFields() const

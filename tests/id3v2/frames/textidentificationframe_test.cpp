@@ -188,6 +188,10 @@ TEST(TextIdentificationFrame, involvedPeopleKeepEmptyEntriesInTheirPairs)
       f.setText(list({"producer", "", "mix", "M1"}));
       ID3v2::TextIdentificationFrame back(f.render());
       EXPECT_EQ(f.fieldList(), back.fieldList());
+      // An empty last name ends the frame in zeros, which read as padding.
+      f.setText(list({"producer", "P1", "mix", ""}));
+      ID3v2::TextIdentificationFrame emptyLast(f.render());
+      EXPECT_EQ(f.fieldList(), emptyLast.fieldList());
     }
   }
 
