@@ -6,8 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "fuzzutil.h"
+#include "orvalo/core/audioproperties.h"
 #include "orvalo/core/bytevectorstream.h"
 #include "orvalo/core/file.h"
 #include "orvalo/core/propertymap.h"
@@ -18,35 +19,15 @@ using namespace Orvalo;
 
 namespace {
 
-class NamedStream : public ByteVectorStream
-{
-public:
-  NamedStream(const ByteVector &data, const std::string &name)
-    : ByteVectorStream(data), m_name(name) {}
-  const char *name() const override { return m_name.c_str(); }
-
-private:
-  std::string m_name;
-};
-
 void readAll(const FileRef &ref)
 {
-  if(Tag *tag = ref.tag()) {
-    tag->title();
-    tag->artist();
-    tag->album();
-    tag->comment();
-    tag->genre();
-    tag->year();
-    tag->track();
-  }
+  FuzzUtil::readTag(ref);
   if(AudioProperties *properties = ref.audioProperties()) {
     properties->lengthInMilliseconds();
     properties->bitrate();
     properties->sampleRate();
     properties->channels();
   }
-  ref.properties();
 }
 
 } // namespace
@@ -56,17 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   if(size < 1 || size > (1U << 22))
     return 0;
 
-  static const std::vector<std::string> extensions = [] {
-    std::vector<std::string> list;
-    for(const String &e : FileRef::defaultFileExtensions())
-      list.push_back(e.to8Bit());
-    return list;
-  }();
-  std::string name = "fuzz";
-  if(data[0] < extensions.size())
-    name += "." + extensions[data[0]];
-
-  NamedStream stream(ByteVector(reinterpret_cast<const char *>(data) + 1,
+  const std::string name = FuzzUtil::nameFor(data[0]);
+  FuzzUtil::NamedStream stream(ByteVector(reinterpret_cast<const char *>(data) + 1,
                                 static_cast<unsigned int>(size - 1)), name);
   FileRef ref(&stream);
   readAll(ref);
@@ -75,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
   ref.tag()->setTitle(String("fuzz"));
   if(ref.save()) {
-    NamedStream saved(*stream.data(), name);
+    FuzzUtil::NamedStream saved(*stream.data(), name);
     readAll(FileRef(&saved));
   }
   return 0;

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
+#include "fuzzutil.h"
 #include "orvalo/ape/apefooter.h"
 #include "orvalo/ape/apetag.h"
 #include "orvalo/core/audioproperties.h"
@@ -25,16 +25,6 @@
 using namespace Orvalo;
 
 namespace {
-
-class NamedStream : public ByteVectorStream
-{
-public:
-  NamedStream(const ByteVector &data, const std::string &name) : ByteVectorStream(data), m_name(name) {}
-  const char *name() const override { return m_name.c_str(); }
-
-private:
-  std::string m_name;
-};
 
 // The length is left out: with a tag that hides where the audio ends (a
 // frame header in front of it whose successor check reads tag bytes), the
@@ -91,20 +81,6 @@ bool mpegAudio(MPEG::File *file, const ByteVector &bytes, ByteVector *frames)
   return true;
 }
 
-void readAll(const FileRef &ref)
-{
-  if(const Tag *tag = ref.tag()) {
-    tag->title();
-    tag->artist();
-    tag->album();
-    tag->comment();
-    tag->genre();
-    tag->year();
-    tag->track();
-  }
-  ref.properties();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -112,22 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   if(size < 2 || size > (1U << 20))
     return 0;
 
-  static const std::vector<std::string> extensions = [] {
-    std::vector<std::string> list;
-    for(const String &e : FileRef::defaultFileExtensions())
-      list.push_back(e.to8Bit());
-    return list;
-  }();
-  std::string name = "fuzz";
-  if(data[0] < extensions.size())
-    name += "." + extensions[data[0]];
-
-  NamedStream stream(ByteVector(reinterpret_cast<const char *>(data) + 1, static_cast<unsigned int>(size - 1)),
-                     name);
+  const std::string name = FuzzUtil::nameFor(data[0]);
+  FuzzUtil::NamedStream stream(
+      ByteVector(reinterpret_cast<const char *>(data) + 1, static_cast<unsigned int>(size - 1)), name);
   FileRef ref(&stream);
   if(ref.isNull() || !ref.tag())
     return 0;
-  readAll(ref);
+  FuzzUtil::readTag(ref);
   const Audio audio = audioOf(ref);
   MPEG::File *mpeg = dynamic_cast<MPEG::File *>(ref.file());
   ByteVector frames;
@@ -153,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   if(!ref.save())
     abort();
 
-  NamedStream savedStream(*stream.data(), name);
+  FuzzUtil::NamedStream savedStream(*stream.data(), name);
   const FileRef saved = reopen(ref.file(), &savedStream);
   if(saved.isNull() || !saved.tag())
     abort();
