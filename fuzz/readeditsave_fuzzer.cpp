@@ -21,6 +21,7 @@
 #include "orvalo/fileref/fileref.h"
 #include "orvalo/id3v2/id3v2framefactory.h"
 #include "orvalo/mpeg/mpegfile.h"
+#include "orvalo/mpeg/mpegheader.h"
 
 using namespace Orvalo;
 
@@ -61,10 +62,12 @@ FileRef reopen(const File *model, IOStream *stream)
   return FileRef(stream);
 }
 
-// The MPEG frames of a file, from the first frame to the end of the last.
+// The MPEG frames of a file, from the first frame to the start of the last.
 // False when a frame lies in or runs into the end tags: then which bytes are
 // audio is not clear (a frame counts as valid when the bytes behind it look
-// like a frame header, and those are tag bytes that the save rewrites).
+// like a frame header, and those are tag bytes that the save rewrites; a last
+// frame longer than the bytes before the tag is cut short, and the tag owns
+// the overlap).
 bool mpegAudio(MPEG::File *file, const ByteVector &bytes, ByteVector *frames)
 {
   const long first = file->firstFrameOffset();
@@ -76,6 +79,11 @@ bool mpegAudio(MPEG::File *file, const ByteVector &bytes, ByteVector *frames)
     tail -= static_cast<long>(file->APETag()->footer()->completeTagSize());
   if(end > tail || first >= tail)
     return false;
+  if(end >= 0 && tail < static_cast<long>(bytes.size())) {
+    const MPEG::Header last(file, end, false);
+    if(last.isValid() && end + last.frameLength() > tail)
+      return false;
+  }
   if(first >= 0 && end > first)
     *frames = bytes.mid(static_cast<unsigned int>(first), static_cast<unsigned int>(end - first));
   return true;
