@@ -65,7 +65,7 @@ FileRef reopen(const File *model, IOStream *stream)
 // The MPEG frames of a file, from the first frame to the start of the last.
 // False when a frame lies in or runs into the end tags: then which bytes are
 // audio is not clear (a frame counts as valid when the bytes behind it look
-// like a frame header, and those are tag bytes that the save rewrites; a last
+// like a frame header, and those are tag bytes that the save rewrites; a
 // frame longer than the bytes before the tag is cut short, and the tag owns
 // the overlap).
 bool mpegAudio(MPEG::File *file, const ByteVector &bytes, ByteVector *frames)
@@ -79,11 +79,14 @@ bool mpegAudio(MPEG::File *file, const ByteVector &bytes, ByteVector *frames)
     tail -= static_cast<long>(file->APETag()->footer()->completeTagSize());
   if(end > tail || first >= tail)
     return false;
-  if(end >= 0 && tail < static_cast<long>(bytes.size())) {
-    const MPEG::Header last(file, end, false);
-    if(last.isValid() && end + last.frameLength() > tail)
+  const auto runsIntoTail = [&](long offset) {
+    if(offset < 0 || tail == static_cast<long>(bytes.size()))
       return false;
-  }
+    const MPEG::Header header(file, offset, false);
+    return header.isValid() && offset + header.frameLength() > tail;
+  };
+  if(runsIntoTail(first) || runsIntoTail(end))
+    return false;
   if(first >= 0 && end > first)
     *frames = bytes.mid(static_cast<unsigned int>(first), static_cast<unsigned int>(end - first));
   return true;
