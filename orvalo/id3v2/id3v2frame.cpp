@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "orvalo/core/bytevectorlist.h"
 #include "orvalo/core/stringlist.h"
 #include "orvalo/core/zlibinflate_p.h"
 #include "orvalo/id3v2/frames/commentsframe.h"
@@ -125,6 +124,16 @@ String recordingTime(const String &value)
 
 } // namespace
 
+const ByteVector &textDelimiterOf(String::Type t)
+{
+  // Read for every text field: made once, shared afterwards.
+  static const ByteVector wide(2, 0);
+  static const ByteVector narrow(1, 0);
+  if(t == String::UTF16 || t == String::UTF16BE || t == String::UTF16LE)
+    return wide;
+  return narrow;
+}
+
 ////////////////////////////////////////////////////////////////////////////////
 // Language, description and text (COMM, USLT)
 ////////////////////////////////////////////////////////////////////////////////
@@ -138,19 +147,28 @@ void parseLanguageText(const ByteVector &data, String::Type &encoding, ByteVecto
   encoding = encodingFromByte(data[0]);
   language = data.mid(1, 3);
 
+  // The description ends at the first delimiter; the text is the rest and
+  // must not be empty.
+  const unsigned int descriptionStart = 4;
   const int alignment = (encoding == String::Latin1 || encoding == String::UTF8) ? 1 : 2;
-  const ByteVectorList pieces =
-    ByteVectorList::split(data.mid(4), Frame::textDelimiter(encoding), alignment, 2);
-  if(pieces.size() != 2)
+  const ByteVector &delimiter = textDelimiterOf(encoding);
+  const int end = data.find(delimiter, descriptionStart, alignment);
+  if(end < 0)
+    return;
+  const unsigned int textStart = static_cast<unsigned int>(end) + delimiter.size();
+  if(textStart >= data.size())
     return;
 
+  const ByteVector descriptionBytes =
+    data.mid(descriptionStart, static_cast<unsigned int>(end) - descriptionStart);
+  const ByteVector textBytes = data.mid(textStart);
   if(encoding == String::Latin1) {
-    description = Tag::latin1StringHandler()->parse(pieces.front());
-    text = Tag::latin1StringHandler()->parse(pieces.back());
+    description = Tag::latin1StringHandler()->parse(descriptionBytes);
+    text = Tag::latin1StringHandler()->parse(textBytes);
   }
   else {
-    description = String(pieces.front(), encoding);
-    text = String(pieces.back(), encoding);
+    description = String(descriptionBytes, encoding);
+    text = String(textBytes, encoding);
   }
 }
 
@@ -321,12 +339,7 @@ Frame::Header *Frame::header() const
 
 ByteVector Frame::textDelimiter(String::Type t)
 {
-  // Read for every text field: made once, shared afterwards.
-  static const ByteVector wide(2, 0);
-  static const ByteVector narrow(1, 0);
-  if(t == String::UTF16 || t == String::UTF16BE || t == String::UTF16LE)
-    return wide;
-  return narrow;
+  return textDelimiterOf(t);
 }
 
 PropertyMap Frame::asProperties() const
@@ -517,31 +530,33 @@ ByteVector Frame::fieldData(const ByteVector &frameData) const
     return ByteVector();
 
   // Never reach behind the frame: the data may run on to the end of the tag.
-  const ByteVector body =
+  // The body is cut once; most frames carry no flag bytes and it is their
+  // content as it stands.
+  ByteVector content =
     frameData.mid(headerSize, std::min<unsigned int>(h->frameSize(), frameData.size() - headerSize));
 
   // An encrypted body cannot be decoded; it is kept whole, flag bytes
   // included, so that it can be written back as it was.
   if(h->encryption())
-    return body;
+    return content;
 
-  const FrameExtras::Extras extras = FrameExtras::read(body, h->version(), FrameExtras::flagsOf(h));
-  if(extras.size >= body.size())
+  const FrameExtras::Extras extras =
+    FrameExtras::read(content, h->version(), FrameExtras::flagsOf(h));
+  if(extras.size >= content.size())
     return ByteVector();
-
-  const ByteVector content = body.mid(extras.size);
 
   if(h->compression()) {
     // A stated length that differs from what inflates is accepted.
+    const ByteVector compressed = content.mid(extras.size);
     const unsigned long long bound =
-      static_cast<unsigned long long>(content.size()) * maxInflationRatio + inflationSlack;
+      static_cast<unsigned long long>(compressed.size()) * maxInflationRatio + inflationSlack;
     const unsigned int maxSize = static_cast<unsigned int>(
       std::min<unsigned long long>(bound, zlib::maxDecompressedSize));
-    return zlib::decompress(content, maxSize);
+    return zlib::decompress(compressed, maxSize);
   }
 
-  if(extras.hasLength)
-    return content.mid(0, extras.length);
+  if(extras.size > 0 || extras.hasLength)
+    content = content.mid(extras.size, extras.hasLength ? extras.length : content.size());
 
   return content;
 }
@@ -552,7 +567,7 @@ String Frame::readStringField(const ByteVector &data, String::Type encoding, int
   if(start < 0 || static_cast<unsigned int>(start) >= data.size())
     return String();
 
-  const ByteVector delimiter = textDelimiter(encoding);
+  const ByteVector &delimiter = textDelimiterOf(encoding);
   const int end = data.find(delimiter, start, delimiter.size());
   if(end < start)
     return String();

@@ -14,6 +14,10 @@ inline String::Type encodingFromByte(char byte)
   return static_cast<String::Type>(static_cast<unsigned char>(byte));
 }
 
+// The zero byte or bytes that end a text field in \a t; the same vector
+// for every call, so that readers need not copy it per field.
+const ByteVector &textDelimiterOf(String::Type t);
+
 // A genre field that is an ID3v1 genre number (0..255), as TCON frames of
 // older writers refer to genres.
 inline bool isNumericGenre(const String &s, int *number)

@@ -281,7 +281,7 @@ Frame *FrameFactory::createFrame(const ByteVector &origData, const Header *tagHe
   Frame::Header *header = new Frame::Header(origData, version);
   const unsigned int headerSize = Frame::Header::size(version);
   const unsigned int frameSize = header->frameSize();
-  ByteVector frameID = header->frameID();
+  const ByteVector &frameID = frameIDOf(header);
 
   if(frameID.size() != (version < 3 ? 3U : 4U) ||
      (header->dataLengthIndicator() ? frameSize <= 4 : frameSize == 0) ||
@@ -291,15 +291,18 @@ Frame *FrameFactory::createFrame(const ByteVector &origData, const Header *tagHe
   }
 
   // Some 2.3 writers keep a 2.2 identifier and pad it with a zero byte.
+  // Such an identifier is checked as the three bytes it has, before it is
+  // translated.
+  bool validID = isValidFrameID(frameID);
   if(version == 3 && frameID.at(3) == '\0') {
-    frameID = frameID.mid(0, 3);
-    header->setFrameID(frameID);
+    header->setFrameID(frameID.mid(0, 3));
+    validID = isValidFrameID(frameID);
     header->setVersion(2);
     updateFrame(header);
     header->setVersion(3);
   }
 
-  if(!isValidFrameID(frameID)) {
+  if(!validID) {
     delete header;
     return nullptr;
   }

@@ -193,27 +193,32 @@ Tag::~Tag()
   delete d;
 }
 
+// The getters' identifiers are made once: a library scan asks every tag.
 String Tag::title() const
 {
-  const FrameList &frames = frameList("TIT2");
+  static const ByteVector id("TIT2", 4);
+  const FrameList &frames = frameList(id);
   return frames.isEmpty() ? String() : frames.front()->toString();
 }
 
 String Tag::artist() const
 {
-  const FrameList &frames = frameList("TPE1");
+  static const ByteVector id("TPE1", 4);
+  const FrameList &frames = frameList(id);
   return frames.isEmpty() ? String() : frames.front()->toString();
 }
 
 String Tag::album() const
 {
-  const FrameList &frames = frameList("TALB");
+  static const ByteVector id("TALB", 4);
+  const FrameList &frames = frameList(id);
   return frames.isEmpty() ? String() : frames.front()->toString();
 }
 
 String Tag::comment() const
 {
-  const FrameList &frames = frameList("COMM");
+  static const ByteVector id("COMM", 4);
+  const FrameList &frames = frameList(id);
   if(frames.isEmpty())
     return String();
   // The comment without description is the main one.
@@ -227,7 +232,8 @@ String Tag::comment() const
 
 String Tag::genre() const
 {
-  const FrameList &frames = frameList("TCON");
+  static const ByteVector id("TCON", 4);
+  const FrameList &frames = frameList(id);
   const TextIdentificationFrame *frame =
     frames.isEmpty() ? nullptr : dynamic_cast<const TextIdentificationFrame *>(frames.front());
   if(!frame)
@@ -248,13 +254,15 @@ String Tag::genre() const
 
 unsigned int Tag::year() const
 {
-  const FrameList &frames = frameList("TDRC");
+  static const ByteVector id("TDRC", 4);
+  const FrameList &frames = frameList(id);
   return frames.isEmpty() ? 0 : leadingNumber(frames.front()->toString().substr(0, 4));
 }
 
 unsigned int Tag::track() const
 {
-  const FrameList &frames = frameList("TRCK");
+  static const ByteVector id("TRCK", 4);
+  const FrameList &frames = frameList(id);
   return frames.isEmpty() ? 0 : leadingNumber(frames.front()->toString());
 }
 

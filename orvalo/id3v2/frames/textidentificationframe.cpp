@@ -1,6 +1,5 @@
 #include "orvalo/id3v2/frames/textidentificationframe.h"
 
-#include "orvalo/core/bytevectorlist.h"
 #include "orvalo/id3v1/id3v1genres.h"
 #include "orvalo/id3v2/id3v2frame_p.h"
 #include "orvalo/id3v2/id3v2tag.h"
@@ -185,8 +184,8 @@ void TextIdentificationFrame::parseFields(const ByteVector &data)
     --last;
   const unsigned int fieldsSize = (last + alignment - 1) / alignment * alignment;
 
-  const ByteVectorList pieces =
-    ByteVectorList::split(data.mid(1, fieldsSize), textDelimiter(d->textEncoding), alignment);
+  const ByteVector fields = data.mid(1, fieldsSize);
+  const ByteVector &delimiter = textDelimiterOf(d->textEncoding);
 
   d->fieldList.clear();
 
@@ -200,7 +199,14 @@ void TextIdentificationFrame::parseFields(const ByteVector &data)
   // Later UTF-16 fields without byte-order mark take the byte order of the first.
   unsigned short firstBom = 0;
   bool first = true;
-  for(const auto &piece : pieces) {
+  // Fields are separated by a delimiter; one at the very end adds no field.
+  unsigned int start = 0;
+  while(start < fields.size()) {
+    const int found = fields.find(delimiter, start, alignment);
+    const unsigned int end = found < 0 ? fields.size() : static_cast<unsigned int>(found);
+    const ByteVector piece = fields.mid(start, end - start);
+    start = end + delimiter.size();
+
     const bool isFirst = first;
     first = false;
     if(piece.isEmpty()) {
