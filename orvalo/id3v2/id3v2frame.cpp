@@ -349,6 +349,11 @@ PropertyMap Frame::asProperties() const
   return m;
 }
 
+void Frame::addProperties(PropertyMap &properties) const
+{
+  properties.merge(asProperties());
+}
+
 String Frame::frameIDToKey(const ByteVector &id)
 {
   const char *lookup = nullptr;

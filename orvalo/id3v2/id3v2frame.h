@@ -117,6 +117,13 @@ private:
   Frame(const Frame &) = delete;
   Frame &operator=(const Frame &) = delete;
 
+  // Adds the entries of asProperties() to \a properties, as merging them
+  // would.  Tag::properties() gathers a tag this way; the frames that make
+  // up most tags (text, comment, lyrics) add their entry directly instead of
+  // building a map each.  A class derived from one of those that maps to
+  // other entries overrides this as well as asProperties().
+  virtual void addProperties(PropertyMap &properties) const;
+
   class FramePrivate;
   FramePrivate *d;
 };

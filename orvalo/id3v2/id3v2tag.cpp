@@ -346,7 +346,7 @@ PropertyMap Tag::properties() const
 {
   PropertyMap properties;
   for(const Frame *frame : d->frameList)
-    properties.merge(frame->asProperties());
+    frame->addProperties(properties);
   return properties;
 }
 

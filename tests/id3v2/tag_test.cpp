@@ -1,7 +1,9 @@
 #include "orvalo/core/propertymap.h"
+#include "orvalo/id3v2/frames/attachedpictureframe.h"
 #include "orvalo/id3v2/frames/commentsframe.h"
 #include "orvalo/id3v2/frames/textidentificationframe.h"
 #include "orvalo/id3v2/frames/unknownframe.h"
+#include "orvalo/id3v2/frames/unsynchronizedlyricsframe.h"
 #include "orvalo/id3v2/frames/urllinkframe.h"
 #include "orvalo/id3v2/id3v2extendedheader.h"
 #include "orvalo/id3v2/id3v2framefactory.h"
@@ -381,6 +383,54 @@ TEST(ID3v2Tag, mapsFramesToProperties)
   EXPECT_EQ(strings({ "id" }), properties["MUSICBRAINZ_ALBUMID"]);
   EXPECT_EQ(strings({ "UNKNOWN/XYZ1" }), properties.unsupportedData());
   EXPECT_EQ(4U, properties.size());
+}
+
+// The tag's map is built without a map per frame; it must still be what
+// merging every frame's own map in tag order gives, unsupported data included.
+TEST(ID3v2Tag, propertiesAreTheFramesMapsMergedInTagOrder)
+{
+  ID3v2::Tag tag;
+  tag.addFrame(textFrame("TPE1", strings({ "A", "B" })));
+  tag.addFrame(textFrame("TCON", strings({ "17", "Jazz" })));
+  tag.addFrame(textFrame("TDRC", strings({ "2004-06-12T10:30" })));
+  tag.addFrame(textFrame("TXYZ", strings({ "no key" })));
+  tag.addFrame(textFrame("TIPL", strings({ "PRODUCER", "P1,P2", "MIX", "M" })));
+  // An unknown role makes the whole frame unsupported, not just its pair.
+  tag.addFrame(textFrame("TIPL", strings({ "ENGINEER", "E", "ROADIE", "R" })));
+  tag.addFrame(textFrame("TMCL", strings({ "piano", "Q" })));
+  tag.addFrame(textFrame("TPE1", strings({ "C" })));
+  UserTextIdentificationFrame *user = new UserTextIdentificationFrame(String::Latin1);
+  user->setDescription("Mood");
+  user->setText(strings({ "calm", "slow" }));
+  tag.addFrame(user);
+  for(const char *description : { "", "Comment", "Note" }) {
+    CommentsFrame *comment = new CommentsFrame(String::Latin1);
+    comment->setDescription(description);
+    comment->setText(String("c:") + description);
+    tag.addFrame(comment);
+  }
+  for(const char *description : { "", "Verse" }) {
+    UnsynchronizedLyricsFrame *lyrics = new UnsynchronizedLyricsFrame(String::Latin1);
+    lyrics->setDescription(description);
+    lyrics->setText(String("l:") + description);
+    tag.addFrame(lyrics);
+  }
+  UserUrlLinkFrame *link = new UserUrlLinkFrame(String::Latin1);
+  link->setDescription("Shop");
+  link->setUrl("http://example.org/");
+  tag.addFrame(link);
+  tag.addFrame(new AttachedPictureFrame());
+  tag.addFrame(FrameFactory::instance()->createFrame(frame24("XYZ1", ByteVector("data")), 4U));
+
+  PropertyMap merged;
+  for(const Frame *frame : tag.frameList())
+    merged.merge(frame->asProperties());
+
+  const PropertyMap properties = tag.properties();
+  EXPECT_EQ(merged, properties) << properties.toString();
+  EXPECT_EQ(merged.unsupportedData(), properties.unsupportedData());
+  EXPECT_EQ(strings({ "A", "B", "C" }), properties["ARTIST"]);
+  EXPECT_EQ(strings({ "TXYZ", "TIPL", "APIC", "UNKNOWN/XYZ1" }), properties.unsupportedData());
 }
 
 TEST(ID3v2Tag, setPropertiesChangesOnlyWhatDiffers)

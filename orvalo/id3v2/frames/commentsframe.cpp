@@ -89,12 +89,17 @@ void CommentsFrame::setTextEncoding(String::Type encoding)
 PropertyMap CommentsFrame::asProperties() const
 {
   PropertyMap m;
+  CommentsFrame::addProperties(m);
+  return m;
+}
+
+void CommentsFrame::addProperties(PropertyMap &properties) const
+{
   const String key = d->description.upper();
   if(key.isEmpty() || key == "COMMENT")
-    m.insert("COMMENT", StringList(d->text));
+    properties.insert("COMMENT", StringList(d->text));
   else
-    m.insert(commentPrefix + key, StringList(d->text));
-  return m;
+    properties.insert(commentPrefix + key, StringList(d->text));
 }
 
 CommentsFrame *CommentsFrame::findByDescription(const Tag *tag, const String &description)

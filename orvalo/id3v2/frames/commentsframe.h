@@ -51,6 +51,8 @@ protected:
   ByteVector renderFields() const override;
 
 private:
+  void addProperties(PropertyMap &properties) const override;
+
   class CommentsFramePrivate;
   CommentsFramePrivate *d;
 };

@@ -101,9 +101,26 @@ PropertyMap TextIdentificationFrame::asProperties() const
   if(id == "TMCL")
     return makeTMCLProperties();
 
+  PropertyMap m;
+  TextIdentificationFrame::addProperties(m);
+  return m;
+}
+
+void TextIdentificationFrame::addProperties(PropertyMap &properties) const
+{
+  const ByteVector &id = frameIDOf(this);
+  // A role that maps to nothing turns the whole frame into unsupported
+  // data, so the involved people are gathered before they are added.
+  if(id == "TIPL" || id == "TMCL") {
+    properties.merge(asProperties());
+    return;
+  }
+
   const String key = frameIDToKey(id);
-  if(key.isEmpty())
-    return unsupportedFrame(id);
+  if(key.isEmpty()) {
+    properties.unsupportedData().append(String(id, String::Latin1));
+    return;
+  }
 
   StringList values = d->fieldList;
   if(key == "GENRE") {
@@ -123,9 +140,7 @@ PropertyMap TextIdentificationFrame::asProperties() const
     }
   }
 
-  PropertyMap m;
-  m.insert(key, values);
-  return m;
+  properties.insert(key, values);
 }
 
 TextIdentificationFrame *TextIdentificationFrame::createTIPLFrame(const PropertyMap &properties)
@@ -385,6 +400,13 @@ void UserTextIdentificationFrame::setText(const StringList &fields)
 
 PropertyMap UserTextIdentificationFrame::asProperties() const
 {
+  PropertyMap m;
+  UserTextIdentificationFrame::addProperties(m);
+  return m;
+}
+
+void UserTextIdentificationFrame::addProperties(PropertyMap &properties) const
+{
   const StringList fields = fieldList();
   const String key = txxxToKey(description());
 
@@ -394,9 +416,7 @@ PropertyMap UserTextIdentificationFrame::asProperties() const
       values.append(*it);
   }
 
-  PropertyMap m;
-  m.insert(key, values);
-  return m;
+  properties.insert(key, values);
 }
 
 UserTextIdentificationFrame *UserTextIdentificationFrame::find(const Tag *tag,

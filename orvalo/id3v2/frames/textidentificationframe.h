@@ -67,6 +67,8 @@ protected:
   PropertyMap makeTMCLProperties() const;
 
 private:
+  void addProperties(PropertyMap &properties) const override;
+
   class TextIdentificationFramePrivate;
   TextIdentificationFramePrivate *d;
 };
@@ -107,6 +109,7 @@ protected:
   UserTextIdentificationFrame(const ByteVector &data, Header *h);
 
 private:
+  void addProperties(PropertyMap &properties) const override;
   void checkFields();
 
   class UserTextIdentificationFramePrivate;

@@ -86,12 +86,17 @@ void UnsynchronizedLyricsFrame::setTextEncoding(String::Type encoding)
 PropertyMap UnsynchronizedLyricsFrame::asProperties() const
 {
   PropertyMap map;
+  UnsynchronizedLyricsFrame::addProperties(map);
+  return map;
+}
+
+void UnsynchronizedLyricsFrame::addProperties(PropertyMap &properties) const
+{
   const String key = d->description.upper();
   if(key.isEmpty() || key == "LYRICS")
-    map.insert("LYRICS", d->text);
+    properties.insert("LYRICS", d->text);
   else
-    map.insert(lyricsPrefix + key, d->text);
-  return map;
+    properties.insert(lyricsPrefix + key, d->text);
 }
 
 UnsynchronizedLyricsFrame *UnsynchronizedLyricsFrame::findByDescription(const Tag *tag,

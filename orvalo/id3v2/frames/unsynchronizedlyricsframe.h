@@ -51,6 +51,8 @@ protected:
   UnsynchronizedLyricsFrame(const ByteVector &data, Header *h);
 
 private:
+  void addProperties(PropertyMap &properties) const override;
+
   class UnsynchronizedLyricsFramePrivate;
   UnsynchronizedLyricsFramePrivate *d;
 };
