@@ -14,6 +14,7 @@
 #include "orvalo/id3v2/frames/urllinkframe.h"
 #include "orvalo/id3v2/id3v2frame_p.h"
 #include "orvalo/id3v2/id3v2synchdata.h"
+#include "orvalo/id3v2/id3v2synchdata_p.h"
 #include "orvalo/id3v2/id3v2tag.h"
 
 namespace Orvalo {
@@ -212,7 +213,7 @@ FrameExtras::Extras FrameExtras::read(const ByteVector &body, unsigned int versi
   auto takeLength = [&](bool synchSafe) {
     if(e.size + 4 <= body.size()) {
       e.hasLength = true;
-      e.length = synchSafe ? SynchData::toUInt(body.mid(e.size, 4)) : body.toUInt(e.size, true);
+      e.length = synchSafe ? SynchData::toUInt(body, e.size) : body.toUInt(e.size, true);
     }
     e.size += 4;
   };
@@ -360,9 +361,11 @@ String Frame::frameIDToKey(const ByteVector &id)
   if(id == "TRDA" || id == "TDAT" || id == "TYER" || id == "TIME")
     lookup = "TDRC";
   // Every frame of a tag comes through here: compare the raw bytes
-  // without building a vector per lookup.
+  // without building a vector per lookup.  Every identifier of the table
+  // has four bytes.
   const char *bytes = lookup ? lookup : id.data();
-  const size_t size = lookup ? 4 : id.size();
+  if(!lookup && id.size() != 4)
+    return String();
   // The keys are made once and shared: every text frame asks for one.
   static const std::vector<String> keys = [] {
     std::vector<String> k;
@@ -371,11 +374,7 @@ String Frame::frameIDToKey(const ByteVector &id)
     return k;
   }();
   for(size_t n = 0; n < sizeof(frameKeyTable) / sizeof(frameKeyTable[0]); ++n) {
-    const char *e = frameKeyTable[n].id;
-    size_t i = 0;
-    while(i < size && e[i] == bytes[i] && e[i] != '\0')
-      ++i;
-    if(i == size && e[i] == '\0')
+    if(std::memcmp(frameKeyTable[n].id, bytes, 4) == 0)
       return keys[n];
   }
   return String();
@@ -689,7 +688,7 @@ void Frame::Header::setData(const ByteVector &data, unsigned int version)
     return;
   }
 
-  d->frameSize = SynchData::toUInt(data.mid(4, 4));
+  d->frameSize = SynchData::toUInt(data, 4);
 
   // Version 2.4 sizes are synch-safe, but some writers store plain integers.
   // Only sizes of 128 and more read differently; take the plain value when

@@ -1,25 +1,32 @@
 #include "orvalo/id3v2/id3v2synchdata.h"
 
+#include "orvalo/id3v2/id3v2synchdata_p.h"
+
 namespace Orvalo {
 namespace ID3v2 {
 namespace SynchData {
 
 unsigned int toUInt(const ByteVector &data)
 {
-  const unsigned int n = data.size() < 4 ? data.size() : 4;
-  if(n == 0)
+  return toUInt(data, 0);
+}
+
+unsigned int toUInt(const ByteVector &data, unsigned int offset)
+{
+  if(offset >= data.size())
     return 0;
+  const unsigned int n = data.size() - offset < 4 ? data.size() - offset : 4;
+  const unsigned char *bytes = reinterpret_cast<const unsigned char *>(data.data()) + offset;
 
   unsigned int sum = 0;
   for(unsigned int i = 0; i < n; ++i) {
-    const unsigned char byte = static_cast<unsigned char>(data[i]);
-    if(byte & 0x80) {
+    if(bytes[i] & 0x80) {
       unsigned int plain = 0;
       for(unsigned int j = 0; j < 4; ++j)
-        plain = (plain << 8) | (j < n ? static_cast<unsigned char>(data[j]) : 0U);
+        plain = (plain << 8) | (j < n ? bytes[j] : 0U);
       return plain;
     }
-    sum |= static_cast<unsigned int>(byte & 0x7F) << (7 * (n - 1 - i));
+    sum |= static_cast<unsigned int>(bytes[i] & 0x7F) << (7 * (n - 1 - i));
   }
   return sum;
 }

@@ -199,7 +199,8 @@ void TextIdentificationFrame::parseFields(const ByteVector &data)
     --last;
   const unsigned int fieldsSize = (last + alignment - 1) / alignment * alignment;
 
-  const ByteVector fields = data.mid(1, fieldsSize);
+  // The fields run from behind the encoding byte to fieldsEnd.
+  const unsigned int fieldsEnd = fieldsSize < data.size() ? 1 + fieldsSize : data.size();
   const ByteVector &delimiter = textDelimiterOf(d->textEncoding);
 
   d->fieldList.clear();
@@ -215,11 +216,14 @@ void TextIdentificationFrame::parseFields(const ByteVector &data)
   unsigned short firstBom = 0;
   bool first = true;
   // Fields are separated by a delimiter; one at the very end adds no field.
-  unsigned int start = 0;
-  while(start < fields.size()) {
-    const int found = fields.find(delimiter, start, alignment);
-    const unsigned int end = found < 0 ? fields.size() : static_cast<unsigned int>(found);
-    const ByteVector piece = fields.mid(start, end - start);
+  unsigned int start = 1;
+  while(start < fieldsEnd) {
+    const int found = data.find(delimiter, start, alignment);
+    const unsigned int end =
+      found < 0 || static_cast<unsigned int>(found) + delimiter.size() > fieldsEnd
+        ? fieldsEnd
+        : static_cast<unsigned int>(found);
+    const ByteVector piece = data.mid(start, end - start);
     start = end + delimiter.size();
 
     const bool isFirst = first;
