@@ -3,6 +3,7 @@
 #include "id3v2/frametestutil.h"
 #include "orvalo/core/bytevector.h"
 #include "orvalo/id3v2/id3v2synchdata.h"
+#include "orvalo/id3v2/id3v2synchdata_p.h"
 
 using namespace Orvalo;
 
@@ -24,8 +25,13 @@ TEST(ID3v2SynchData, toUIntReadsSynchSafeOrFallsBackToPlain)
     { bytes({ 0x00, 0x00, 0x00, 0x01, 0xFF }), 1 },
     { ByteVector(), 0 },
   };
-  for(const Case &c : cases)
+  // Read in place behind other bytes, the value is the same.
+  const ByteVector before = bytes({ 0xFF, 0x12 });
+  for(const Case &c : cases) {
     EXPECT_EQ(c.expected, ID3v2::SynchData::toUInt(c.data)) << c.data.toHex();
+    EXPECT_EQ(c.expected, ID3v2::SynchData::toUInt(before + c.data, before.size())) << c.data.toHex();
+  }
+  EXPECT_EQ(0U, ID3v2::SynchData::toUInt(before, 3));
 }
 
 TEST(ID3v2SynchData, fromUIntKeepsTwentyEightBits)
