@@ -307,26 +307,29 @@ Frame *FrameFactory::createFrame(const ByteVector &origData, const Header *tagHe
     return nullptr;
   }
 
-  // From here on the frame sees only its own bytes.  In version 2.4
-  // unsynchronisation is undone frame by frame; the header's size stays the
-  // stored one, which is what the tag reader steps over.
+  auto build = [&](const ByteVector &data) -> Frame * {
+    // An encrypted body cannot be read; it is kept as it is.  (Compressed
+    // bodies are always inflated: zlib is built in.)
+    if(header->encryption())
+      return new UnknownFrame(data, header);
+
+    if(!updateFrame(header)) {
+      header->setTagAlterPreservation(true);
+      return new UnknownFrame(data, header);
+    }
+
+    return d->create(data, header, tagHeader);
+  };
+
+  // Frames read their body through Frame::fieldData(), which never reaches
+  // behind the frame, so they can read the tag's bytes where they are.  In
+  // version 2.4 unsynchronisation is undone frame by frame; the header's
+  // size stays the stored one, which is what the tag reader steps over.
   const bool synchronised =
     version >= 4 && (tagHeader->unsynchronisation() || header->unsynchronisation());
-  const ByteVector data =
-    synchronised ? origData.mid(0, headerSize) + SynchData::decode(origData.mid(headerSize, frameSize))
-                 : origData.mid(0, headerSize + frameSize);
-
-  // An encrypted body cannot be read; it is kept as it is.  (Compressed
-  // bodies are always inflated: zlib is built in.)
-  if(header->encryption())
-    return new UnknownFrame(data, header);
-
-  if(!updateFrame(header)) {
-    header->setTagAlterPreservation(true);
-    return new UnknownFrame(data, header);
-  }
-
-  return d->create(data, header, tagHeader);
+  if(synchronised)
+    return build(origData.mid(0, headerSize) + SynchData::decode(origData.mid(headerSize, frameSize)));
+  return build(origData);
 }
 
 void FrameFactory::rebuildAggregateFrames(Tag *tag) const
