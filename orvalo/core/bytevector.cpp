@@ -84,53 +84,21 @@ inline int base64Value(unsigned char c)
 class ByteVector::ByteVectorPrivate
 {
 public:
-  // The bytes and the count of their sharers in one allocation, since a
-  // tag's parse makes thousands of small vectors.
-  struct Shared
-  {
-    explicit Shared(std::vector<char> &&bytes) : data(std::move(bytes)) {}
-    std::atomic<int> count { 1 };
-    std::vector<char> data;
-  };
-
-  ByteVectorPrivate() : ByteVectorPrivate(std::vector<char>()) {}
-
-  explicit ByteVectorPrivate(std::vector<char> &&bytes)
-    : shared(new Shared(std::move(bytes))), data(&shared->data), offset(0),
-      length(static_cast<unsigned int>(data->size())) {}
-
-  // Takes over the vector's bytes and deletes it.
-  explicit ByteVectorPrivate(std::vector<char> *storage) : ByteVectorPrivate(std::move(*storage))
-  {
-    delete storage;
-  }
-
-  ByteVectorPrivate(const ByteVectorPrivate &other, unsigned int o, unsigned int l)
-    : shared(other.shared), data(other.data), offset(other.offset + o), length(l)
-  {
-    shared->count.fetch_add(1, std::memory_order_acq_rel);
-  }
-
-  ~ByteVectorPrivate() { release(); }
-
-  ByteVectorPrivate(const ByteVectorPrivate &) = delete;
-  ByteVectorPrivate &operator=(const ByteVectorPrivate &) = delete;
-
-  void release()
-  {
-    if(shared->count.fetch_sub(1, std::memory_order_acq_rel) == 1)
-      delete shared;
-  }
-
-  bool isShared() const { return shared->count.load(std::memory_order_acquire) > 1; }
-
-  const char *begin() const { return data->data() + offset; }
-
-  Shared *shared;
-  std::vector<char> *data;
-  unsigned int offset;
-  unsigned int length;
+  explicit ByteVectorPrivate(std::vector<char> &&bytes) : data(std::move(bytes)) {}
+  std::atomic<int> count { 1 };
+  std::vector<char> data;
 };
+
+namespace {
+
+// What the iterators of an empty vector point into; it never holds a byte.
+std::vector<char> &noBytes()
+{
+  static std::vector<char> none;
+  return none;
+}
+
+} // namespace
 
 ByteVector ByteVector::null;
 
@@ -138,31 +106,71 @@ ByteVector ByteVector::null;
 // Construction
 ////////////////////////////////////////////////////////////////////////////////
 
-ByteVector::ByteVector() : d(new ByteVectorPrivate()) {}
+ByteVector::ByteVector() : d(nullptr), windowStart(0), windowSize(0) {}
 
-ByteVector::ByteVector(unsigned int size, char value)
-  : d(new ByteVectorPrivate(std::vector<char>(size, value))) {}
+ByteVector::ByteVector(unsigned int size, char value) : ByteVector()
+{
+  if(size > 0)
+    adopt(std::vector<char>(size, value));
+}
 
-ByteVector::ByteVector(const ByteVector &v) : d(new ByteVectorPrivate(*v.d, 0, v.d->length)) {}
+ByteVector::ByteVector(const ByteVector &v) : d(v.d), windowStart(v.windowStart), windowSize(v.windowSize)
+{
+  if(d)
+    d->count.fetch_add(1, std::memory_order_acq_rel);
+}
 
 // Clamped like mid(): a window outside v would let every reader run off the
 // storage.
-ByteVector::ByteVector(const ByteVector &v, unsigned int offset, unsigned int length)
-  : d(new ByteVectorPrivate(*v.d, std::min(offset, v.d->length),
-                            std::min(length, v.d->length - std::min(offset, v.d->length)))) {}
+ByteVector::ByteVector(const ByteVector &v, unsigned int from, unsigned int count) : ByteVector()
+{
+  const unsigned int start = std::min(from, v.windowSize);
+  const unsigned int size = std::min(count, v.windowSize - start);
+  if(size > 0) {
+    d = v.d;
+    d->count.fetch_add(1, std::memory_order_acq_rel);
+    windowStart = v.windowStart + start;
+    windowSize = size;
+  }
+}
 
-ByteVector::ByteVector(char c) : d(new ByteVectorPrivate(std::vector<char>(1, c))) {}
+ByteVector::ByteVector(char c) : ByteVector(1, c) {}
 
-ByteVector::ByteVector(const char *data, unsigned int length)
-  : d(new ByteVectorPrivate(data && length ? std::vector<char>(data, data + length)
-                                           : std::vector<char>())) {}
+ByteVector::ByteVector(const char *data, unsigned int size) : ByteVector()
+{
+  if(data && size > 0)
+    adopt(std::vector<char>(data, data + size));
+}
 
 ByteVector::ByteVector(const char *data)
   : ByteVector(data, data ? static_cast<unsigned int>(std::strlen(data)) : 0) {}
 
 ByteVector::~ByteVector()
 {
-  delete d;
+  release();
+}
+
+void ByteVector::release()
+{
+  if(d && d->count.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    delete d;
+  d = nullptr;
+  windowStart = 0;
+  windowSize = 0;
+}
+
+void ByteVector::adopt(std::vector<char> &&bytes)
+{
+  release();
+  if(bytes.empty())
+    return;
+  windowSize = static_cast<unsigned int>(bytes.size());
+  d = new ByteVectorPrivate(std::move(bytes));
+}
+
+const char *ByteVector::bytes() const
+{
+  return d ? d->data.data() + windowStart : nullptr;
 }
 
 ByteVector ByteVector::fromCString(const char *s, unsigned int length)
@@ -206,11 +214,13 @@ ByteVector &ByteVector::operator=(const char *data)
 void ByteVector::swap(ByteVector &v)
 {
   std::swap(d, v.d);
+  std::swap(windowStart, v.windowStart);
+  std::swap(windowSize, v.windowSize);
 }
 
 ByteVector &ByteVector::clear()
 {
-  ByteVector().swap(*this);
+  release();
   return *this;
 }
 
@@ -220,55 +230,55 @@ ByteVector &ByteVector::clear()
 
 unsigned int ByteVector::size() const
 {
-  return d->length;
+  return windowSize;
 }
 
 bool ByteVector::isEmpty() const
 {
-  return d->length == 0;
+  return windowSize == 0;
 }
 
 bool ByteVector::isNull() const
 {
-  return d == null.d;
+  return this == &null;
 }
 
 char *ByteVector::data()
 {
   detach();
-  return d->length > 0 ? d->data->data() + d->offset : nullptr;
+  return windowSize > 0 ? d->data.data() + windowStart : nullptr;
 }
 
 const char *ByteVector::data() const
 {
-  return d->length > 0 ? d->begin() : nullptr;
+  return windowSize > 0 ? bytes() : nullptr;
 }
 
 char &ByteVector::operator[](int index)
 {
   detach();
-  return (*d->data)[d->offset + index];
+  return d->data[windowStart + index];
 }
 
 const char &ByteVector::operator[](int index) const
 {
-  return (*d->data)[d->offset + index];
+  return d->data[windowStart + index];
 }
 
 char ByteVector::at(unsigned int index) const
 {
-  return index < d->length ? d->begin()[index] : 0;
+  return index < windowSize ? bytes()[index] : 0;
 }
 
 ByteVector::Iterator ByteVector::begin()
 {
   detach();
-  return d->data->begin() + d->offset;
+  return d ? d->data.begin() + windowStart : noBytes().begin();
 }
 
 ByteVector::ConstIterator ByteVector::begin() const
 {
-  return d->data->cbegin() + d->offset;
+  return d ? d->data.cbegin() + windowStart : noBytes().cbegin();
 }
 
 ByteVector::ConstIterator ByteVector::cbegin() const
@@ -279,12 +289,12 @@ ByteVector::ConstIterator ByteVector::cbegin() const
 ByteVector::Iterator ByteVector::end()
 {
   detach();
-  return d->data->begin() + d->offset + d->length;
+  return d ? d->data.begin() + windowStart + windowSize : noBytes().end();
 }
 
 ByteVector::ConstIterator ByteVector::end() const
 {
-  return d->data->cbegin() + d->offset + d->length;
+  return d ? d->data.cbegin() + windowStart + windowSize : noBytes().cend();
 }
 
 ByteVector::ConstIterator ByteVector::cend() const
@@ -326,16 +336,16 @@ int ByteVector::find(const ByteVector &pattern, unsigned int offset, int byteAli
   const unsigned int patternSize = pattern.size();
   if(patternSize == 0)
     return -1;
-  if(static_cast<unsigned long long>(offset) + patternSize > d->length)
+  if(static_cast<unsigned long long>(offset) + patternSize > windowSize)
     return -1;
   if(patternSize == 1)
-    return find(pattern.d->begin()[0], offset, byteAlign);
+    return find(pattern.bytes()[0], offset, byteAlign);
   if(byteAlign <= 0)
     return -1;
 
-  const char *data = d->begin();
-  const char *p = pattern.d->begin();
-  const unsigned int last = d->length - patternSize;
+  const char *data = bytes();
+  const char *p = pattern.bytes();
+  const unsigned int last = windowSize - patternSize;
   for(unsigned long long i = offset; i <= last; i += static_cast<unsigned int>(byteAlign)) {
     if(data[i] == p[0] && std::memcmp(data + i + 1, p + 1, patternSize - 1) == 0)
       return static_cast<int>(i);
@@ -345,15 +355,15 @@ int ByteVector::find(const ByteVector &pattern, unsigned int offset, int byteAli
 
 int ByteVector::find(char c, unsigned int offset, int byteAlign) const
 {
-  if(byteAlign <= 0 || offset >= d->length)
+  if(byteAlign <= 0 || offset >= windowSize)
     return -1;
 
-  const char *data = d->begin();
+  const char *data = bytes();
   if(byteAlign == 1) {
-    const void *hit = std::memchr(data + offset, c, d->length - offset);
+    const void *hit = std::memchr(data + offset, c, windowSize - offset);
     return hit ? static_cast<int>(static_cast<const char *>(hit) - data) : -1;
   }
-  for(unsigned long long i = offset; i < d->length; i += static_cast<unsigned int>(byteAlign)) {
+  for(unsigned long long i = offset; i < windowSize; i += static_cast<unsigned int>(byteAlign)) {
     if(data[i] == c)
       return static_cast<int>(i);
   }
@@ -363,15 +373,15 @@ int ByteVector::find(char c, unsigned int offset, int byteAlign) const
 int ByteVector::rfind(const ByteVector &pattern, unsigned int offset, int byteAlign) const
 {
   const unsigned int patternSize = pattern.size();
-  if(patternSize == 0 || patternSize > d->length || byteAlign <= 0)
+  if(patternSize == 0 || patternSize > windowSize || byteAlign <= 0)
     return -1;
 
-  unsigned int start = d->length - patternSize;
-  if(offset != 0 && static_cast<unsigned long long>(offset) + patternSize <= d->length)
+  unsigned int start = windowSize - patternSize;
+  if(offset != 0 && static_cast<unsigned long long>(offset) + patternSize <= windowSize)
     start = offset;
 
-  const char *data = d->begin();
-  const char *p = pattern.d->begin();
+  const char *data = bytes();
+  const char *p = pattern.bytes();
   for(long long i = start; i >= 0; i -= byteAlign) {
     if(std::memcmp(data + i, p, patternSize) == 0)
       return static_cast<int>(i);
@@ -387,11 +397,11 @@ bool ByteVector::containsAt(const ByteVector &pattern, unsigned int offset,
   if(patternLength == 0 || patternOffset >= patternSize || patternOffset > patternLength)
     return false;
   const unsigned int compareLength = patternLength - patternOffset;
-  if(static_cast<unsigned long long>(offset) + compareLength > d->length)
+  if(static_cast<unsigned long long>(offset) + compareLength > windowSize)
     return false;
   if(compareLength == 0)
     return true;
-  return std::memcmp(d->begin() + offset, pattern.d->begin() + patternOffset, compareLength) == 0;
+  return std::memcmp(bytes() + offset, pattern.bytes() + patternOffset, compareLength) == 0;
 }
 
 bool ByteVector::startsWith(const ByteVector &pattern) const
@@ -401,17 +411,17 @@ bool ByteVector::startsWith(const ByteVector &pattern) const
 
 bool ByteVector::endsWith(const ByteVector &pattern) const
 {
-  if(pattern.size() > d->length)
+  if(pattern.size() > windowSize)
     return false;
-  return containsAt(pattern, d->length - pattern.size(), 0, 0xffffffff);
+  return containsAt(pattern, windowSize - pattern.size(), 0, 0xffffffff);
 }
 
 int ByteVector::endsWithPartialMatch(const ByteVector &pattern) const
 {
   const unsigned int patternSize = pattern.size();
-  if(patternSize > d->length)
+  if(patternSize > windowSize)
     return -1;
-  const unsigned int startIndex = d->length - patternSize;
+  const unsigned int startIndex = windowSize - patternSize;
   for(unsigned int i = 1; i < patternSize; ++i) {
     if(containsAt(pattern, startIndex + i, 0, patternSize - i))
       return static_cast<int>(startIndex + i);
@@ -425,9 +435,11 @@ int ByteVector::endsWithPartialMatch(const ByteVector &pattern) const
 
 ByteVector &ByteVector::replace(char oldByte, char newByte)
 {
+  if(windowSize == 0)
+    return *this;
   detach();
-  char *p = d->data->data() + d->offset;
-  std::replace(p, p + d->length, oldByte, newByte);
+  char *p = d->data.data() + windowStart;
+  std::replace(p, p + windowSize, oldByte, newByte);
   return *this;
 }
 
@@ -447,7 +459,7 @@ ByteVector &ByteVector::replace(const ByteVector &pattern, const ByteVector &wit
     // `with` may share our storage; keep a copy of its bytes before detaching.
     const std::vector<char> replacement(with.begin(), with.end());
     detach();
-    char *data = d->data->data() + d->offset;
+    char *data = d->data.data() + windowStart;
     while(match >= 0) {
       std::memcpy(data + match, replacement.data(), withSize);
       match = find(pattern, static_cast<unsigned int>(match) + patternSize, 1);
@@ -460,24 +472,20 @@ ByteVector &ByteVector::replace(const ByteVector &pattern, const ByteVector &wit
     ++count;
 
   const unsigned long long newSize =
-    static_cast<unsigned long long>(d->length) + count * withSize - count * patternSize;
-  std::vector<char> *result = new std::vector<char>();
-  result->reserve(newSize);
+    static_cast<unsigned long long>(windowSize) + count * withSize - count * patternSize;
+  std::vector<char> result;
+  result.reserve(newSize);
 
-  const char *data = d->begin();
-  const char *w = with.d->begin();
+  const char *data = bytes();
+  const char *w = with.bytes();
   unsigned int previous = 0;
   for(int m = match; m >= 0; m = find(pattern, previous, 1)) {
-    result->insert(result->end(), data + previous, data + m);
-    result->insert(result->end(), w, w + withSize);
+    result.insert(result.end(), data + previous, data + m);
+    result.insert(result.end(), w, w + withSize);
     previous = static_cast<unsigned int>(m) + patternSize;
   }
-  result->insert(result->end(), data + previous, data + d->length);
-
-  ByteVector replaced;
-  delete replaced.d;
-  replaced.d = new ByteVectorPrivate(result);
-  swap(replaced);
+  result.insert(result.end(), data + previous, data + windowSize);
+  adopt(std::move(result));
   return *this;
 }
 
@@ -490,41 +498,49 @@ ByteVector &ByteVector::append(const ByteVector &v)
   // shares its storage, the detach below gives us fresh storage instead.
   const ByteVector source(v);
   detach();
-  const unsigned int oldSize = d->length;
+  const unsigned int oldSize = windowSize;
   const unsigned int appendSize = source.size();
   resize(oldSize + appendSize, 0);
-  std::memcpy(d->data->data() + d->offset + oldSize, source.d->begin(), appendSize);
+  std::memcpy(d->data.data() + windowStart + oldSize, source.bytes(), appendSize);
   return *this;
 }
 
 ByteVector &ByteVector::append(char c)
 {
-  return resize(d->length + 1, c);
+  return resize(windowSize + 1, c);
 }
 
 ByteVector &ByteVector::resize(unsigned int size, char fill)
 {
-  if(size == d->length)
+  if(size == windowSize)
     return *this;
+  if(size == 0) {
+    release();
+    return *this;
+  }
+  if(!d) {
+    adopt(std::vector<char>(size, fill));
+    return *this;
+  }
 
   detach();
-  d->data->resize(d->offset + d->length);
-  d->data->resize(static_cast<size_t>(d->offset) + size, fill);
-  d->length = size;
+  d->data.resize(windowStart + windowSize);
+  d->data.resize(static_cast<size_t>(windowStart) + size, fill);
+  windowSize = size;
   return *this;
 }
 
 void ByteVector::detach()
 {
-  if(d->isShared()) {
-    const char *b = d->begin();
+  if(d && d->count.load(std::memory_order_acquire) > 1) {
+    const char *b = bytes();
     // Another sharer may let go in the meantime; release() deletes the old
     // storage then.
-    ByteVectorPrivate::Shared *copy = new ByteVectorPrivate::Shared(std::vector<char>(b, b + d->length));
-    d->release();
-    d->shared = copy;
-    d->data = &copy->data;
-    d->offset = 0;
+    ByteVectorPrivate *copy = new ByteVectorPrivate(std::vector<char>(b, b + windowSize));
+    const unsigned int size = windowSize;
+    release();
+    d = copy;
+    windowSize = size;
   }
 }
 
@@ -539,17 +555,17 @@ unsigned int ByteVector::toUInt(bool msbFirst) const
 
 unsigned int ByteVector::toUInt(unsigned int offset, bool msbFirst) const
 {
-  if(static_cast<unsigned long long>(offset) + 4 > d->length)
-    return toUInt(offset, d->length > offset ? d->length - offset : 0, msbFirst);
-  return loadInteger<uint32_t>(d->begin() + offset, msbFirst);
+  if(static_cast<unsigned long long>(offset) + 4 > windowSize)
+    return toUInt(offset, windowSize > offset ? windowSize - offset : 0, msbFirst);
+  return loadInteger<uint32_t>(bytes() + offset, msbFirst);
 }
 
 unsigned int ByteVector::toUInt(unsigned int offset, unsigned int length, bool msbFirst) const
 {
-  if(offset >= d->length)
+  if(offset >= windowSize)
     return 0;
-  const unsigned int n = std::min({ length, d->length - offset, 4u });
-  const unsigned char *p = reinterpret_cast<const unsigned char *>(d->begin()) + offset;
+  const unsigned int n = std::min({ length, windowSize - offset, 4u });
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes()) + offset;
   unsigned int sum = 0;
   for(unsigned int i = 0; i < n; ++i) {
     const unsigned int shift = msbFirst ? 8 * (n - 1 - i) : 8 * i;
@@ -575,9 +591,9 @@ unsigned short ByteVector::toUShort(bool msbFirst) const
 
 unsigned short ByteVector::toUShort(unsigned int offset, bool msbFirst) const
 {
-  if(static_cast<unsigned long long>(offset) + 2 > d->length)
-    return static_cast<unsigned short>(toUInt(offset, d->length > offset ? d->length - offset : 0, msbFirst));
-  return loadInteger<uint16_t>(d->begin() + offset, msbFirst);
+  if(static_cast<unsigned long long>(offset) + 2 > windowSize)
+    return static_cast<unsigned short>(toUInt(offset, windowSize > offset ? windowSize - offset : 0, msbFirst));
+  return loadInteger<uint16_t>(bytes() + offset, msbFirst);
 }
 
 long long ByteVector::toLongLong(bool msbFirst) const
@@ -587,15 +603,15 @@ long long ByteVector::toLongLong(bool msbFirst) const
 
 long long ByteVector::toLongLong(unsigned int offset, bool msbFirst) const
 {
-  if(static_cast<unsigned long long>(offset) + 8 <= d->length)
-    return static_cast<long long>(loadInteger<uint64_t>(d->begin() + offset, msbFirst));
+  if(static_cast<unsigned long long>(offset) + 8 <= windowSize)
+    return static_cast<long long>(loadInteger<uint64_t>(bytes() + offset, msbFirst));
 
   // A short tail: the bytes that are there, as the variable-length reader
   // builds them, widened to 64 bits.
-  if(offset >= d->length)
+  if(offset >= windowSize)
     return 0;
-  const unsigned int n = d->length - offset;
-  const unsigned char *p = reinterpret_cast<const unsigned char *>(d->begin()) + offset;
+  const unsigned int n = windowSize - offset;
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes()) + offset;
   unsigned long long sum = 0;
   for(unsigned int i = 0; i < n; ++i) {
     const unsigned int shift = msbFirst ? 8 * (n - 1 - i) : 8 * i;
@@ -606,9 +622,9 @@ long long ByteVector::toLongLong(unsigned int offset, bool msbFirst) const
 
 float ByteVector::toFloat32LE(size_t offset) const
 {
-  if(offset + 4 > d->length)
+  if(offset + 4 > windowSize)
     return 0;
-  const uint32_t bits = loadInteger<uint32_t>(d->begin() + offset, false);
+  const uint32_t bits = loadInteger<uint32_t>(bytes() + offset, false);
   float value;
   std::memcpy(&value, &bits, sizeof(value));
   return value;
@@ -616,9 +632,9 @@ float ByteVector::toFloat32LE(size_t offset) const
 
 float ByteVector::toFloat32BE(size_t offset) const
 {
-  if(offset + 4 > d->length)
+  if(offset + 4 > windowSize)
     return 0;
-  const uint32_t bits = loadInteger<uint32_t>(d->begin() + offset, true);
+  const uint32_t bits = loadInteger<uint32_t>(bytes() + offset, true);
   float value;
   std::memcpy(&value, &bits, sizeof(value));
   return value;
@@ -626,9 +642,9 @@ float ByteVector::toFloat32BE(size_t offset) const
 
 double ByteVector::toFloat64LE(size_t offset) const
 {
-  if(offset + 8 > d->length)
+  if(offset + 8 > windowSize)
     return 0;
-  const uint64_t bits = loadInteger<uint64_t>(d->begin() + offset, false);
+  const uint64_t bits = loadInteger<uint64_t>(bytes() + offset, false);
   double value;
   std::memcpy(&value, &bits, sizeof(value));
   return value;
@@ -636,9 +652,9 @@ double ByteVector::toFloat64LE(size_t offset) const
 
 double ByteVector::toFloat64BE(size_t offset) const
 {
-  if(offset + 8 > d->length)
+  if(offset + 8 > windowSize)
     return 0;
-  const uint64_t bits = loadInteger<uint64_t>(d->begin() + offset, true);
+  const uint64_t bits = loadInteger<uint64_t>(bytes() + offset, true);
   double value;
   std::memcpy(&value, &bits, sizeof(value));
   return value;
@@ -670,22 +686,22 @@ long double decodeFloat80(const unsigned char bytes[10])
 
 long double ByteVector::toFloat80LE(size_t offset) const
 {
-  if(offset + 10 > d->length)
+  if(offset + 10 > windowSize)
     return 0;
-  unsigned char bytes[10];
-  const unsigned char *p = reinterpret_cast<const unsigned char *>(d->begin()) + offset;
+  unsigned char value[10];
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes()) + offset;
   for(int i = 0; i < 10; ++i)
-    bytes[i] = p[9 - i];
-  return decodeFloat80(bytes);
+    value[i] = p[9 - i];
+  return decodeFloat80(value);
 }
 
 long double ByteVector::toFloat80BE(size_t offset) const
 {
-  if(offset + 10 > d->length)
+  if(offset + 10 > windowSize)
     return 0;
-  unsigned char bytes[10];
-  std::memcpy(bytes, d->begin() + offset, 10);
-  return decodeFloat80(bytes);
+  unsigned char value[10];
+  std::memcpy(value, bytes() + offset, 10);
+  return decodeFloat80(value);
 }
 
 ByteVector ByteVector::fromUInt(unsigned int value, bool msbFirst)
@@ -738,8 +754,8 @@ ByteVector ByteVector::fromFloat64BE(double value)
 unsigned int ByteVector::checksum() const
 {
   uint32_t crc = 0;
-  const unsigned char *p = reinterpret_cast<const unsigned char *>(d->begin());
-  for(unsigned int i = 0; i < d->length; ++i)
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes());
+  for(unsigned int i = 0; i < windowSize; ++i)
     crc = crcTable.entries[((crc >> 24) ^ p[i]) & 0xFF] ^ (crc << 8);
   return crc;
 }
@@ -747,10 +763,10 @@ unsigned int ByteVector::checksum() const
 ByteVector ByteVector::toHex() const
 {
   static const char digits[] = "0123456789abcdef";
-  ByteVector hex(d->length * 2, 0);
+  ByteVector hex(windowSize * 2, 0);
   char *out = hex.data();
-  const unsigned char *p = reinterpret_cast<const unsigned char *>(d->begin());
-  for(unsigned int i = 0; i < d->length; ++i) {
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes());
+  for(unsigned int i = 0; i < windowSize; ++i) {
     out[2 * i] = digits[p[i] >> 4];
     out[2 * i + 1] = digits[p[i] & 0x0F];
   }
@@ -759,22 +775,22 @@ ByteVector ByteVector::toHex() const
 
 ByteVector ByteVector::toBase64() const
 {
-  if(d->length == 0)
+  if(windowSize == 0)
     return ByteVector();
 
-  const unsigned int outSize = 4 * ((d->length - 1) / 3 + 1);
+  const unsigned int outSize = 4 * ((windowSize - 1) / 3 + 1);
   ByteVector result(outSize, 0);
   char *out = result.data();
-  const unsigned char *p = reinterpret_cast<const unsigned char *>(d->begin());
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes());
   unsigned int i = 0;
   unsigned int o = 0;
-  for(; i + 3 <= d->length; i += 3) {
+  for(; i + 3 <= windowSize; i += 3) {
     out[o++] = base64Alphabet[p[i] >> 2];
     out[o++] = base64Alphabet[((p[i] & 0x03) << 4) | (p[i + 1] >> 4)];
     out[o++] = base64Alphabet[((p[i + 1] & 0x0F) << 2) | (p[i + 2] >> 6)];
     out[o++] = base64Alphabet[p[i + 2] & 0x3F];
   }
-  const unsigned int rest = d->length - i;
+  const unsigned int rest = windowSize - i;
   if(rest == 1) {
     out[o++] = base64Alphabet[p[i] >> 2];
     out[o++] = base64Alphabet[(p[i] & 0x03) << 4];
@@ -793,10 +809,10 @@ ByteVector ByteVector::toBase64() const
 ByteVector ByteVector::fromBase64(const ByteVector &input)
 {
   const unsigned int size = input.size();
-  std::vector<char> *out = new std::vector<char>();
-  out->reserve(size / 4 * 3);
+  std::vector<char> out;
+  out.reserve(size / 4 * 3);
 
-  const unsigned char *s = reinterpret_cast<const unsigned char *>(input.d->begin());
+  const unsigned char *s = reinterpret_cast<const unsigned char *>(input.bytes());
   unsigned int remaining = size;
   bool failed = false;
   while(remaining >= 4) {
@@ -806,7 +822,7 @@ ByteVector ByteVector::fromBase64(const ByteVector &input)
       failed = true;
       break;
     }
-    out->push_back(static_cast<char>((v0 << 2) | (v1 >> 4)));
+    out.push_back(static_cast<char>((v0 << 2) | (v1 >> 4)));
 
     // Padding ends the data; anything behind this quartet makes it fail.
     if(s[2] == '=') {
@@ -818,7 +834,7 @@ ByteVector ByteVector::fromBase64(const ByteVector &input)
       failed = true;
       break;
     }
-    out->push_back(static_cast<char>(((v1 & 0x0F) << 4) | (v2 >> 2)));
+    out.push_back(static_cast<char>(((v1 & 0x0F) << 4) | (v2 >> 2)));
 
     if(s[3] == '=') {
       remaining -= 4;
@@ -829,19 +845,14 @@ ByteVector ByteVector::fromBase64(const ByteVector &input)
       failed = true;
       break;
     }
-    out->push_back(static_cast<char>(((v2 & 0x03) << 6) | v3));
+    out.push_back(static_cast<char>(((v2 & 0x03) << 6) | v3));
     remaining -= 4;
     s += 4;
   }
 
-  if(failed || remaining != 0) {
-    delete out;
-    return ByteVector();
-  }
-
   ByteVector result;
-  delete result.d;
-  result.d = new ByteVectorPrivate(out);
+  if(!failed && remaining == 0)
+    result.adopt(std::move(out));
   return result;
 }
 
@@ -851,8 +862,8 @@ ByteVector ByteVector::fromBase64(const ByteVector &input)
 
 bool ByteVector::operator==(const ByteVector &v) const
 {
-  return d->length == v.d->length &&
-         (d->length == 0 || std::memcmp(d->begin(), v.d->begin(), d->length) == 0);
+  return windowSize == v.windowSize &&
+         (windowSize == 0 || std::memcmp(bytes(), v.bytes(), windowSize) == 0);
 }
 
 bool ByteVector::operator!=(const ByteVector &v) const
@@ -863,15 +874,15 @@ bool ByteVector::operator!=(const ByteVector &v) const
 bool ByteVector::operator==(const char *s) const
 {
   if(!s)
-    return d->length == 0;
+    return windowSize == 0;
   // One pass that stops at the first difference: frame identifiers are
   // compared against long tables of literals.
-  const char *p = d->begin();
-  for(unsigned int i = 0; i < d->length; ++i) {
+  const char *p = bytes();
+  for(unsigned int i = 0; i < windowSize; ++i) {
     if(s[i] != p[i] || s[i] == '\0')
       return false;
   }
-  return s[d->length] == '\0';
+  return s[windowSize] == '\0';
 }
 
 bool ByteVector::operator!=(const char *s) const
@@ -881,11 +892,11 @@ bool ByteVector::operator!=(const char *s) const
 
 bool ByteVector::operator<(const ByteVector &v) const
 {
-  const unsigned int common = std::min(d->length, v.d->length);
-  const int result = common ? std::memcmp(d->begin(), v.d->begin(), common) : 0;
+  const unsigned int common = std::min(windowSize, v.windowSize);
+  const int result = common ? std::memcmp(bytes(), v.bytes(), common) : 0;
   if(result != 0)
     return result < 0;
-  return d->length < v.d->length;
+  return windowSize < v.windowSize;
 }
 
 bool ByteVector::operator>(const ByteVector &v) const

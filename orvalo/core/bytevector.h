@@ -163,8 +163,20 @@ public:
 
 private:
   void detach();
+  // Drops the share of the storage; the vector is empty afterwards.
+  void release();
+  // Takes the bytes as the vector's own storage.
+  void adopt(std::vector<char> &&bytes);
+  // The window's first byte; null when the vector is empty.
+  const char *bytes() const;
+
+  // The bytes and the count of their sharers.  Each vector holds its window
+  // in place, so copies and slices allocate nothing, and an empty vector
+  // holds no storage at all (d is null).
   class ByteVectorPrivate;
   ByteVectorPrivate *d;
+  unsigned int windowStart;
+  unsigned int windowSize;
 };
 
 // Writes the bytes unchanged.
