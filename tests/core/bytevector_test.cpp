@@ -76,6 +76,32 @@ TEST(ByteVector, nullIsOnlyTheStaticObject)
   EXPECT_EQ(nullptr, ByteVector().data());
 }
 
+TEST(ByteVector, emptyVectorsGrowIndependently)
+{
+  const ByteVector source("abc");
+  ByteVector empty;
+  ByteVector copy(empty);
+  ByteVector slice = source.mid(3);
+  EXPECT_TRUE(slice.isEmpty());
+  EXPECT_EQ(nullptr, slice.data());
+  EXPECT_TRUE(empty.begin() == empty.end());
+  EXPECT_TRUE(source.mid(1, 0).rbegin() == source.mid(1, 0).rend());
+
+  empty.append(source);
+  copy.resize(2, 'z');
+  slice.append('!');
+  EXPECT_EQ("abc", str(empty));
+  EXPECT_EQ("zz", str(copy));
+  EXPECT_EQ("!", str(slice));
+  EXPECT_EQ("abc", str(source));
+
+  // Shrunk to nothing and grown again, a vector takes no old bytes along.
+  empty.resize(0);
+  EXPECT_EQ(nullptr, empty.data());
+  empty.resize(2);
+  EXPECT_EQ(std::string(2, '\0'), str(empty));
+}
+
 TEST(ByteVector, constructionAndAccess)
 {
   EXPECT_EQ("aaa", str(ByteVector(3u, 'a')));
