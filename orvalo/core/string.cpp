@@ -173,8 +173,14 @@ const String::Type String::WCharByteOrder = machineByteOrder();
 // construction
 ////////////////////////////////////////////////////////////////////////////////
 
-String::String() : d(new StringPrivate())
+String::String()
 {
+  // Every string made empty shares one record.  It is never released (it
+  // keeps a share of its own), and nothing writes to it: each change
+  // detaches first.
+  static StringPrivate *const empty = new StringPrivate();
+  d = empty;
+  d->ref();
 }
 
 String::String(const String &s) : d(s.d)
@@ -362,6 +368,9 @@ std::string String::to8Bit(bool unicode) const
 
 const char *String::toCString(bool unicode) const
 {
+  // Empty strings may share one record between threads.
+  if(d->data.empty())
+    return "";
   d->cstring = to8Bit(unicode);
   return d->cstring.c_str();
 }
@@ -512,8 +521,10 @@ String String::substr(unsigned int position, unsigned int n) const
   if(position == 0 && n >= len)
     return *this;
   String result;
-  if(position < len)
+  if(position < len) {
+    result.detach();
     result.d->data.assign(d->data, position, n);
+  }
   return result;
 }
 
@@ -543,6 +554,7 @@ String String::upper() const
                   [](wchar_t c) { return c >= L'a' && c <= L'z'; }))
     return *this;
   String result;
+  result.detach();
   result.d->data = d->data;
   for(wchar_t &c : result.d->data) {
     if(c >= L'a' && c <= L'z')

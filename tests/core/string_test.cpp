@@ -338,6 +338,28 @@ TEST(String, modifyingACopyLeavesTheOriginal)
   EXPECT_EQ(withZero.size(), 3u);
 }
 
+TEST(String, changingAnEmptyStringLeavesOtherEmptyOnes)
+{
+  String appended;
+  appended += "a";
+  String added;
+  added += L'b';
+  String iterated;
+  EXPECT_TRUE(iterated.begin() == iterated.end());
+  const String piece = String("xyz").substr(1, 1);
+  const String upper = String("q").upper();
+  const String none = String("q").substr(5);
+
+  EXPECT_EQ(appended, "a");
+  EXPECT_EQ(added, "b");
+  EXPECT_EQ(piece, "y");
+  EXPECT_EQ(upper, "Q");
+  EXPECT_TRUE(none.isEmpty());
+  EXPECT_TRUE(String().isEmpty());
+  EXPECT_TRUE(String::null.isEmpty());
+  EXPECT_STREQ(String().toCString(), "");
+}
+
 TEST(String, wholeSubstringSharesText)
 {
   const String s("shared text");
