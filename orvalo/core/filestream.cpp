@@ -1,6 +1,7 @@
 #include "orvalo/core/filestream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -61,7 +62,7 @@ public:
 
   // Moves the standard-I/O position; also the switch between reading and
   // writing that the C library requires.
-  bool seekTo(long position) { return fseeko(file, static_cast<off_t>(position), SEEK_SET) == 0; }
+  bool seekTo(long to) { return fseeko(file, static_cast<off_t>(to), SEEK_SET) == 0; }
 
   FILE *file = nullptr;
   std::string name;
@@ -69,6 +70,19 @@ public:
   // The size of a regular file, kept between writes: readers ask for it
   // before nearly every seek.  -1 when not known.
   long knownLength = -1;
+  // The stream's position.  Reads go to the descriptor at this offset and
+  // seeks only move it: a standard-I/O seek costs system calls and refills
+  // its buffer each time, and readers seek before nearly every read.  Writes
+  // go through standard I/O, seeking it here first.
+  long position = 0;
+
+  // After standard I/O has read or written: the stream stands where it left.
+  void followStdio()
+  {
+    const off_t at = ftello(file);
+    if(at >= 0)
+      position = static_cast<long>(at);
+  }
 };
 
 FileStream::FileStream(const char *fileName, bool openReadOnly) : d(new FileStreamPrivate(fileName))
@@ -104,6 +118,10 @@ FileStream::FileStream(int fileDescriptor, bool openReadOnly) : d(new FileStream
   }
   if(!d->file)
     d->file = fdopen(fileDescriptor, "rb");
+  // A descriptor may come positioned anywhere.
+  const off_t at = d->file ? lseek(fileDescriptor, 0, SEEK_CUR) : -1;
+  if(at > 0)
+    d->position = static_cast<long>(at);
 }
 
 FileStream::~FileStream()
@@ -134,32 +152,42 @@ ByteVector FileStream::readBlock(unsigned long length)
   length = std::min<unsigned long>(length, 0xffffffffUL);
 
   ByteVector buffer(static_cast<unsigned int>(length), 0);
-  const size_t count = fread(buffer.data(), 1, buffer.size(), d->file);
+  char *p = buffer.data();
+  size_t count = 0;
+  while(count < length) {
+    const ssize_t n = pread(fileno(d->file), p + count, length - count,
+                            static_cast<off_t>(d->position) + static_cast<off_t>(count));
+    if(n > 0)
+      count += static_cast<size_t>(n);
+    else if(n == 0 || errno != EINTR)
+      break;
+  }
+  d->position += static_cast<long>(count);
   buffer.resize(static_cast<unsigned int>(count));
   return buffer;
 }
 
 bool FileStream::writeBlock(const ByteVector &data)
 {
-  const ForgetLength forget(d->knownLength);
   if(!d->file || d->readOnly)
     return false;
+  const ForgetLength forget(d->knownLength);
 
-  // A seek is required between a read and a write on the same handle.
-  if(fseeko(d->file, 0, SEEK_CUR) != 0)
+  if(!d->seekTo(d->position))
     return false;
   const size_t size = data.size();
-  if(size > 0 && fwrite(data.data(), 1, size, d->file) != size)
-    return false;
-  return fflush(d->file) == 0;
+  const bool written = size == 0 || fwrite(data.data(), 1, size, d->file) == size;
+  const bool flushed = fflush(d->file) == 0;
+  d->followStdio();
+  return written && flushed;
 }
 
 bool FileStream::insert(const ByteVector &data, unsigned long start, unsigned long replace)
 {
-  const ForgetLength forget(d->knownLength);
   if(!d->file || d->readOnly || !fitsOffset(start) || !fitsOffset(replace) ||
      start + replace < start || !fitsOffset(start + replace))
     return false;
+  const ForgetLength forget(d->knownLength);
 
   const unsigned long size = data.size();
   if(size == replace) {
@@ -202,6 +230,7 @@ bool FileStream::insert(const ByteVector &data, unsigned long start, unsigned lo
       if(ftruncate(fileno(d->file), static_cast<off_t>(oldLength)) == 0)
         d->seekTo(oldLength);
       clearerr(d->file);
+      d->followStdio();
       return false;
     }
   }
@@ -254,16 +283,17 @@ bool FileStream::insert(const ByteVector &data, unsigned long start, unsigned lo
   if(fflush(d->file) != 0)
     ok = false;
   clearerr(d->file);
+  d->followStdio();
   return ok;
 }
 
 bool FileStream::removeBlock(unsigned long start, unsigned long length)
 {
-  const ForgetLength forget(d->knownLength);
   // Writes would not reach a read-only file; report that instead of trying.
   if(!d->file || d->readOnly || !fitsOffset(start) || !fitsOffset(length) ||
      start + length < start || !fitsOffset(start + length))
     return false;
+  const ForgetLength forget(d->knownLength);
 
   std::vector<char> buffer(copyBlockSize);
   long readPosition = static_cast<long>(start + length);
@@ -297,6 +327,7 @@ bool FileStream::removeBlock(unsigned long start, unsigned long length)
   if(fflush(d->file) != 0)
     ok = false;
   clearerr(d->file);
+  d->followStdio();
   if(!ok)
     return false;
   return truncate(writePosition);
@@ -316,21 +347,17 @@ void FileStream::seek(long offset, Position p)
 {
   if(!d->file)
     return;
-  // A seek drops the read buffer even when it goes nowhere; readers often
-  // seek to where they already are.
-  if(!feof(d->file) && ((p == Beginning && offset == tell()) || (p == Current && offset == 0)))
+  long base = 0;
+  if(p == Current)
+    base = d->position;
+  else if(p == End)
+    base = length();
+  // A target before the start, or beyond what an offset holds, leaves the
+  // position where it was.
+  long target;
+  if(__builtin_add_overflow(base, offset, &target) || target < 0)
     return;
-  switch(p) {
-  case Beginning:
-    fseeko(d->file, static_cast<off_t>(offset), SEEK_SET);
-    break;
-  case Current:
-    fseeko(d->file, static_cast<off_t>(offset), SEEK_CUR);
-    break;
-  case End:
-    fseeko(d->file, static_cast<off_t>(offset), SEEK_END);
-    break;
-  }
+  d->position = target;
 }
 
 void FileStream::clear()
@@ -343,7 +370,7 @@ long FileStream::tell() const
 {
   if(!d->file)
     return 0;
-  return static_cast<long>(ftello(d->file));
+  return d->position;
 }
 
 long FileStream::length()
@@ -361,20 +388,18 @@ long FileStream::length()
     d->knownLength = static_cast<long>(st.st_size);
     return d->knownLength;
   }
-  const off_t position = ftello(d->file);
+  // Standard I/O is seeked before each use, so its position may move.
   if(fseeko(d->file, 0, SEEK_END) != 0)
     return 0;
   const off_t end = ftello(d->file);
-  if(position >= 0)
-    fseeko(d->file, position, SEEK_SET);
   return end < 0 ? 0 : static_cast<long>(end);
 }
 
 bool FileStream::truncate(long length)
 {
-  const ForgetLength forget(d->knownLength);
   if(!d->file || d->readOnly || length < 0)
     return false;
+  const ForgetLength forget(d->knownLength);
   if(fflush(d->file) != 0)
     return false;
   return ftruncate(fileno(d->file), static_cast<off_t>(length)) == 0;

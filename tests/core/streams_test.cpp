@@ -286,6 +286,47 @@ TEST(FileStream, readsAndWritesAtThePosition)
   EXPECT_EQ(content.substr(0, 10), file.contents());
 }
 
+TEST(FileStream, keepsItsPositionAcrossSeeksReadsAndWrites)
+{
+  const std::string content = pattern(100);
+  TestUtil::ScopedCopy file = TestUtil::ScopedCopy::fromBytes(content, "pos.bin");
+
+  // A descriptor is read from where it stands.
+  const int fd = open(file.c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(40, lseek(fd, 40, SEEK_SET));
+  FileStream s(fd);
+  ASSERT_TRUE(s.isOpen());
+  EXPECT_EQ(40, s.tell());
+  EXPECT_EQ(vec(content.substr(40, 5)), s.readBlock(5));
+
+  // Seeks before the start are refused; past the end a read gives nothing.
+  s.seek(-1);
+  EXPECT_EQ(45, s.tell());
+  s.seek(-46, IOStream::Current);
+  EXPECT_EQ(45, s.tell());
+  s.seek(10, IOStream::End);
+  EXPECT_EQ(110, s.tell());
+  EXPECT_TRUE(s.readBlock(4).isEmpty());
+  EXPECT_EQ(110, s.tell());
+
+  // A write lands at the position, after reads, and moves it.
+  s.seek(20);
+  EXPECT_EQ(vec(content.substr(20, 2)), s.readBlock(2));
+  EXPECT_TRUE(s.writeBlock("ab"));
+  EXPECT_EQ(24, s.tell());
+  EXPECT_EQ(vec(content.substr(24, 3)), s.readBlock(3));
+  s.seek(22);
+  EXPECT_EQ(ByteVector("ab"), s.readBlock(2));
+
+  // Truncating leaves the position alone, even beyond the new end.
+  EXPECT_TRUE(s.truncate(50));
+  EXPECT_EQ(24, s.tell());
+  s.seek(90);
+  EXPECT_TRUE(s.truncate(30));
+  EXPECT_EQ(90, s.tell());
+}
+
 TEST(FileStream, insertAndRemoveShiftTheRestOfTheFile)
 {
   // Files larger than any copy block, and growths below, at and above one.
