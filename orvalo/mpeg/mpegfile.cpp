@@ -464,13 +464,11 @@ void MPEG::File::read(bool readProperties)
     auto *id3v2 = new Orvalo::ID3v2::Tag(this, d->id3v2Location, d->factory);
     d->tag.set(ID3v2Index, id3v2);
     d->id3v2OriginalSize = id3v2->header()->completeTagSize();
-    const bool pastTheEnd = d->id3v2OriginalSize > length() - d->id3v2Location;
-    if(d->id3v2OriginalSize > tailStart - d->id3v2Location)
+    // A size that runs into the end tags or past the end of the file is
+    // damaged; taken as it is, a save would replace all the audio behind the
+    // tag.  The tag ends where the first frame starts instead.
+    if(d->id3v2OriginalSize > tailStart - d->id3v2Location) {
       d->id3v2OriginalSize = tailStart - d->id3v2Location;
-    // A size that runs past the end of the file is damaged; taken as it is,
-    // a save would replace all the audio behind the tag.  The tag ends where
-    // the first frame starts instead.
-    if(pastTheEnd) {
       const long frame = nextFrameOffset(static_cast<long>(d->id3v2Location + Orvalo::ID3v2::Header::size()));
       if(frame >= 0 && frame < d->id3v2Location + d->id3v2OriginalSize)
         d->id3v2OriginalSize = frame - d->id3v2Location;

@@ -115,26 +115,68 @@ TEST(MPEGFile, readsTagBehindLeadingJunk)
   EXPECT_EQ(String("Behind junk"), f.ID3v2Tag()->title());
 }
 
-// A tag whose size claims more than the file holds would have a save replace
-// the audio behind it; the tag ends at the first frame instead.
-TEST(MPEGFile, tagSizePastTheEndOfTheFileKeepsTheAudio)
+// A tag whose size claims more than the file holds, or runs into the ID3v1
+// tag, would have a save replace the audio behind it; the tag ends at the
+// first frame instead.
+TEST(MPEGFile, tagSizePastTheAudioKeepsTheAudio)
+{
+  const auto synchsafe = [](size_t n) {
+    return std::string{char(n >> 21 & 0x7f), char(n >> 14 & 0x7f), char(n >> 7 & 0x7f), char(n & 0x7f)};
+  };
+  const std::string intoID3v1 = fixture("lame-tags.mp3");
+  const struct {
+    const char *fixture;
+    std::string size;
+  } cases[] = {
+    {"id3v23.mp3", std::string("\x7f\x7f\x7f\x7f", 4)},
+    {"lame-tags.mp3", synchsafe(intoID3v1.size() - 64 - 10)},
+  };
+  for(const auto &c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::string good = fixture(c.fixture);
+    const std::string audio = audioOf(good);
+    std::string damaged = good;
+    damaged.replace(6, 4, c.size);
+    auto copy = TestUtil::ScopedCopy::fromBytes(damaged, "damaged.mp3");
+    {
+      MPEG::File f(copy.c_str());
+      EXPECT_TRUE(f.hasID3v2Tag());
+      EXPECT_EQ(static_cast<long>(layoutOf(good).audioBegin), f.firstFrameOffset());
+      f.tag()->setTitle("Mended");
+      ASSERT_TRUE(f.save());
+    }
+    const std::string saved = copy.contents();
+    EXPECT_TRUE(sameBytes(audio, audioOf(saved)));
+    MPEG::File f(copy.c_str());
+    EXPECT_EQ(String("Mended"), f.tag()->title());
+  }
+}
+
+// An "ID3" block right behind the tag whose size runs past the end is no tag
+// (its size is not counted), until a save lengthens the file enough for it
+// to fit.  Then it must not hide the audio it covers from the next save.
+TEST(MPEGFile, blockBehindTheTagThatFitsAfterASaveKeepsTheAudio)
 {
   const std::string good = fixture("id3v23.mp3");
+  const MpegTest::Layout l = layoutOf(good);
   const std::string audio = audioOf(good);
-  std::string damaged = good;
-  damaged.replace(6, 4, std::string("\x7f\x7f\x7f\x7f", 4));
-  auto copy = TestUtil::ScopedCopy::fromBytes(damaged, "damaged.mp3");
-  {
-    MPEG::File f(copy.c_str());
-    EXPECT_TRUE(f.hasID3v2Tag());
-    EXPECT_EQ(static_cast<long>(layoutOf(good).audioBegin), f.firstFrameOffset());
-    f.tag()->setTitle("Mended");
-    ASSERT_TRUE(f.save());
+  const size_t claimed = good.size() - l.audioBegin + 50;
+  const std::string block = std::string("ID3\x03\x00\x00", 6) +
+                            std::string{char(claimed >> 21 & 0x7f), char(claimed >> 14 & 0x7f),
+                                        char(claimed >> 7 & 0x7f), char(claimed & 0x7f)};
+  auto copy = TestUtil::ScopedCopy::fromBytes(good.substr(0, l.audioBegin) + block + audio, "block.mp3");
+  for(const char *title : {"First save", "Second save"}) {
+    SCOPED_TRACE(title);
+    {
+      MPEG::File f(copy.c_str());
+      ASSERT_GT(f.firstFrameOffset(), 0);
+      f.tag()->setTitle(String(std::string(2000, 'x')));
+      f.ID3v1Tag(true)->setTitle(title);
+      ASSERT_TRUE(f.save());
+    }
+    const std::string saved = copy.contents();
+    EXPECT_NE(std::string::npos, saved.find(audio));
   }
-  const std::string saved = copy.contents();
-  EXPECT_TRUE(sameBytes(audio, audioOf(saved)));
-  MPEG::File f(copy.c_str());
-  EXPECT_EQ(String("Mended"), f.tag()->title());
 }
 
 TEST(MPEGFile, noTagBehindAFrameAtTheStart)
