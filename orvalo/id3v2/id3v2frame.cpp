@@ -202,18 +202,25 @@ FrameExtras::Flags FrameExtras::flagsOf(const Frame::Header *h)
 FrameExtras::Extras FrameExtras::read(const ByteVector &body, unsigned int version,
                                       const Flags &flags)
 {
+  return read(body, 0, body.size(), version, flags);
+}
+
+FrameExtras::Extras FrameExtras::read(const ByteVector &data, unsigned int offset,
+                                      unsigned int size, unsigned int version, const Flags &flags)
+{
   Extras e;
   auto takeByte = [&](bool &has, unsigned char &value) {
-    if(e.size < body.size()) {
+    if(e.size < size) {
       has = true;
-      value = static_cast<unsigned char>(body[static_cast<int>(e.size)]);
+      value = static_cast<unsigned char>(data[static_cast<int>(offset + e.size)]);
     }
     e.size += 1;
   };
   auto takeLength = [&](bool synchSafe) {
-    if(e.size + 4 <= body.size()) {
+    if(e.size + 4 <= size) {
       e.hasLength = true;
-      e.length = synchSafe ? SynchData::toUInt(body, e.size) : body.toUInt(e.size, true);
+      e.length = synchSafe ? SynchData::toUInt(data, offset + e.size)
+                           : data.toUInt(offset + e.size, true);
     }
     e.size += 4;
   };
@@ -534,35 +541,34 @@ ByteVector Frame::fieldData(const ByteVector &frameData) const
     return ByteVector();
 
   // Never reach behind the frame: the data may run on to the end of the tag.
-  // The body is cut once; most frames carry no flag bytes and it is their
-  // content as it stands.
-  ByteVector content =
-    frameData.mid(headerSize, std::min<unsigned int>(h->frameSize(), frameData.size() - headerSize));
+  // The content is cut out once, straight from the frame's data.
+  const unsigned int bodySize =
+    std::min<unsigned int>(h->frameSize(), frameData.size() - headerSize);
 
   // An encrypted body cannot be decoded; it is kept whole, flag bytes
   // included, so that it can be written back as it was.
   if(h->encryption())
-    return content;
+    return frameData.mid(headerSize, bodySize);
 
   const FrameExtras::Extras extras =
-    FrameExtras::read(content, h->version(), FrameExtras::flagsOf(h));
-  if(extras.size >= content.size())
+    FrameExtras::read(frameData, headerSize, bodySize, h->version(), FrameExtras::flagsOf(h));
+  if(extras.size >= bodySize)
     return ByteVector();
+
+  const unsigned int contentStart = headerSize + extras.size;
+  const unsigned int contentSize = bodySize - extras.size;
 
   if(h->compression()) {
     // A stated length that differs from what inflates is accepted.
-    const ByteVector compressed = content.mid(extras.size);
     const unsigned long long bound =
-      static_cast<unsigned long long>(compressed.size()) * maxInflationRatio + inflationSlack;
+      static_cast<unsigned long long>(contentSize) * maxInflationRatio + inflationSlack;
     const unsigned int maxSize = static_cast<unsigned int>(
       std::min<unsigned long long>(bound, zlib::maxDecompressedSize));
-    return zlib::decompress(compressed, maxSize);
+    return zlib::decompress(frameData.mid(contentStart, contentSize), maxSize);
   }
 
-  if(extras.size > 0 || extras.hasLength)
-    content = content.mid(extras.size, extras.hasLength ? extras.length : content.size());
-
-  return content;
+  return frameData.mid(contentStart,
+                       extras.hasLength ? std::min(extras.length, contentSize) : contentSize);
 }
 
 String Frame::readStringField(const ByteVector &data, String::Type encoding, int *position)

@@ -75,6 +75,10 @@ Flags flagsOf(const Frame::Header *h);
 
 // Reads the extras at the start of \a body (the bytes behind the header).
 Extras read(const ByteVector &body, unsigned int version, const Flags &flags);
+// The same for the \a size bytes of a body that starts at \a offset of
+// \a data, read in place.
+Extras read(const ByteVector &data, unsigned int offset, unsigned int size, unsigned int version,
+            const Flags &flags);
 
 // The extras in the layout of \a version: a data length is written when
 // the frame is compressed, and for version 2.4 also when \a e has one.
