@@ -15,7 +15,8 @@ namespace Orvalo {
 // list never owns the elements.
 //
 // The share count is a plain integer: a list and its copies belong to one
-// thread at a time.
+// thread at a time.  An empty list holds no record until it gets an element
+// or an owner flag: tags make many lists that stay empty.
 template <class T>
 class List
 {
@@ -29,18 +30,24 @@ public:
   typedef const T &const_reference;
   typedef unsigned int size_type;
 
-  List() : d(new ListPrivate()) {}
-  List(const List &l) : d(l.d) { ++d->count; }
-  List(std::initializer_list<T> init) : d(new ListPrivate())
+  List() : d(nullptr) {}
+  List(const List &l) : d(l.d)
   {
-    d->list.assign(init.begin(), init.end());
+    if(d)
+      ++d->count;
+  }
+  List(std::initializer_list<T> init) : d(nullptr)
+  {
+    if(init.size() > 0)
+      own().list.assign(init.begin(), init.end());
   }
   virtual ~List() { release(); }
 
   List &operator=(const List &l)
   {
     if(d != l.d) {
-      ++l.d->count;
+      if(l.d)
+        ++l.d->count;
       release();
       d = l.d;
     }
@@ -57,17 +64,17 @@ public:
   Iterator begin()
   {
     detach();
-    return d->list.begin();
+    return items().begin();
   }
-  ConstIterator begin() const { return d->list.begin(); }
-  ConstIterator cbegin() const { return d->list.cbegin(); }
+  ConstIterator begin() const { return items().cbegin(); }
+  ConstIterator cbegin() const { return items().cbegin(); }
   Iterator end()
   {
     detach();
-    return d->list.end();
+    return items().end();
   }
-  ConstIterator end() const { return d->list.end(); }
-  ConstIterator cend() const { return d->list.cend(); }
+  ConstIterator end() const { return items().cend(); }
+  ConstIterator cend() const { return items().cend(); }
 
   // Inserts before it; returns an iterator to the new element.
   Iterator insert(Iterator it, const T &value)
@@ -78,60 +85,63 @@ public:
 
   List &append(const T &value)
   {
-    detach();
-    d->list.push_back(value);
+    own().list.push_back(value);
     return *this;
   }
   List &append(const List &l)
   {
-    detach();
+    if(l.isEmpty())
+      return *this;
     // Appending a list to itself: copy first, the source would grow under us.
-    std::list<T> items(l.d->list);
-    d->list.splice(d->list.end(), items);
+    std::list<T> added(l.d->list);
+    std::list<T> &mine = own().list;
+    mine.splice(mine.end(), added);
     return *this;
   }
   List &prepend(const T &value)
   {
-    detach();
-    d->list.push_front(value);
+    own().list.push_front(value);
     return *this;
   }
   List &prepend(const List &l)
   {
-    detach();
-    std::list<T> items(l.d->list);
-    d->list.splice(d->list.begin(), items);
+    if(l.isEmpty())
+      return *this;
+    std::list<T> added(l.d->list);
+    std::list<T> &mine = own().list;
+    mine.splice(mine.begin(), added);
     return *this;
   }
 
   List &clear()
   {
     detach();
-    d->clear();
+    if(d)
+      d->clear();
     return *this;
   }
 
-  unsigned int size() const { return static_cast<unsigned int>(d->list.size()); }
-  bool isEmpty() const { return d->list.empty(); }
+  unsigned int size() const { return static_cast<unsigned int>(items().size()); }
+  bool isEmpty() const { return items().empty(); }
 
   Iterator find(const T &value)
   {
     detach();
-    for(Iterator it = d->list.begin(); it != d->list.end(); ++it) {
+    for(Iterator it = items().begin(); it != items().end(); ++it) {
       if(*it == value)
         return it;
     }
-    return d->list.end();
+    return items().end();
   }
   ConstIterator find(const T &value) const
   {
-    for(ConstIterator it = d->list.begin(); it != d->list.end(); ++it) {
+    for(ConstIterator it = items().cbegin(); it != items().cend(); ++it) {
       if(*it == value)
         return it;
     }
-    return d->list.end();
+    return items().cend();
   }
-  bool contains(const T &value) const { return find(value) != d->list.end(); }
+  bool contains(const T &value) const { return find(value) != items().cend(); }
 
   // Removes the element without deleting what it points to.
   Iterator erase(Iterator it)
@@ -143,42 +153,46 @@ public:
   T &front()
   {
     detach();
-    return d->list.front();
+    return items().front();
   }
-  const T &front() const { return d->list.front(); }
+  const T &front() const { return items().front(); }
   T &back()
   {
     detach();
-    return d->list.back();
+    return items().back();
   }
-  const T &back() const { return d->list.back(); }
+  const T &back() const { return items().back(); }
 
-  void setAutoDelete(bool autoDelete) { d->autoDelete = autoDelete; }
-  bool autoDelete() const { return d->autoDelete; }
+  void setAutoDelete(bool autoDelete)
+  {
+    if(d || autoDelete)
+      record().autoDelete = autoDelete;
+  }
+  bool autoDelete() const { return d && d->autoDelete; }
 
   // Walks from the front; i must be below size().
   T &operator[](unsigned int i)
   {
     detach();
-    Iterator it = d->list.begin();
+    Iterator it = items().begin();
     std::advance(it, i);
     return *it;
   }
   const T &operator[](unsigned int i) const
   {
-    ConstIterator it = d->list.begin();
+    ConstIterator it = items().cbegin();
     std::advance(it, i);
     return *it;
   }
 
-  bool operator==(const List &l) const { return d == l.d || d->list == l.d->list; }
+  bool operator==(const List &l) const { return d == l.d || items() == l.items(); }
   bool operator!=(const List &l) const { return !operator==(l); }
 
 protected:
   // Gives this list a record of its own before a change.
   void detach()
   {
-    if(d->count > 1) {
+    if(d && d->count > 1) {
       --d->count;
       d = new ListPrivate(d->list);
     }
@@ -208,12 +222,36 @@ private:
     std::list<T> list;
   };
 
+  // What an empty list without a record iterates over; it stays empty.
+  static std::list<T> &noItems()
+  {
+    static std::list<T> none;
+    return none;
+  }
+
+  std::list<T> &items() const { return d ? d->list : noItems(); }
+
+  // The record, made when there is none yet (shared or not).
+  ListPrivate &record()
+  {
+    if(!d)
+      d = new ListPrivate();
+    return *d;
+  }
+
+  // A record of this list's own, for a change.
+  ListPrivate &own()
+  {
+    detach();
+    return record();
+  }
+
   // Detaches and carries an iterator of the shared record over to the new one.
   Iterator detach(Iterator it)
   {
-    if(d->count > 1) {
-      const auto index = std::distance(d->list.begin(), it);
-      detach();
+    if(!d || d->count > 1) {
+      const auto index = std::distance(items().begin(), it);
+      own();
       it = d->list.begin();
       std::advance(it, index);
     }
@@ -222,7 +260,7 @@ private:
 
   void release()
   {
-    if(--d->count == 0)
+    if(d && --d->count == 0)
       delete d;
   }
 

@@ -116,6 +116,39 @@ TEST(List, appendAndPrependLists)
   EXPECT_TRUE(a.clear().isEmpty());
 }
 
+TEST(List, emptyListsGrowIndependently)
+{
+  List<int> empty;
+  const List<int> copy(empty);
+  List<int> assigned;
+  assigned = empty;
+  EXPECT_TRUE(empty == copy);
+  EXPECT_TRUE(empty.begin() == empty.end());
+  EXPECT_EQ(empty.end(), empty.find(1));
+  EXPECT_FALSE(copy.contains(1));
+  EXPECT_TRUE(empty.clear().isEmpty());
+  empty.append(List<int>());
+  EXPECT_EQ(0u, empty.size());
+
+  empty.insert(empty.end(), 5);
+  assigned.prepend(List<int> { 6, 7 });
+  EXPECT_EQ((std::vector<int> { 5 }), items(empty));
+  EXPECT_EQ((std::vector<int> { 6, 7 }), items(assigned));
+  EXPECT_TRUE(copy.isEmpty());
+  EXPECT_TRUE(empty != copy);
+
+  // The owner flag of an empty list is kept, and shared by its copies.
+  int deaths = 0;
+  List<Tracked *> owner;
+  EXPECT_FALSE(owner.autoDelete());
+  owner.setAutoDelete(false);
+  owner.setAutoDelete(true);
+  EXPECT_TRUE(List<Tracked *>(owner).autoDelete());
+  owner.append(new Tracked(&deaths));
+  owner.clear();
+  EXPECT_EQ(1, deaths);
+}
+
 TEST(List, autoDeleteOwnsThePointersOfItsRecord)
 {
   int deaths = 0;
