@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -25,12 +26,6 @@ constexpr size_t copyBlockSize = 1024 * 1024;
 bool isRefused(const struct stat &st)
 {
   return S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
-}
-
-bool isRefusedPath(const char *fileName)
-{
-  struct stat st;
-  return stat(fileName, &st) == 0 && isRefused(st);
 }
 
 bool isRefusedDescriptor(int fd)
@@ -87,23 +82,38 @@ public:
 
 FileStream::FileStream(const char *fileName, bool openReadOnly) : d(new FileStreamPrivate(fileName))
 {
-  if(!fileName || !*fileName || isRefusedPath(fileName))
+  if(!fileName || !*fileName)
     return;
 
-  if(!openReadOnly) {
-    d->file = fopen(fileName, "rb+");
-    if(d->file)
-      d->readOnly = false;
-  }
-  if(!d->file)
-    d->file = fopen(fileName, "rb");
+  // Opened without blocking, so that a FIFO cannot hold the open up; what
+  // the descriptor turns out to be is checked next.
+  int fd = -1;
+  if(!openReadOnly)
+    fd = open(fileName, O_RDWR | O_NONBLOCK);
+  const bool writable = fd >= 0;
+  if(fd < 0)
+    fd = open(fileName, O_RDONLY | O_NONBLOCK);
+  if(fd < 0)
+    return;
 
-  // The path may have been replaced since it was looked at.
-  if(d->file && isRefusedDescriptor(fileno(d->file))) {
-    fclose(d->file);
-    d->file = nullptr;
-    d->readOnly = true;
+  struct stat st;
+  if(fstat(fd, &st) != 0 || isRefused(st)) {
+    close(fd);
+    return;
   }
+  // Regular files ignore the flag; anything else reads as it would have.
+  if(!S_ISREG(st.st_mode))
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  else if(st.st_size <= static_cast<off_t>(LONG_MAX))
+    d->knownLength = static_cast<long>(st.st_size);
+
+  d->file = fdopen(fd, writable ? "rb+" : "rb");
+  if(!d->file) {
+    close(fd);
+    d->knownLength = -1;
+    return;
+  }
+  d->readOnly = !writable;
 }
 
 FileStream::FileStream(int fileDescriptor, bool openReadOnly) : d(new FileStreamPrivate(nullptr))
