@@ -44,14 +44,11 @@ String::Type machineByteOrder()
 // pass: most UTF-8 text in tags is plain ASCII.
 bool decodeLatin1(const char *s, size_t length, std::wstring &out)
 {
-  out.resize(length);
   const unsigned char *in = reinterpret_cast<const unsigned char *>(s);
-  wchar_t *w = &out[0];
+  out.assign(in, in + length);
   unsigned int high = 0;
-  for(size_t i = 0; i < length; ++i) {
+  for(size_t i = 0; i < length; ++i)
     high |= in[i];
-    w[i] = static_cast<wchar_t>(in[i]);
-  }
   return high < 0x80;
 }
 
@@ -112,6 +109,8 @@ void decodeWide(const wchar_t *s, size_t length, String::Type t, std::wstring &o
   }
 }
 
+// Stops at a zero unit: text behind an embedded terminator is not part of
+// the string.
 void decodeUTF16Bytes(const unsigned char *p, size_t length, bool littleEndian, std::wstring &out)
 {
   const size_t units = length / 2;
@@ -119,7 +118,12 @@ void decodeUTF16Bytes(const unsigned char *p, size_t length, bool littleEndian, 
   for(size_t i = 0; i < units; ++i) {
     const unsigned int b0 = p[2 * i];
     const unsigned int b1 = p[2 * i + 1];
-    out[i] = static_cast<wchar_t>(littleEndian ? (b1 << 8) | b0 : (b0 << 8) | b1);
+    const unsigned int unit = littleEndian ? (b1 << 8) | b0 : (b0 << 8) | b1;
+    if(unit == 0) {
+      out.resize(i);
+      return;
+    }
+    out[i] = static_cast<wchar_t>(unit);
   }
 }
 
@@ -133,10 +137,20 @@ void decodeBytes(const ByteVector &v, String::Type t, std::wstring &out)
   const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
 
   switch(t) {
-  case String::Latin1:
-  case String::UTF8:
-    decode8Bit(s, length, t, out);
-    break;
+  case String::Latin1: {
+    // Text behind an embedded terminator is not part of the string.
+    const void *zero = std::memchr(s, 0, length);
+    decodeLatin1(s, zero ? static_cast<size_t>(static_cast<const char *>(zero) - s) : length, out);
+    return;
+  }
+  case String::UTF8: {
+    // Decoded whole first: a malformed sequence anywhere empties the text.
+    decodeUTF8(s, length, out);
+    const size_t zero = out.find(L'\0');
+    if(zero != std::wstring::npos)
+      out.resize(zero);
+    return;
+  }
   case String::UTF16:
     if(length < 2)
       return;
@@ -152,11 +166,6 @@ void decodeBytes(const ByteVector &v, String::Type t, std::wstring &out)
     decodeUTF16Bytes(p, length, true, out);
     break;
   }
-
-  // Text behind an embedded terminator is not part of the string.
-  const size_t zero = out.find(L'\0');
-  if(zero != std::wstring::npos)
-    out.resize(zero);
 }
 
 bool isWhiteSpace(wchar_t c)

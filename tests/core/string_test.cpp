@@ -50,6 +50,9 @@ TEST(String, decodesBytesInEveryEncoding)
     { "UTF8 four bytes", bytes({ 0xf0, 0x9f, 0x8e, 0xb5 }), String::UTF8, musicalNote },
     { "UTF8 keeps a byte-order mark", bytes({ 0xef, 0xbb, 0xbf, 0x41 }), String::UTF8, L"\ufeffA" },
     { "UTF8 cut at terminator", bytes({ 0x41, 0x00, 0x42 }), String::UTF8, L"A" },
+    { "UTF8 malformed behind terminator", bytes({ 0x41, 0x00, 0xff }), String::UTF8, L"" },
+    { "UTF16 terminator behind the mark", bytes({ 0xfe, 0xff, 0x00, 0x00, 0x00, 0x41 }), String::UTF16, L"" },
+    { "Latin1 terminator first", bytes({ 0x00, 0x41 }), String::Latin1, L"" },
     { "empty", ByteVector(), String::UTF8, L"" },
   };
   for(const auto &c : cases)
