@@ -209,8 +209,9 @@ void TextIdentificationFrame::parseFields(const ByteVector &data)
   // counts they stay: the description of a user text frame (its first field),
   // and every field of the role/name pairs of TIPL and TMCL, which would
   // otherwise pair each name with the wrong role.
-  const bool keepsEmptyPairs = frameIDOf(this) == "TIPL" || frameIDOf(this) == "TMCL";
-  const bool keepsEmptyFirst = keepsEmptyPairs || frameIDOf(this) == "TXXX";
+  const ByteVector &id = frameIDOf(this);
+  const bool keepsEmptyPairs = id == "TIPL" || id == "TMCL";
+  const bool keepsEmptyFirst = keepsEmptyPairs || id == "TXXX";
 
   // Later UTF-16 fields without byte-order mark take the byte order of the first.
   unsigned short firstBom = 0;
