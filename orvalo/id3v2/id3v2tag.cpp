@@ -375,10 +375,15 @@ PropertyMap Tag::setProperties(const PropertyMap &origProperties)
       else if(entry.first == "TMCL")
         target = &tmcl;
 
-      if(target == &single ? !single.contains(frameProperties) : frameProperties != *target)
+      if(target == &single ? !single.contains(frameProperties) : frameProperties != *target) {
         obsolete.insert(frame);
-      else
-        target->erase(frameProperties);
+        continue;
+      }
+      target->erase(frameProperties);
+      // The map restates what the frame says, so it is the caller's now, as
+      // after a setter: a discard flag read from the file must not drop it.
+      if(!frameProperties.isEmpty())
+        frame->header()->setTagAlterPreservation(false);
     }
   }
 

@@ -1,6 +1,6 @@
 // Text set on a frame read with flags must reach the saved tag: an encrypted
 // frame cannot take text, and a frame marked to be discarded when the tag
-// changes would take the edit with it.
+// changes would take the edit with it, or the value a property map restates.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,6 +39,11 @@ std::string tagWith(const std::string &id, char statusFlags, char formatFlags, c
   return tag + frame;
 }
 
+ByteVector bytesOf(const std::string &s)
+{
+  return ByteVector(s.data(), static_cast<unsigned int>(s.size()));
+}
+
 // A tag read from bytes, as a file class reads it.
 struct ParsedTag {
   explicit ParsedTag(const ByteVector &bytes)
@@ -51,7 +56,7 @@ struct ParsedTag {
 // Sets title and comment, renders, and reads the rendered tag again.
 std::pair<String, String> editRenderAndRead(const std::string &bytes, bool throughProperties)
 {
-  ParsedTag parsed(ByteVector(bytes.data(), static_cast<unsigned int>(bytes.size())));
+  ParsedTag parsed(bytesOf(bytes));
   if(throughProperties) {
     PropertyMap map = parsed.tag.properties();
     map.replace("TITLE", StringList(String("New title")));
@@ -87,6 +92,23 @@ TEST(FlaggedFrames, editsOfFlaggedFramesAreSaved)
       EXPECT_EQ(String("New comment"), reread.second) << c.what << how;
     }
   }
+}
+
+TEST(FlaggedFrames, valuesAPropertyMapRestatesAreSaved)
+{
+  const std::string artist = std::string(1, '\0') + "Old artist";
+  ParsedTag parsed(bytesOf(tagWith("TPE1", '\x80', 0, artist)));
+  PropertyMap map = parsed.tag.properties();
+  map.replace("TITLE", StringList(String("New title")));
+  parsed.tag.setProperties(map);
+  const ParsedTag reread(parsed.tag.render());
+  EXPECT_EQ(String("Old artist"), reread.tag.artist());
+  EXPECT_EQ(String("New title"), reread.tag.title());
+
+  // Untouched, the frame goes with the change, as its flag asks.
+  ParsedTag untouched(bytesOf(tagWith("TPE1", '\x80', 0, artist)));
+  untouched.tag.setTitle("New title");
+  EXPECT_EQ(String(), ParsedTag(untouched.tag.render()).tag.artist());
 }
 
 } // namespace
