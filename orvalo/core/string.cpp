@@ -44,11 +44,14 @@ String::Type machineByteOrder()
 // pass: most UTF-8 text in tags is plain ASCII.
 bool decodeLatin1(const char *s, size_t length, std::wstring &out)
 {
+  out.resize(length);
   const unsigned char *in = reinterpret_cast<const unsigned char *>(s);
-  out.assign(in, in + length);
+  wchar_t *w = &out[0];
   unsigned int high = 0;
-  for(size_t i = 0; i < length; ++i)
+  for(size_t i = 0; i < length; ++i) {
     high |= in[i];
+    w[i] = static_cast<wchar_t>(in[i]);
+  }
   return high < 0x80;
 }
 
