@@ -22,20 +22,18 @@ PropertyMap &PropertyMap::operator=(const PropertyMap &other) = default;
 
 bool PropertyMap::insert(const String &key, const StringList &values)
 {
-  const String realKey = key.upper();
-  auto it = SimplePropertyMap::find(realKey);
-  if(it == SimplePropertyMap::end())
-    SimplePropertyMap::insert(realKey, values);
+  // One lookup; a new key shares the values instead of copying them.
+  StringList &slot = SimplePropertyMap::operator[](key.upper());
+  if(slot.isEmpty())
+    slot = values;
   else
-    it->second.append(values);
+    slot.append(values);
   return true;
 }
 
 bool PropertyMap::replace(const String &key, const StringList &values)
 {
-  const String realKey = key.upper();
-  SimplePropertyMap::erase(realKey);
-  SimplePropertyMap::insert(realKey, values);
+  SimplePropertyMap::operator[](key.upper()) = values;
   return true;
 }
 
