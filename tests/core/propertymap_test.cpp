@@ -20,6 +20,23 @@ TEST(PropertyMap, insertUnderAnyCaseAppendsToOneUpperCaseKey)
   EXPECT_EQ(map["TITLE"], StringList({ "d" }));
 }
 
+TEST(PropertyMap, valuesTakenFromTheMapItselfSurviveInsertAndReplace)
+{
+  PropertyMap map;
+  map.insert("ARTIST", StringList({ "a" }));
+  map.insert("ARTIST", map["ARTIST"]);
+  EXPECT_EQ(map["ARTIST"], StringList({ "a", "a" }));
+  map.replace("ARTIST", map["ARTIST"]);
+  EXPECT_EQ(map["ARTIST"], StringList({ "a", "a" }));
+
+  // A value list shared with the caller stays the caller's.
+  StringList mine({ "x" });
+  map.insert("GENRE", mine);
+  map.insert("GENRE", StringList({ "y" }));
+  EXPECT_EQ(mine, StringList({ "x" }));
+  EXPECT_EQ(map["GENRE"], StringList({ "x", "y" }));
+}
+
 TEST(PropertyMap, everyKeyedOperationIgnoresCase)
 {
   PropertyMap map;
