@@ -16,7 +16,9 @@ namespace Orvalo {
 //
 // The share count is a plain integer: a list and its copies belong to one
 // thread at a time.  An empty list holds no record until it gets an element
-// or an owner flag: tags make many lists that stay empty.
+// or an owner flag: tags make many lists that stay empty.  Iterators taken
+// from a list without a record (begin() and end() of an empty list) are
+// therefore not valid once it gets its first element.
 template <class T>
 class List
 {
