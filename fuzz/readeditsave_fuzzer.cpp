@@ -62,31 +62,31 @@ FileRef reopen(const File *model, IOStream *stream)
   return FileRef(stream);
 }
 
-// The MPEG frames of a file, from the first frame to the start of the last.
+// The MPEG frames of a file, from the first frame to the end of the last.
 // False when a frame lies in or runs into the end tags: then which bytes are
-// audio is not clear (a frame counts as valid when the bytes behind it look
-// like a frame header, and those are tag bytes that the save rewrites; a
-// frame longer than the bytes before the tag is cut short, and the tag owns
-// the overlap).
+// audio is not clear.  A frame counts as valid when the four bytes behind it
+// look like a frame header; where those lie in the end tags, the save
+// rewrites them (a frame cut short by a tag leaves the tag the overlap).
 bool mpegAudio(MPEG::File *file, const ByteVector &bytes, ByteVector *frames)
 {
   const long first = file->firstFrameOffset();
   const long end = file->lastFrameOffset();
-  long tail = static_cast<long>(bytes.size());
+  const long size = static_cast<long>(bytes.size());
+  long tail = size;
   if(file->hasID3v1Tag())
     tail -= 128;
   if(file->hasAPETag())
     tail -= static_cast<long>(file->APETag()->footer()->completeTagSize());
   if(end > tail || first >= tail)
     return false;
-  const auto runsIntoTail = [&](long offset) {
-    if(offset < 0 || tail == static_cast<long>(bytes.size()))
-      return false;
-    const MPEG::Header header(file, offset, false);
-    return header.isValid() && offset + header.frameLength() > tail;
-  };
-  if(runsIntoTail(first) || runsIntoTail(end))
+  const auto headerInTail = [&](long offset) { return offset >= 0 && offset + 4 > tail && tail < size; };
+  if(headerInTail(end))
     return false;
+  if(first >= 0) {
+    const MPEG::Header header(file, first, false);
+    if(header.isValid() && headerInTail(first + header.frameLength()))
+      return false;
+  }
   if(first >= 0 && end > first)
     *frames = bytes.mid(static_cast<unsigned int>(first), static_cast<unsigned int>(end - first));
   return true;
