@@ -5,6 +5,7 @@
 // give back every edited field the format stored, the same bitrate, sample
 // rate and channels, and, for MPEG, every byte of the frames.  Anything else
 // aborts.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -65,26 +66,30 @@ FileRef reopen(const File *model, IOStream *stream)
 // The MPEG frames of a file, from the first frame to the end of the last.
 // False when a frame lies in or runs into the end tags: then which bytes are
 // audio is not clear.  A frame counts as valid when the four bytes behind it
-// look like a frame header; where those lie in the end tags, the save
-// rewrites them (a frame cut short by a tag leaves the tag the overlap).
+// look like a frame header; where those lie in the end tags or beyond the
+// end, the save rewrites or completes them (a frame cut short by a tag
+// leaves the tag the overlap; one whose successor the end of the bytes cuts
+// short counts once a tag is appended).
 bool mpegAudio(MPEG::File *file, const ByteVector &bytes, ByteVector *frames)
 {
   const long first = file->firstFrameOffset();
   const long end = file->lastFrameOffset();
-  const long size = static_cast<long>(bytes.size());
-  long tail = size;
+  long tail = static_cast<long>(bytes.size());
   if(file->hasID3v1Tag())
     tail -= 128;
   if(file->hasAPETag())
     tail -= static_cast<long>(file->APETag()->footer()->completeTagSize());
   if(end > tail || first >= tail)
     return false;
-  const auto headerInTail = [&](long offset) { return offset >= 0 && offset + 4 > tail && tail < size; };
-  if(headerInTail(end))
+  if(end >= 0 && end + 4 > tail)
     return false;
   if(first >= 0) {
     const MPEG::Header header(file, first, false);
-    if(header.isValid() && headerInTail(first + header.frameLength()))
+    if(header.isValid() && first + static_cast<long>(header.frameLength()) + 4 > tail)
+      return false;
+  }
+  for(long i = std::max(0L, tail - 3); i + 1 < tail; ++i) {
+    if(static_cast<unsigned char>(bytes[i]) == 0xFF && static_cast<unsigned char>(bytes[i + 1]) >= 0xE0)
       return false;
   }
   if(first >= 0 && end > first)
