@@ -119,7 +119,8 @@ inline std::vector<std::string> libraryFromArguments(int argc, char **argv, bool
   }
   const std::vector<std::string> files = listFiles(dir, limit);
   if(files.empty())
-    std::fprintf(stderr, "no .mp3 files in %s (make them with bench/make_library.py)\n", dir.c_str());
+    std::fprintf(stderr, "no .mp3 files in %s (make them with bench/make_library.py)\n",
+                 dir.c_str());
   else if(cold && !dropCaches())
     std::fprintf(stderr, "cannot drop the page cache; the run is only as cold as the files\n");
   return files;
@@ -127,7 +128,7 @@ inline std::vector<std::string> libraryFromArguments(int argc, char **argv, bool
 
 inline long peakRssKiB()
 {
-  rusage u {};
+  rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss;
 }
@@ -152,7 +153,9 @@ inline unsigned long long tagAndHeaderBytes(const std::string &path)
   }
   unsigned char f[4];
   if(pread(fd, f, 4, audio) == 4 && f[0] == 0xff && (f[1] & 0xe0) == 0xe0) {
-    static const int mpeg1[] = { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0 };
+    static const int mpeg1[] = {
+      0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0
+    };
     static const int rates[] = { 44100, 48000, 32000, 0 };
     const int bitrate = mpeg1[f[2] >> 4], rate = rates[(f[2] >> 2) & 3];
     // MPEG-1 Layer III; other kinds get a frame's worth of 1 KiB.
@@ -166,7 +169,8 @@ inline unsigned long long tagAndHeaderBytes(const std::string &path)
   }
   unsigned char ape[32];
   if(end >= 32 && pread(fd, ape, 32, end - 32) == 32 && std::memcmp(ape, "APETAGEX", 8) == 0) {
-    const unsigned long long tagSize = ape[12] | ape[13] << 8 | ape[14] << 16 | static_cast<unsigned>(ape[15]) << 24;
+    const unsigned long long tagSize =
+        ape[12] | ape[13] << 8 | ape[14] << 16 | static_cast<unsigned>(ape[15]) << 24;
     total += tagSize + ((ape[23] & 0x80) ? 32 : 0);
   }
   close(fd);

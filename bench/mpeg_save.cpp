@@ -47,12 +47,14 @@ unsigned long long bytesWritten()
   return 0;
 }
 
-struct Cost {
+struct Cost
+{
   double seconds;
   unsigned long long written;
 };
 
-template <class F> Cost measure(F &&f)
+template <class F>
+Cost measure(F &&f)
 {
   const unsigned long long before = bytesWritten();
   const auto start = std::chrono::steady_clock::now();
@@ -69,7 +71,9 @@ bool makeLargeFile(const std::string &dir, const std::string &path, unsigned lon
   const std::string audio = readAll(dir + "/cbr.mp3");
   if(tagged.size() < 10 || audio.empty())
     return false;
-  auto b = [&](size_t i) { return static_cast<unsigned int>(static_cast<unsigned char>(tagged[i])); };
+  auto b = [&](size_t i) {
+    return static_cast<unsigned int>(static_cast<unsigned char>(tagged[i]));
+  };
   const size_t tagSize = 10 + (b(6) << 21 | b(7) << 14 | b(8) << 7 | b(9));
 
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -140,7 +144,7 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "cannot build the test file from %s\n", fixtures.c_str());
     return 1;
   }
-  struct stat st {};
+  struct stat st = {};
   const long long size = stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
   std::printf("file: %lld bytes\n", size);
 
@@ -176,7 +180,7 @@ int main(int argc, char **argv)
     ok = f.save(MPEG::File::ID3v2, File::StripNone, ID3v2::Version4, File::DoNotDuplicate);
   });
   report("(d) tag grows by 100 KiB, audio moves", large, ok);
-  rusage usage {};
+  rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
 
   const Cost copy = measure([&] { plainCopy(path, copyPath); });

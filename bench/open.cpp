@@ -57,8 +57,18 @@ void openMemory(benchmark::State &state)
   }
 }
 
-BENCHMARK(openFile)->ArgName("properties")->Arg(0)->Arg(1)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(openMemory)->ArgName("properties")->Arg(0)->Arg(1)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(openFile)
+    ->ArgName("properties")
+    ->Arg(0)
+    ->Arg(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(openMemory)
+    ->ArgName("properties")
+    ->Arg(0)
+    ->Arg(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

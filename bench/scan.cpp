@@ -39,12 +39,13 @@ int main(int argc, char **argv)
       ++failed;
       continue;
     }
-    checksum += tag->title().size() + tag->artist().size() + tag->album().size()
-      + tag->comment().size() + tag->genre().size() + tag->year() + tag->track();
+    checksum += tag->title().size() + tag->artist().size() + tag->album().size() +
+                tag->comment().size() + tag->genre().size() + tag->year() + tag->track();
     const PropertyMap map = f.properties();
     for(auto it = map.begin(); it != map.end(); ++it)
       checksum += it->second.size();
-    checksum += static_cast<unsigned>(p->lengthInMilliseconds() + p->bitrate() + p->sampleRate() + p->channels());
+    checksum += static_cast<unsigned>(p->lengthInMilliseconds() + p->bitrate() + p->sampleRate() +
+                                      p->channels());
     bytesRead += stream.bytesRead;
     reads += stream.reads;
   }
@@ -57,7 +58,8 @@ int main(int argc, char **argv)
 
   const double n = static_cast<double>(files.size());
   std::printf("scan %s: %zu files in %.3f s, %.0f files/s; read %.0f bytes/file in %.1f reads, "
-              "tags+headers %.0f bytes/file, ratio %.3f; peak RSS %ld KiB (%ld before the first file); %zu failed (check %llu)\n",
+              "tags+headers %.0f bytes/file, ratio %.3f; peak RSS %ld KiB (%ld before the first "
+              "file); %zu failed (check %llu)\n",
               cold ? "cold" : "warm", files.size(), elapsed, n / elapsed, bytesRead / n, reads / n,
               tagBytes / n, tagBytes ? static_cast<double>(bytesRead) / tagBytes : 0.0,
               Bench::peakRssKiB(), rssBefore, failed, checksum);

@@ -49,7 +49,8 @@ int main(int argc, char **argv)
     if(!tag) {
       fprintf(stderr, "%s: has no tag to edit\n", argv[1]);
       status = 1;
-    } else {
+    }
+    else {
       orvalo_tag_set_title(tag, argv[2]);
       if(!orvalo_file_save(file)) {
         fprintf(stderr, "%s: could not be saved\n", argv[1]);

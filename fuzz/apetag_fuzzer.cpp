@@ -14,7 +14,8 @@ using namespace Orvalo;
 
 namespace {
 
-class BareFile : public File {
+class BareFile : public File
+{
 public:
   explicit BareFile(IOStream *stream) : File(stream) {}
   Tag *tag() const override { return nullptr; }
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
   if(size < 32 || size > (1U << 24))
     return 0;
-  ByteVectorStream stream(ByteVector(reinterpret_cast<const char *>(data), static_cast<unsigned int>(size)));
+  ByteVectorStream stream(
+      ByteVector(reinterpret_cast<const char *>(data), static_cast<unsigned int>(size)));
   BareFile file(&stream);
   APE::Tag tag(&file, static_cast<long>(size) - 32);
 

@@ -38,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     return 0;
 
   const std::string name = FuzzUtil::nameFor(data[0]);
-  FuzzUtil::NamedStream stream(ByteVector(reinterpret_cast<const char *>(data) + 1,
-                                static_cast<unsigned int>(size - 1)), name);
+  FuzzUtil::NamedStream stream(
+      ByteVector(reinterpret_cast<const char *>(data) + 1, static_cast<unsigned int>(size - 1)),
+      name);
   FileRef ref(&stream);
   readAll(ref);
   if(ref.isNull() || !ref.tag())

@@ -17,8 +17,9 @@ namespace FuzzUtil {
 class NamedStream : public Orvalo::ByteVectorStream
 {
 public:
-  NamedStream(const Orvalo::ByteVector &data, const std::string &name)
-    : Orvalo::ByteVectorStream(data), m_name(name) {}
+  NamedStream(const Orvalo::ByteVector &data, const std::string &name) :
+    Orvalo::ByteVectorStream(data), m_name(name)
+  {}
   const char *name() const override { return m_name.c_str(); }
 
 private:

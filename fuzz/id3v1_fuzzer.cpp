@@ -28,8 +28,8 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-  ByteVectorStream stream(ByteVector(reinterpret_cast<const char *>(data),
-                                     static_cast<unsigned int>(size)));
+  ByteVectorStream stream(
+      ByteVector(reinterpret_cast<const char *>(data), static_cast<unsigned int>(size)));
   StreamFile file(&stream);
 
   const long offset = Utils::findID3v1(&file);

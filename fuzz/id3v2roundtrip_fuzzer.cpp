@@ -19,7 +19,8 @@ using namespace Orvalo;
 
 namespace {
 
-class BytesFile : public File {
+class BytesFile : public File
+{
 public:
   explicit BytesFile(IOStream *stream) : File(stream) {}
   Orvalo::Tag *tag() const override { return nullptr; }
@@ -44,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     return 0;
   // The first byte picks the version to write.
   const ID3v2::Version version = (data[0] & 1) ? ID3v2::Version3 : ID3v2::Version4;
-  const ByteVector input(reinterpret_cast<const char *>(data + 1), static_cast<unsigned int>(size - 1));
+  const ByteVector input(reinterpret_cast<const char *>(data + 1),
+                         static_cast<unsigned int>(size - 1));
 
   PropertyMap properties;
   const ByteVector once = reparse(input, version, &properties);

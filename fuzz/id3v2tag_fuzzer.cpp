@@ -15,7 +15,8 @@ using namespace Orvalo;
 namespace {
 
 // The smallest file class: the bytes and nothing else.
-class BytesFile : public File {
+class BytesFile : public File
+{
 public:
   explicit BytesFile(IOStream *stream) : File(stream) {}
   Orvalo::Tag *tag() const override { return nullptr; }
@@ -27,7 +28,8 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-  ByteVectorStream stream(ByteVector(reinterpret_cast<const char *>(data), static_cast<unsigned int>(size)));
+  ByteVectorStream stream(
+      ByteVector(reinterpret_cast<const char *>(data), static_cast<unsigned int>(size)));
   BytesFile file(&stream);
   ID3v2::Tag tag(&file, 0, ID3v2::FrameFactory::instance());
 

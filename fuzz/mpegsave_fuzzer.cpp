@@ -72,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   // Nor is it found once the junk holds "TAG" 128 bytes before the new end:
   // the end tags win over an ID3v2 header inside them, and a tag-only file
   // has no frame to tell junk from an ID3v1 tag.
-  const bool behindJunk = !bytes.startsWith("ID3") && id3v2Size > 0 &&
-                          (file.firstFrameOffset() >= 0 ||
-                           (!(tags & MPEG::File::ID3v1) && file.hasID3v1Tag()));
+  const bool behindJunk =
+      !bytes.startsWith("ID3") && id3v2Size > 0 &&
+      (file.firstFrameOffset() >= 0 || (!(tags & MPEG::File::ID3v1) && file.hasID3v1Tag()));
   if((tags & MPEG::File::ID3v2) && !(behindJunk && !file.hasID3v2Tag())) {
     if(file.hasID3v2Tag() != (id3v2Size > 0) ||
        (id3v2Size > 0 && file.ID3v2Tag()->header()->completeTagSize() < id3v2Size))

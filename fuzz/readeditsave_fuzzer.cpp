@@ -31,7 +31,8 @@ namespace {
 // The length is left out: with a tag that hides where the audio ends (a
 // frame header in front of it whose successor check reads tag bytes), the
 // estimate may change when the tag does.
-struct Audio {
+struct Audio
+{
   int bitrate = 0;
   int sampleRate = 0;
   int channels = 0;
@@ -89,7 +90,8 @@ bool mpegAudio(MPEG::File *file, const ByteVector &bytes, ByteVector *frames)
       return false;
   }
   for(long i = std::max(0L, tail - 3); i + 1 < tail; ++i) {
-    if(static_cast<unsigned char>(bytes[i]) == 0xFF && static_cast<unsigned char>(bytes[i + 1]) >= 0xE0)
+    if(static_cast<unsigned char>(bytes[i]) == 0xFF &&
+       static_cast<unsigned char>(bytes[i + 1]) >= 0xE0)
       return false;
   }
   if(first >= 0 && end > first)
@@ -106,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
   const std::string name = FuzzUtil::nameFor(data[0]);
   FuzzUtil::NamedStream stream(
-      ByteVector(reinterpret_cast<const char *>(data) + 1, static_cast<unsigned int>(size - 1)), name);
+      ByteVector(reinterpret_cast<const char *>(data) + 1, static_cast<unsigned int>(size - 1)),
+      name);
   FileRef ref(&stream);
   if(ref.isNull() || !ref.tag())
     return 0;
@@ -147,16 +150,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   if(id3v2BehindJunk && savedMpeg && !savedMpeg->hasID3v2Tag())
     return 0;
   const PropertyMap reread = saved.properties();
-  const struct {
+  const struct
+  {
     const char *key;
     String value;
-  } fields[] = {{"TITLE", title}, {"ARTIST", artist}, {"ALBUM", album}};
+  } fields[] = { { "TITLE", title }, { "ARTIST", artist }, { "ALBUM", album } };
   for(const auto &f : fields) {
     if(!rejected.contains(f.key) && reread.value(f.key) != StringList(f.value))
       abort();
   }
-  if((!rejected.contains("TITLE") && saved.tag()->title() != title) || saved.tag()->year() != year ||
-     saved.tag()->track() != track)
+  if((!rejected.contains("TITLE") && saved.tag()->title() != title) ||
+     saved.tag()->year() != year || saved.tag()->track() != track)
     abort();
   // Not one byte of audio may change, nor what the first frame says.
   if(!clearAudio)

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   const ByteVector input(reinterpret_cast<const char *>(data), static_cast<unsigned int>(size));
 
   const ByteVector decoded = ID3v2::SynchData::decode(input);
-  if(decoded.size() > input.size() || (input.find(ByteVector("\xff\x00", 2)) < 0 && decoded != input))
+  if(decoded.size() > input.size() ||
+     (input.find(ByteVector("\xff\x00", 2)) < 0 && decoded != input))
     __builtin_trap();
 
   const unsigned int value = ID3v2::SynchData::toUInt(input);

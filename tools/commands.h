@@ -8,21 +8,24 @@ namespace Tool {
 
 // Each command returns the exit status (see Status in console.h).
 
-struct ShowOptions {
+struct ShowOptions
+{
   std::vector<std::string> files;
   bool json = false;
   bool pretty = false;
 };
 int runShow(const ShowOptions &options);
 
-struct ScanOptions {
+struct ScanOptions
+{
   std::vector<std::string> paths;
   bool all = false;
   unsigned int jobs = 1;
 };
 int runScan(const ScanOptions &options);
 
-struct SetOptions {
+struct SetOptions
+{
   // Files followed by KEY=VALUE arguments, as given.
   std::vector<std::string> arguments;
   std::vector<std::string> add;
@@ -31,7 +34,8 @@ struct SetOptions {
 };
 int runSet(const SetOptions &options);
 
-struct PictureOptions {
+struct PictureOptions
+{
   std::string file;
   std::string extract;
   std::string add;

@@ -44,10 +44,7 @@ void error(const std::string &message)
   std::fprintf(stderr, "orvalo: %s\n", message.c_str());
 }
 
-bool progressWanted()
-{
-  return isatty(STDERR_FILENO) == 1;
-}
+bool progressWanted() { return isatty(STDERR_FILENO) == 1; }
 
 void progress(const std::string &text)
 {

@@ -25,7 +25,11 @@ void finishProgress();
 } // namespace Console
 
 // Exit statuses: 1 when some file failed, 2 for bad usage.
-enum Status { Success = 0, FileFailed = 1, BadUsage = 2 };
+enum Status {
+  Success = 0,
+  FileFailed = 1,
+  BadUsage = 2
+};
 
 } // namespace Tool
 

@@ -9,8 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace Tool {
@@ -90,10 +90,7 @@ OpenedFile::OpenedFile(const std::string &path, bool forWriting, bool knownRegul
   }
 }
 
-OpenedFile::~OpenedFile()
-{
-  m_ref = Orvalo::FileRef();
-}
+OpenedFile::~OpenedFile() { m_ref = Orvalo::FileRef(); }
 
 Report describe(const std::string &path, OpenedFile &opened)
 {

@@ -18,7 +18,8 @@ using Json = nlohmann::ordered_json;
 // write access.  Only regular files are opened: a FIFO or a device could
 // block or never end.  \a knownRegular skips that check for paths a
 // directory walk has already looked at.
-class OpenedFile {
+class OpenedFile
+{
 public:
   OpenedFile(const std::string &path, bool forWriting, bool knownRegular = false);
   ~OpenedFile();
@@ -43,7 +44,8 @@ private:
 
 // Everything `show` prints about one file: the JSON object, and the one
 // line of format details for the text form.
-struct Report {
+struct Report
+{
   Json json;
   std::string detailsLine;
   // Set when the file opened but holds no audio the format could find: it

@@ -8,8 +8,8 @@
 #include "orvalo/mpeg/mpegproperties.h"
 #include "orvalo/mpeg/xingheader.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <typeinfo>
 
 namespace Tool {
@@ -128,7 +128,7 @@ std::unique_ptr<PictureStore> pictureStore(Orvalo::File *file)
 {
   if(auto *mpeg = dynamic_cast<Orvalo::MPEG::File *>(file)) {
     return std::make_unique<ID3v2PictureStore>(
-      [mpeg](bool create) { return mpeg->ID3v2Tag(create); });
+        [mpeg](bool create) { return mpeg->ID3v2Tag(create); });
   }
   return nullptr;
 }

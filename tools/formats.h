@@ -21,7 +21,8 @@ namespace Tool {
 // its name, the details of its audio properties, which tags the file holds,
 // and where its pictures live.  Formats without an entry still work through
 // the generic view; their name is taken from the class.
-struct FormatInfo {
+struct FormatInfo
+{
   std::string name;
   // Key under "audio" for the details (e.g. "mpeg"), and the details.
   std::string detailsKey;

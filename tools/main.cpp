@@ -20,49 +20,52 @@ int main(int argc, char **argv)
 
   ShowOptions show;
   CLI::App *showCmd = app.add_subcommand(
-    "show", "Print format, audio properties, every tag property and the pictures of each file.");
+      "show", "Print format, audio properties, every tag property and the pictures of each file.");
   showCmd->add_option("FILE", show.files, "Audio files")->required();
   showCmd->add_flag("--json", show.json, "One JSON object per file, one per line");
   showCmd->add_flag("--pretty", show.pretty, "Indent the JSON")->needs("--json");
 
   ScanOptions scan;
   CLI::App *scanCmd = app.add_subcommand(
-    "scan", "Walk directories and print one JSON object per line for every supported file.");
+      "scan", "Walk directories and print one JSON object per line for every supported file.");
   scanCmd->add_option("DIR", scan.paths, "Directories (or files) to scan")->required();
   scanCmd->add_flag("--all", scan.all,
                     "Also list the files that do not open, with the reason under \"error\"");
   scanCmd->add_option("-j,--jobs", scan.jobs, "Number of files scanned at once")
-    ->check(CLI::Range(1u, 256u));
+      ->check(CLI::Range(1u, 256u));
 
   SetOptions set;
   CLI::App *setCmd = app.add_subcommand(
-    "set", "Change tag properties and save. KEY=VALUE replaces a key (repeat it for several "
-           "values; an empty VALUE removes the key).");
+      "set", "Change tag properties and save. KEY=VALUE replaces a key (repeat it for several "
+             "values; an empty VALUE removes the key).");
   setCmd->add_option("ARGS", set.arguments, "FILE... followed by KEY=VALUE...")->required();
-  setCmd->add_option("--add", set.add, "Append a value to a key (KEY=VALUE)")->allow_extra_args(false);
+  setCmd->add_option("--add", set.add, "Append a value to a key (KEY=VALUE)")
+      ->allow_extra_args(false);
   setCmd->add_option("--remove", set.remove, "Remove a key")->allow_extra_args(false);
   setCmd->add_flag("--clear", set.clear, "Remove every property first");
 
   PictureOptions picture;
   CLI::App *pictureCmd = app.add_subcommand(
-    "picture", "Extract, add or remove embedded pictures (formats with pictures only).");
+      "picture", "Extract, add or remove embedded pictures (formats with pictures only).");
   pictureCmd->add_option("FILE", picture.file, "Audio file")->required();
-  CLI::Option *extract = pictureCmd->add_option(
-    "--extract", picture.extract, "Write a picture to OUT (- for standard output): the one of "
-                                  "--type, else the front cover, else the first");
-  CLI::Option *add = pictureCmd->add_option(
-    "--add", picture.add, "Embed IMAGE, replacing the pictures of the same type");
-  CLI::Option *remove = pictureCmd->add_flag(
-    "--remove", picture.remove, "Remove the pictures of --type, or all of them");
+  CLI::Option *extract =
+      pictureCmd->add_option("--extract", picture.extract,
+                             "Write a picture to OUT (- for standard output): the one of "
+                             "--type, else the front cover, else the first");
+  CLI::Option *add = pictureCmd->add_option("--add", picture.add,
+                                            "Embed IMAGE, replacing the pictures of the same type");
+  CLI::Option *remove = pictureCmd->add_flag("--remove", picture.remove,
+                                             "Remove the pictures of --type, or all of them");
   extract->excludes(add)->excludes(remove);
   add->excludes(remove);
   pictureCmd->add_option("--type", picture.type,
                          "Picture type (default front): " + pictureTypeNames() + ", or 0..255");
   pictureCmd->add_option("--description", picture.description, "Description of an added picture")
-    ->needs(add);
-  pictureCmd->add_option("--mime", picture.mimeType,
-                         "MIME type of an added picture (default: from its first bytes)")
-    ->needs(add);
+      ->needs(add);
+  pictureCmd
+      ->add_option("--mime", picture.mimeType,
+                   "MIME type of an added picture (default: from its first bytes)")
+      ->needs(add);
 
   try {
     app.parse(argc, argv);

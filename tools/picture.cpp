@@ -115,7 +115,8 @@ int runPicture(const PictureOptions &options)
     if(!chosen && type < 0 && !pictures.empty())
       chosen = &pictures.front();
     if(!chosen) {
-      Console::error(path, type >= 0 ? "no picture of type " + pictureTypeName(type) : "no picture");
+      Console::error(path,
+                     type >= 0 ? "no picture of type " + pictureTypeName(type) : "no picture");
       return FileFailed;
     }
     std::string error;
@@ -137,8 +138,8 @@ int runPicture(const PictureOptions &options)
       Console::error(options.add, error);
       return FileFailed;
     }
-    const std::string mime = options.mimeType.empty() ? sniffImageType(picture.data)
-                                                      : options.mimeType;
+    const std::string mime =
+        options.mimeType.empty() ? sniffImageType(picture.data) : options.mimeType;
     if(mime.empty()) {
       Console::error(options.add, "unknown image type; give it with --mime");
       return FileFailed;

@@ -10,22 +10,36 @@ namespace Tool {
 
 namespace {
 
-const char *const typeNames[] = {
-  "other", "file-icon", "other-file-icon", "front", "back", "leaflet", "media",
-  "lead-artist", "artist", "conductor", "band", "composer", "lyricist",
-  "recording-location", "during-recording", "during-performance", "screen-capture",
-  "coloured-fish", "illustration", "band-logo", "publisher-logo"
-};
+const char *const typeNames[] = { "other",
+                                  "file-icon",
+                                  "other-file-icon",
+                                  "front",
+                                  "back",
+                                  "leaflet",
+                                  "media",
+                                  "lead-artist",
+                                  "artist",
+                                  "conductor",
+                                  "band",
+                                  "composer",
+                                  "lyricist",
+                                  "recording-location",
+                                  "during-recording",
+                                  "during-performance",
+                                  "screen-capture",
+                                  "coloured-fish",
+                                  "illustration",
+                                  "band-logo",
+                                  "publisher-logo" };
 const int typeCount = sizeof typeNames / sizeof typeNames[0];
 
 const Orvalo::ByteVector pictureFrameID("APIC");
 
 } // namespace
 
-ID3v2PictureStore::ID3v2PictureStore(std::function<Orvalo::ID3v2::Tag *(bool create)> tag)
-  : m_tag(std::move(tag))
-{
-}
+ID3v2PictureStore::ID3v2PictureStore(std::function<Orvalo::ID3v2::Tag *(bool create)> tag) :
+  m_tag(std::move(tag))
+{}
 
 std::vector<Picture> ID3v2PictureStore::pictures() const
 {

@@ -18,7 +18,8 @@ namespace Tool {
 
 // One embedded picture, whatever the format.  The type takes the codes that
 // ID3v2 and FLAC share (3 front cover, 4 back cover ...).
-struct Picture {
+struct Picture
+{
   int type = 3;
   Orvalo::String mimeType;
   Orvalo::String description;
@@ -27,7 +28,8 @@ struct Picture {
 
 // The pictures of one opened file, read and changed in memory; the caller
 // saves the file.  Each format that carries pictures has one of these.
-class PictureStore {
+class PictureStore
+{
 public:
   virtual ~PictureStore() = default;
   virtual std::vector<Picture> pictures() const = 0;
@@ -40,7 +42,8 @@ public:
 
 // Pictures held as APIC frames of an ID3v2 tag.  \a tag gives the file's
 // tag, creating it when asked to (null when there is none).
-class ID3v2PictureStore : public PictureStore {
+class ID3v2PictureStore : public PictureStore
+{
 public:
   explicit ID3v2PictureStore(std::function<Orvalo::ID3v2::Tag *(bool create)> tag);
   std::vector<Picture> pictures() const override;

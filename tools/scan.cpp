@@ -20,7 +20,8 @@ namespace {
 
 // Paths handed from the walker to the workers.  Bounded, so a huge tree
 // does not pile up in memory ahead of the workers.
-class WorkQueue {
+class WorkQueue
+{
 public:
   void push(std::string path)
   {
@@ -59,7 +60,8 @@ private:
   bool m_closed = false;
 };
 
-class Progress {
+class Progress
+{
 public:
   Progress() : m_enabled(Console::progressWanted()), m_start(Clock::now()), m_last(m_start) {}
 
@@ -100,18 +102,19 @@ private:
 
   const bool m_enabled;
   const Clock::time_point m_start;
-  std::atomic<unsigned long> m_done{0};
+  std::atomic<unsigned long> m_done{ 0 };
   std::mutex m_lock;
   Clock::time_point m_last;
 };
 
-struct Scanner {
+struct Scanner
+{
   explicit Scanner(const ScanOptions &o) : options(o) {}
 
   const ScanOptions &options;
   WorkQueue queue;
   Progress progress;
-  std::atomic<bool> failed{false};
+  std::atomic<bool> failed{ false };
 
   void scanFile(const std::string &path)
   {

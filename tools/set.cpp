@@ -13,7 +13,8 @@ namespace Tool {
 
 namespace {
 
-struct Assignment {
+struct Assignment
+{
   Orvalo::String key;
   Orvalo::String value;
 };
@@ -40,7 +41,8 @@ bool exists(const std::string &path)
 // The edits of one `set` command, applied in this order to each file's map:
 // --clear, --remove, KEY=VALUE (replaces the key; several give several
 // values; an empty value removes it), --add (appends).
-struct Edits {
+struct Edits
+{
   bool clear = false;
   Orvalo::StringList remove;
   Orvalo::PropertyMap assign;

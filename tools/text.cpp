@@ -4,15 +4,9 @@
 
 namespace Tool {
 
-std::string utf8(const Orvalo::String &s)
-{
-  return s.to8Bit(true);
-}
+std::string utf8(const Orvalo::String &s) { return s.to8Bit(true); }
 
-Orvalo::String fromUtf8(const std::string &s)
-{
-  return Orvalo::String(s, Orvalo::String::UTF8);
-}
+Orvalo::String fromUtf8(const std::string &s) { return Orvalo::String(s, Orvalo::String::UTF8); }
 
 namespace {
 
@@ -40,8 +34,7 @@ std::string printable(const std::string &text)
     else if(c < 0x20 || c == 0x7f)
       appendHex(out, c);
     // C1 controls are U+0080..U+009F, encoded C2 80..C2 9F.
-    else if(c == 0xc2 && i + 1 < text.size() &&
-            static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+    else if(c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
             static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
       char buf[12];
       std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(text[i + 1]));

@@ -11,7 +11,8 @@ const unsigned int flagHasNoFooter = 1U << 30;
 const unsigned int flagIsHeader = 1U << 29;
 } // namespace
 
-class APE::Footer::FooterPrivate {
+class APE::Footer::FooterPrivate
+{
 public:
   unsigned int version = 0;
   bool footerPresent = true;
@@ -23,25 +24,16 @@ public:
 
 Footer::Footer() : d(new FooterPrivate) {}
 
-Footer::Footer(const ByteVector &data) : d(new FooterPrivate)
-{
-  parse(data);
-}
+Footer::Footer(const ByteVector &data) : d(new FooterPrivate) { parse(data); }
 
-Footer::~Footer()
-{
-  delete d;
-}
+Footer::~Footer() { delete d; }
 
 unsigned int Footer::version() const { return d->version; }
 bool Footer::headerPresent() const { return d->headerPresent; }
 bool Footer::footerPresent() const { return d->footerPresent; }
 bool Footer::isHeader() const { return d->isHeader; }
 
-void Footer::setHeaderPresent(bool b) const
-{
-  d->headerPresent = b;
-}
+void Footer::setHeaderPresent(bool b) const { d->headerPresent = b; }
 
 unsigned int Footer::itemCount() const { return d->itemCount; }
 void Footer::setItemCount(unsigned int s) { d->itemCount = s; }
@@ -58,25 +50,13 @@ unsigned int Footer::completeTagSize() const
   return d->tagSize + footerSize;
 }
 
-unsigned int Footer::size()
-{
-  return footerSize;
-}
+unsigned int Footer::size() { return footerSize; }
 
-ByteVector Footer::fileIdentifier()
-{
-  return ByteVector("APETAGEX");
-}
+ByteVector Footer::fileIdentifier() { return ByteVector("APETAGEX"); }
 
-void Footer::setData(const ByteVector &data)
-{
-  parse(data);
-}
+void Footer::setData(const ByteVector &data) { parse(data); }
 
-ByteVector Footer::renderFooter() const
-{
-  return render(false);
-}
+ByteVector Footer::renderFooter() const { return render(false); }
 
 ByteVector Footer::renderHeader() const
 {

@@ -11,7 +11,8 @@ namespace APE {
 // open it as its header: "APETAGEX", version, tag size (items + footer, the
 // header not counted), item count, flags and 8 reserved bytes, all numbers
 // little-endian.
-class ORVALO_EXPORT Footer {
+class ORVALO_EXPORT Footer
+{
 public:
   Footer();
   explicit Footer(const ByteVector &data);

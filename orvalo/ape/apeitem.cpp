@@ -11,7 +11,8 @@ const unsigned int itemHeaderSize = 9;
 const unsigned int minimumItemSize = 11;
 } // namespace
 
-class APE::Item::ItemPrivate {
+class APE::Item::ItemPrivate
+{
 public:
   Item::ItemTypes type = Item::Text;
   String key;
@@ -65,10 +66,7 @@ void Item::swap(Item &item)
   item.d = tmp;
 }
 
-Item::~Item()
-{
-  delete d;
-}
+Item::~Item() { delete d; }
 
 String Item::key() const { return d->key; }
 void Item::setKey(const String &key) { d->key = key; }
@@ -230,7 +228,8 @@ ByteVector Item::render() const
 
   ByteVector data;
   data.append(ByteVector::fromUInt(value.size(), false));
-  data.append(ByteVector::fromUInt(static_cast<unsigned int>(d->type) * 2 | (d->readOnly ? 1U : 0U), false));
+  data.append(ByteVector::fromUInt(static_cast<unsigned int>(d->type) * 2 | (d->readOnly ? 1U : 0U),
+                                   false));
   data.append(d->key.data(String::Latin1));
   data.append('\0');
   data.append(value);

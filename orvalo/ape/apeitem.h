@@ -13,7 +13,8 @@ namespace APE {
 // bits 2..1 the type), the key in printable ASCII with a zero byte after it,
 // then the value.  A text value holds one or more UTF-8 strings separated by
 // single zero bytes.
-class ORVALO_EXPORT Item {
+class ORVALO_EXPORT Item
+{
 public:
   enum ItemTypes {
     Text = 0,

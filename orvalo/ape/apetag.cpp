@@ -18,19 +18,19 @@ const unsigned int maximumKeyLength = 255;
 
 // Property key on the left, item key on the right.
 const char *const keyConversions[][2] = {
-  {"TRACKNUMBER", "TRACK"},
-  {"DATE", "YEAR"},
-  {"ALBUMARTIST", "ALBUM ARTIST"},
-  {"DISCNUMBER", "DISC"},
-  {"REMIXER", "MIXARTIST"},
-  {"RELEASESTATUS", "MUSICBRAINZ_ALBUMSTATUS"},
-  {"RELEASETYPE", "MUSICBRAINZ_ALBUMTYPE"},
+  { "TRACKNUMBER", "TRACK" },
+  { "DATE", "YEAR" },
+  { "ALBUMARTIST", "ALBUM ARTIST" },
+  { "DISCNUMBER", "DISC" },
+  { "REMIXER", "MIXARTIST" },
+  { "RELEASESTATUS", "MUSICBRAINZ_ALBUMSTATUS" },
+  { "RELEASETYPE", "MUSICBRAINZ_ALBUMTYPE" },
 };
 
 // Keys that would make the tag look like another tag's identifier.
 bool isForbiddenKey(const String &upperKey)
 {
-  static const char *const forbidden[] = {"ID3", "TAG", "OGGS", "MP+"};
+  static const char *const forbidden[] = { "ID3", "TAG", "OGGS", "MP+" };
   for(const char *key : forbidden) {
     if(upperKey == key)
       return true;
@@ -38,10 +38,7 @@ bool isForbiddenKey(const String &upperKey)
   return false;
 }
 
-bool isKeyByte(unsigned int c)
-{
-  return c >= 0x20 && c <= 0x7E;
-}
+bool isKeyByte(unsigned int c) { return c >= 0x20 && c <= 0x7E; }
 
 // The key check on the raw bytes of a parsed key.
 bool isValidKeyData(const ByteVector &key)
@@ -55,14 +52,12 @@ bool isValidKeyData(const ByteVector &key)
   return !isForbiddenKey(String(key, String::Latin1).upper());
 }
 
-String numberText(unsigned int n)
-{
-  return String(std::to_string(n), String::Latin1);
-}
+String numberText(unsigned int n) { return String(std::to_string(n), String::Latin1); }
 
 } // namespace
 
-class APE::Tag::TagPrivate {
+class APE::Tag::TagPrivate
+{
 public:
   Orvalo::File *file = nullptr;
   long long footerLocation = -1;
@@ -79,15 +74,9 @@ APE::Tag::Tag(Orvalo::File *file, long long footerLocation) : d(new TagPrivate)
   read();
 }
 
-APE::Tag::~Tag()
-{
-  delete d;
-}
+APE::Tag::~Tag() { delete d; }
 
-ByteVector APE::Tag::fileIdentifier()
-{
-  return Footer::fileIdentifier();
-}
+ByteVector APE::Tag::fileIdentifier() { return Footer::fileIdentifier(); }
 
 bool APE::Tag::checkKey(const String &key)
 {
@@ -102,15 +91,9 @@ bool APE::Tag::checkKey(const String &key)
   return !isForbiddenKey(key.upper());
 }
 
-Footer *APE::Tag::footer() const
-{
-  return &d->footer;
-}
+Footer *APE::Tag::footer() const { return &d->footer; }
 
-const ItemListMap &APE::Tag::itemListMap() const
-{
-  return d->itemListMap;
-}
+const ItemListMap &APE::Tag::itemListMap() const { return d->itemListMap; }
 
 namespace {
 
@@ -168,10 +151,7 @@ void APE::Tag::setTrack(unsigned int i)
     addValue("TRACK", numberText(i), true);
 }
 
-bool APE::Tag::isEmpty() const
-{
-  return d->itemListMap.isEmpty();
-}
+bool APE::Tag::isEmpty() const { return d->itemListMap.isEmpty(); }
 
 PropertyMap APE::Tag::properties() const
 {
@@ -275,10 +255,7 @@ void APE::Tag::setItem(const String &key, const Item &item)
   d->itemListMap.insert(key.upper(), item);
 }
 
-void APE::Tag::removeItem(const String &key)
-{
-  d->itemListMap.erase(key.upper());
-}
+void APE::Tag::removeItem(const String &key) { d->itemListMap.erase(key.upper()); }
 
 ByteVector APE::Tag::render() const
 {
@@ -354,7 +331,8 @@ void APE::Tag::parse(const ByteVector &data)
     if(valueLength >= size || pos + itemSize > size)
       break;
 
-    const ByteVector key = data.mid(static_cast<unsigned int>(pos + 8), static_cast<unsigned int>(keyLength));
+    const ByteVector key =
+        data.mid(static_cast<unsigned int>(pos + 8), static_cast<unsigned int>(keyLength));
     if(isValidKeyData(key)) {
       Item item;
       item.parse(data.mid(static_cast<unsigned int>(pos), static_cast<unsigned int>(itemSize)));

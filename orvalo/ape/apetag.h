@@ -26,7 +26,8 @@ typedef Map<String, Item> ItemListMap;
 // their upper-case keys, and footer, and updates footer() to match, so
 // footer()->completeTagSize() then gives the bytes the rendered tag takes.
 // Where the tag goes in a file is the file class's choice.
-class ORVALO_EXPORT Tag : public Orvalo::Tag {
+class ORVALO_EXPORT Tag : public Orvalo::Tag
+{
 public:
   Tag();
   // Reads the tag whose footer starts at footerLocation.

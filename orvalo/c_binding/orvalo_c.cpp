@@ -51,20 +51,11 @@ int toInt(bool value) { return value ? 1 : 0; }
 
 extern "C" {
 
-void orvalo_set_strings_unicode(int unicode)
-{
-  unicodeStrings = unicode != 0;
-}
+void orvalo_set_strings_unicode(int unicode) { unicodeStrings = unicode != 0; }
 
-void orvalo_set_string_management_enabled(int management)
-{
-  stringManagement = management != 0;
-}
+void orvalo_set_string_management_enabled(int management) { stringManagement = management != 0; }
 
-void orvalo_free(void *pointer)
-{
-  std::free(pointer);
-}
+void orvalo_free(void *pointer) { std::free(pointer); }
 
 Orvalo_File *orvalo_file_new(const char *filename)
 {
@@ -85,15 +76,9 @@ Orvalo_File *orvalo_file_new_type(const char *filename, Orvalo_File_Type type)
   return reinterpret_cast<Orvalo_File *>(file);
 }
 
-void orvalo_file_free(Orvalo_File *file)
-{
-  delete toFile(file);
-}
+void orvalo_file_free(Orvalo_File *file) { delete toFile(file); }
 
-int orvalo_file_is_valid(const Orvalo_File *file)
-{
-  return toInt(toFile(file)->isValid());
-}
+int orvalo_file_is_valid(const Orvalo_File *file) { return toInt(toFile(file)->isValid()); }
 
 Orvalo_Tag *orvalo_file_tag(const Orvalo_File *file)
 {
@@ -105,45 +90,21 @@ const Orvalo_AudioProperties *orvalo_file_audioproperties(const Orvalo_File *fil
   return reinterpret_cast<const Orvalo_AudioProperties *>(toFile(file)->audioProperties());
 }
 
-int orvalo_file_save(Orvalo_File *file)
-{
-  return toInt(toFile(file)->save());
-}
+int orvalo_file_save(Orvalo_File *file) { return toInt(toFile(file)->save()); }
 
-char *orvalo_tag_title(const Orvalo_Tag *tag)
-{
-  return toCString(toTag(tag)->title());
-}
+char *orvalo_tag_title(const Orvalo_Tag *tag) { return toCString(toTag(tag)->title()); }
 
-char *orvalo_tag_artist(const Orvalo_Tag *tag)
-{
-  return toCString(toTag(tag)->artist());
-}
+char *orvalo_tag_artist(const Orvalo_Tag *tag) { return toCString(toTag(tag)->artist()); }
 
-char *orvalo_tag_album(const Orvalo_Tag *tag)
-{
-  return toCString(toTag(tag)->album());
-}
+char *orvalo_tag_album(const Orvalo_Tag *tag) { return toCString(toTag(tag)->album()); }
 
-char *orvalo_tag_comment(const Orvalo_Tag *tag)
-{
-  return toCString(toTag(tag)->comment());
-}
+char *orvalo_tag_comment(const Orvalo_Tag *tag) { return toCString(toTag(tag)->comment()); }
 
-char *orvalo_tag_genre(const Orvalo_Tag *tag)
-{
-  return toCString(toTag(tag)->genre());
-}
+char *orvalo_tag_genre(const Orvalo_Tag *tag) { return toCString(toTag(tag)->genre()); }
 
-unsigned int orvalo_tag_year(const Orvalo_Tag *tag)
-{
-  return toTag(tag)->year();
-}
+unsigned int orvalo_tag_year(const Orvalo_Tag *tag) { return toTag(tag)->year(); }
 
-unsigned int orvalo_tag_track(const Orvalo_Tag *tag)
-{
-  return toTag(tag)->track();
-}
+unsigned int orvalo_tag_track(const Orvalo_Tag *tag) { return toTag(tag)->track(); }
 
 void orvalo_tag_set_title(Orvalo_Tag *tag, const char *title)
 {
@@ -170,15 +131,9 @@ void orvalo_tag_set_genre(Orvalo_Tag *tag, const char *genre)
   toTag(tag)->setGenre(toString(genre));
 }
 
-void orvalo_tag_set_year(Orvalo_Tag *tag, unsigned int year)
-{
-  toTag(tag)->setYear(year);
-}
+void orvalo_tag_set_year(Orvalo_Tag *tag, unsigned int year) { toTag(tag)->setYear(year); }
 
-void orvalo_tag_set_track(Orvalo_Tag *tag, unsigned int track)
-{
-  toTag(tag)->setTrack(track);
-}
+void orvalo_tag_set_track(Orvalo_Tag *tag, unsigned int track) { toTag(tag)->setTrack(track); }
 
 void orvalo_tag_free_strings(void)
 {

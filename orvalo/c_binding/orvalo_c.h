@@ -15,21 +15,21 @@
 #define ORVALO_ORVALO_C_H
 
 #if defined(_WIN32) || defined(__CYGWIN__)
-#  ifdef ORVALO_C_BUILDING_LIBRARY
-#    define ORVALO_C_EXPORT __declspec(dllexport)
-#  else
-#    define ORVALO_C_EXPORT __declspec(dllimport)
-#  endif
+#ifdef ORVALO_C_BUILDING_LIBRARY
+#define ORVALO_C_EXPORT __declspec(dllexport)
 #else
-#  define ORVALO_C_EXPORT __attribute__((visibility("default")))
+#define ORVALO_C_EXPORT __declspec(dllimport)
+#endif
+#else
+#define ORVALO_C_EXPORT __attribute__((visibility("default")))
 #endif
 
 /* C callers may pass any int where an enumeration is expected; in C++ the
  * enumerations take int as their type, so every such value is one of them. */
 #ifdef __cplusplus
-#  define ORVALO_C_ENUM_TYPE : int
+#define ORVALO_C_ENUM_TYPE : int
 #else
-#  define ORVALO_C_ENUM_TYPE
+#define ORVALO_C_ENUM_TYPE
 #endif
 
 #ifdef __cplusplus
@@ -38,9 +38,18 @@ extern "C" {
 
 /* Opaque handles.  Tag and audio-properties handles belong to their file and
  * become invalid when it is freed. */
-typedef struct Orvalo_File { int dummy; } Orvalo_File;
-typedef struct Orvalo_Tag { int dummy; } Orvalo_Tag;
-typedef struct Orvalo_AudioProperties { int dummy; } Orvalo_AudioProperties;
+typedef struct Orvalo_File
+{
+  int dummy;
+} Orvalo_File;
+typedef struct Orvalo_Tag
+{
+  int dummy;
+} Orvalo_Tag;
+typedef struct Orvalo_AudioProperties
+{
+  int dummy;
+} Orvalo_AudioProperties;
 
 typedef enum ORVALO_C_ENUM_TYPE {
   Orvalo_File_MPEG = 0,
@@ -124,7 +133,8 @@ ORVALO_C_EXPORT int orvalo_audioproperties_length(const Orvalo_AudioProperties *
 /* Kilobits per second. */
 ORVALO_C_EXPORT int orvalo_audioproperties_bitrate(const Orvalo_AudioProperties *audioProperties);
 /* Hertz. */
-ORVALO_C_EXPORT int orvalo_audioproperties_samplerate(const Orvalo_AudioProperties *audioProperties);
+ORVALO_C_EXPORT int
+orvalo_audioproperties_samplerate(const Orvalo_AudioProperties *audioProperties);
 ORVALO_C_EXPORT int orvalo_audioproperties_channels(const Orvalo_AudioProperties *audioProperties);
 
 /* ID3v2 */

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <ostream>
 
-
 namespace Orvalo {
 
 namespace {
@@ -60,8 +59,7 @@ struct CrcTable
 
 constexpr CrcTable crcTable;
 
-const char base64Alphabet[] =
-  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+const char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // 6-bit value of a Base64 character, or -1.
 inline int base64Value(unsigned char c)
@@ -85,7 +83,7 @@ class ByteVector::ByteVectorPrivate
 {
 public:
   explicit ByteVectorPrivate(std::vector<char> &&bytes) : data(std::move(bytes)) {}
-  std::atomic<int> count { 1 };
+  std::atomic<int> count{ 1 };
   std::vector<char> data;
 };
 
@@ -114,7 +112,8 @@ ByteVector::ByteVector(unsigned int size, char value) : ByteVector()
     adopt(std::vector<char>(size, value));
 }
 
-ByteVector::ByteVector(const ByteVector &v) : d(v.d), windowStart(v.windowStart), windowSize(v.windowSize)
+ByteVector::ByteVector(const ByteVector &v) :
+  d(v.d), windowStart(v.windowStart), windowSize(v.windowSize)
 {
   if(d)
     d->count.fetch_add(1, std::memory_order_acq_rel);
@@ -142,13 +141,11 @@ ByteVector::ByteVector(const char *data, unsigned int size) : ByteVector()
     adopt(std::vector<char>(data, data + size));
 }
 
-ByteVector::ByteVector(const char *data)
-  : ByteVector(data, data ? static_cast<unsigned int>(std::strlen(data)) : 0) {}
+ByteVector::ByteVector(const char *data) :
+  ByteVector(data, data ? static_cast<unsigned int>(std::strlen(data)) : 0)
+{}
 
-ByteVector::~ByteVector()
-{
-  release();
-}
+ByteVector::~ByteVector() { release(); }
 
 void ByteVector::release()
 {
@@ -168,10 +165,7 @@ void ByteVector::adopt(std::vector<char> &&bytes)
   d = new ByteVectorPrivate(std::move(bytes));
 }
 
-const char *ByteVector::bytes() const
-{
-  return d ? d->data.data() + windowStart : nullptr;
-}
+const char *ByteVector::bytes() const { return d ? d->data.data() + windowStart : nullptr; }
 
 ByteVector ByteVector::fromCString(const char *s, unsigned int length)
 {
@@ -228,20 +222,11 @@ ByteVector &ByteVector::clear()
 // Access
 ////////////////////////////////////////////////////////////////////////////////
 
-unsigned int ByteVector::size() const
-{
-  return windowSize;
-}
+unsigned int ByteVector::size() const { return windowSize; }
 
-bool ByteVector::isEmpty() const
-{
-  return windowSize == 0;
-}
+bool ByteVector::isEmpty() const { return windowSize == 0; }
 
-bool ByteVector::isNull() const
-{
-  return this == &null;
-}
+bool ByteVector::isNull() const { return this == &null; }
 
 char *ByteVector::data()
 {
@@ -249,10 +234,7 @@ char *ByteVector::data()
   return windowSize > 0 ? d->data.data() + windowStart : nullptr;
 }
 
-const char *ByteVector::data() const
-{
-  return windowSize > 0 ? bytes() : nullptr;
-}
+const char *ByteVector::data() const { return windowSize > 0 ? bytes() : nullptr; }
 
 char &ByteVector::operator[](int index)
 {
@@ -260,15 +242,9 @@ char &ByteVector::operator[](int index)
   return d->data[windowStart + index];
 }
 
-const char &ByteVector::operator[](int index) const
-{
-  return d->data[windowStart + index];
-}
+const char &ByteVector::operator[](int index) const { return d->data[windowStart + index]; }
 
-char ByteVector::at(unsigned int index) const
-{
-  return index < windowSize ? bytes()[index] : 0;
-}
+char ByteVector::at(unsigned int index) const { return index < windowSize ? bytes()[index] : 0; }
 
 ByteVector::Iterator ByteVector::begin()
 {
@@ -281,10 +257,7 @@ ByteVector::ConstIterator ByteVector::begin() const
   return d ? d->data.cbegin() + windowStart : noBytes().cbegin();
 }
 
-ByteVector::ConstIterator ByteVector::cbegin() const
-{
-  return begin();
-}
+ByteVector::ConstIterator ByteVector::cbegin() const { return begin(); }
 
 ByteVector::Iterator ByteVector::end()
 {
@@ -297,30 +270,15 @@ ByteVector::ConstIterator ByteVector::end() const
   return d ? d->data.cbegin() + windowStart + windowSize : noBytes().cend();
 }
 
-ByteVector::ConstIterator ByteVector::cend() const
-{
-  return end();
-}
+ByteVector::ConstIterator ByteVector::cend() const { return end(); }
 
-ByteVector::ReverseIterator ByteVector::rbegin()
-{
-  return ReverseIterator(end());
-}
+ByteVector::ReverseIterator ByteVector::rbegin() { return ReverseIterator(end()); }
 
-ByteVector::ConstReverseIterator ByteVector::rbegin() const
-{
-  return ConstReverseIterator(end());
-}
+ByteVector::ConstReverseIterator ByteVector::rbegin() const { return ConstReverseIterator(end()); }
 
-ByteVector::ReverseIterator ByteVector::rend()
-{
-  return ReverseIterator(begin());
-}
+ByteVector::ReverseIterator ByteVector::rend() { return ReverseIterator(begin()); }
 
-ByteVector::ConstReverseIterator ByteVector::rend() const
-{
-  return ConstReverseIterator(begin());
-}
+ByteVector::ConstReverseIterator ByteVector::rend() const { return ConstReverseIterator(begin()); }
 
 ByteVector ByteVector::mid(unsigned int index, unsigned int length) const
 {
@@ -472,7 +430,7 @@ ByteVector &ByteVector::replace(const ByteVector &pattern, const ByteVector &wit
     ++count;
 
   const unsigned long long newSize =
-    static_cast<unsigned long long>(windowSize) + count * withSize - count * patternSize;
+      static_cast<unsigned long long>(windowSize) + count * withSize - count * patternSize;
   std::vector<char> result;
   result.reserve(newSize);
 
@@ -505,10 +463,7 @@ ByteVector &ByteVector::append(const ByteVector &v)
   return *this;
 }
 
-ByteVector &ByteVector::append(char c)
-{
-  return resize(windowSize + 1, c);
-}
+ByteVector &ByteVector::append(char c) { return resize(windowSize + 1, c); }
 
 ByteVector &ByteVector::resize(unsigned int size, char fill)
 {
@@ -548,10 +503,7 @@ void ByteVector::detach()
 // Numbers
 ////////////////////////////////////////////////////////////////////////////////
 
-unsigned int ByteVector::toUInt(bool msbFirst) const
-{
-  return toUInt(0u, msbFirst);
-}
+unsigned int ByteVector::toUInt(bool msbFirst) const { return toUInt(0u, msbFirst); }
 
 unsigned int ByteVector::toUInt(unsigned int offset, bool msbFirst) const
 {
@@ -574,32 +526,24 @@ unsigned int ByteVector::toUInt(unsigned int offset, unsigned int length, bool m
   return sum;
 }
 
-short ByteVector::toShort(bool msbFirst) const
-{
-  return toShort(0u, msbFirst);
-}
+short ByteVector::toShort(bool msbFirst) const { return toShort(0u, msbFirst); }
 
 short ByteVector::toShort(unsigned int offset, bool msbFirst) const
 {
   return static_cast<short>(toUShort(offset, msbFirst));
 }
 
-unsigned short ByteVector::toUShort(bool msbFirst) const
-{
-  return toUShort(0u, msbFirst);
-}
+unsigned short ByteVector::toUShort(bool msbFirst) const { return toUShort(0u, msbFirst); }
 
 unsigned short ByteVector::toUShort(unsigned int offset, bool msbFirst) const
 {
   if(static_cast<unsigned long long>(offset) + 2 > windowSize)
-    return static_cast<unsigned short>(toUInt(offset, windowSize > offset ? windowSize - offset : 0, msbFirst));
+    return static_cast<unsigned short>(
+        toUInt(offset, windowSize > offset ? windowSize - offset : 0, msbFirst));
   return loadInteger<uint16_t>(bytes() + offset, msbFirst);
 }
 
-long long ByteVector::toLongLong(bool msbFirst) const
-{
-  return toLongLong(0u, msbFirst);
-}
+long long ByteVector::toLongLong(bool msbFirst) const { return toLongLong(0u, msbFirst); }
 
 long long ByteVector::toLongLong(unsigned int offset, bool msbFirst) const
 {
@@ -866,10 +810,7 @@ bool ByteVector::operator==(const ByteVector &v) const
          (windowSize == 0 || std::memcmp(bytes(), v.bytes(), windowSize) == 0);
 }
 
-bool ByteVector::operator!=(const ByteVector &v) const
-{
-  return !operator==(v);
-}
+bool ByteVector::operator!=(const ByteVector &v) const { return !operator==(v); }
 
 bool ByteVector::operator==(const char *s) const
 {
@@ -885,10 +826,7 @@ bool ByteVector::operator==(const char *s) const
   return s[windowSize] == '\0';
 }
 
-bool ByteVector::operator!=(const char *s) const
-{
-  return !operator==(s);
-}
+bool ByteVector::operator!=(const char *s) const { return !operator==(s); }
 
 bool ByteVector::operator<(const ByteVector &v) const
 {
@@ -899,10 +837,7 @@ bool ByteVector::operator<(const ByteVector &v) const
   return windowSize < v.windowSize;
 }
 
-bool ByteVector::operator>(const ByteVector &v) const
-{
-  return v < *this;
-}
+bool ByteVector::operator>(const ByteVector &v) const { return v < *this; }
 
 ByteVector ByteVector::operator+(const ByteVector &v) const
 {

@@ -83,8 +83,8 @@ public:
   // 0 or too large), stepping by byteAlign.
   int rfind(const ByteVector &pattern, unsigned int offset = 0, int byteAlign = 1) const;
   // Whether pattern[patternOffset, patternLength) lies at offset.
-  bool containsAt(const ByteVector &pattern, unsigned int offset,
-                  unsigned int patternOffset = 0, unsigned int patternLength = 0xffffffff) const;
+  bool containsAt(const ByteVector &pattern, unsigned int offset, unsigned int patternOffset = 0,
+                  unsigned int patternLength = 0xffffffff) const;
   bool startsWith(const ByteVector &pattern) const;
   bool endsWith(const ByteVector &pattern) const;
   // The position at which the vector ends with a proper prefix of pattern

@@ -23,7 +23,8 @@ public:
   // max > 0 the list holds at most max pieces, the last one the unsplit rest.
   // The pieces share v's storage.
   static ByteVectorList split(const ByteVector &v, const ByteVector &pattern, int byteAlign = 1);
-  static ByteVectorList split(const ByteVector &v, const ByteVector &pattern, int byteAlign, int max);
+  static ByteVectorList split(const ByteVector &v, const ByteVector &pattern, int byteAlign,
+                              int max);
 
   // The elements with separator between consecutive ones.
   ByteVector toByteVector(const ByteVector &separator = ByteVector()) const;

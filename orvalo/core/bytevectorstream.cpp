@@ -22,15 +22,9 @@ public:
 
 ByteVectorStream::ByteVectorStream(const ByteVector &data) : d(new ByteVectorStreamPrivate(data)) {}
 
-ByteVectorStream::~ByteVectorStream()
-{
-  delete d;
-}
+ByteVectorStream::~ByteVectorStream() { delete d; }
 
-const char *ByteVectorStream::name() const
-{
-  return "";
-}
+const char *ByteVectorStream::name() const { return ""; }
 
 ByteVector ByteVectorStream::readBlock(unsigned long length)
 {
@@ -109,15 +103,9 @@ bool ByteVectorStream::removeBlock(unsigned long start, unsigned long length)
   return true;
 }
 
-bool ByteVectorStream::readOnly() const
-{
-  return false;
-}
+bool ByteVectorStream::readOnly() const { return false; }
 
-bool ByteVectorStream::isOpen() const
-{
-  return true;
-}
+bool ByteVectorStream::isOpen() const { return true; }
 
 void ByteVectorStream::seek(long offset, Position p)
 {
@@ -136,15 +124,9 @@ void ByteVectorStream::seek(long offset, Position p)
 
 void ByteVectorStream::clear() {}
 
-long ByteVectorStream::tell() const
-{
-  return d->position;
-}
+long ByteVectorStream::tell() const { return d->position; }
 
-long ByteVectorStream::length()
-{
-  return static_cast<long>(d->data.size());
-}
+long ByteVectorStream::length() { return static_cast<long>(d->data.size()); }
 
 bool ByteVectorStream::truncate(long length)
 {
@@ -154,9 +136,6 @@ bool ByteVectorStream::truncate(long length)
   return true;
 }
 
-ByteVector *ByteVectorStream::data()
-{
-  return &d->data;
-}
+ByteVector *ByteVectorStream::data() { return &d->data; }
 
 } // namespace Orvalo

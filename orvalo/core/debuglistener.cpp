@@ -11,10 +11,7 @@ namespace {
 class DefaultListener : public DebugListener
 {
 public:
-  void emitMessage(const String &msg) override
-  {
-    std::cerr << msg.to8Bit(true);
-  }
+  void emitMessage(const String &msg) override { std::cerr << msg.to8Bit(true); }
 };
 
 DefaultListener defaultListener;

@@ -61,20 +61,11 @@ private:
 
 } // namespace
 
-File::File(const char *fileName) :
-  d(new FilePrivate(new FileStream(fileName, false), true))
-{
-}
+File::File(const char *fileName) : d(new FilePrivate(new FileStream(fileName, false), true)) {}
 
-File::File(IOStream *stream) :
-  d(new FilePrivate(stream, false))
-{
-}
+File::File(IOStream *stream) : d(new FilePrivate(stream, false)) {}
 
-File::~File()
-{
-  delete d;
-}
+File::~File() { delete d; }
 
 PropertyMap File::properties() const
 {
@@ -96,20 +87,14 @@ void File::removeUnsupportedProperties(const StringList &properties)
     t->removeUnsupportedProperties(properties);
 }
 
-const char *File::name() const
-{
-  return d->stream ? d->stream->name() : "";
-}
+const char *File::name() const { return d->stream ? d->stream->name() : ""; }
 
 ByteVector File::readBlock(unsigned long length)
 {
   return d->stream ? d->stream->readBlock(length) : ByteVector();
 }
 
-bool File::writeBlock(const ByteVector &data)
-{
-  return d->stream && d->stream->writeBlock(data);
-}
+bool File::writeBlock(const ByteVector &data) { return d->stream && d->stream->writeBlock(data); }
 
 bool File::insert(const ByteVector &data, unsigned long start, unsigned long replace)
 {
@@ -121,15 +106,9 @@ bool File::removeBlock(unsigned long start, unsigned long length)
   return d->stream && d->stream->removeBlock(start, length);
 }
 
-bool File::readOnly() const
-{
-  return !d->stream || d->stream->readOnly();
-}
+bool File::readOnly() const { return !d->stream || d->stream->readOnly(); }
 
-bool File::isOpen() const
-{
-  return d->stream && d->stream->isOpen();
-}
+bool File::isOpen() const { return d->stream && d->stream->isOpen(); }
 
 void File::seek(long offset, Position p)
 {
@@ -143,25 +122,16 @@ void File::clear()
     d->stream->clear();
 }
 
-long File::tell() const
-{
-  return d->stream ? d->stream->tell() : 0;
-}
+long File::tell() const { return d->stream ? d->stream->tell() : 0; }
 
-long File::length()
-{
-  return d->stream ? d->stream->length() : 0;
-}
+long File::length() { return d->stream ? d->stream->length() : 0; }
 
-bool File::truncate(long length)
-{
-  return d->stream && d->stream->truncate(length);
-}
+bool File::truncate(long length) { return d->stream && d->stream->truncate(length); }
 
 long File::find(const ByteVector &pattern, long fromOffset, const ByteVector &before)
 {
-  if(!d->stream || !d->stream->isOpen() || pattern.isEmpty() ||
-     pattern.size() > blockSize || fromOffset < 0)
+  if(!d->stream || !d->stream->isOpen() || pattern.isEmpty() || pattern.size() > blockSize ||
+     fromOffset < 0)
     return -1;
 
   PositionGuard guard(d->stream);
@@ -214,8 +184,8 @@ long File::find(const ByteVector &pattern, long fromOffset, const ByteVector &be
 
 long File::rfind(const ByteVector &pattern, long fromOffset, const ByteVector &before)
 {
-  if(!d->stream || !d->stream->isOpen() || pattern.isEmpty() ||
-     pattern.size() > blockSize || fromOffset < 0)
+  if(!d->stream || !d->stream->isOpen() || pattern.isEmpty() || pattern.size() > blockSize ||
+     fromOffset < 0)
     return -1;
 
   PositionGuard guard(d->stream);
@@ -258,34 +228,16 @@ long File::rfind(const ByteVector &pattern, long fromOffset, const ByteVector &b
   return -1;
 }
 
-bool File::isValid() const
-{
-  return isOpen() && d->valid;
-}
+bool File::isValid() const { return isOpen() && d->valid; }
 
-unsigned int File::bufferSize()
-{
-  return blockSize;
-}
+unsigned int File::bufferSize() { return blockSize; }
 
-bool File::isReadable(const char *fileName)
-{
-  return fileName && access(fileName, R_OK) == 0;
-}
+bool File::isReadable(const char *fileName) { return fileName && access(fileName, R_OK) == 0; }
 
-bool File::isWritable(const char *fileName)
-{
-  return fileName && access(fileName, W_OK) == 0;
-}
+bool File::isWritable(const char *fileName) { return fileName && access(fileName, W_OK) == 0; }
 
-void File::setValid(bool valid)
-{
-  d->valid = valid;
-}
+void File::setValid(bool valid) { d->valid = valid; }
 
-IOStream *File::stream() const
-{
-  return d->stream;
-}
+IOStream *File::stream() const { return d->stream; }
 
 } // namespace Orvalo

@@ -1,8 +1,8 @@
 #ifndef ORVALO_FILE_H
 #define ORVALO_FILE_H
 
-#include "orvalo/core/export.h"
 #include "orvalo/core/bytevector.h"
+#include "orvalo/core/export.h"
 
 namespace Orvalo {
 

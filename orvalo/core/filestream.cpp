@@ -35,10 +35,7 @@ bool isRefusedDescriptor(int fd)
 }
 
 // Offsets passed as unsigned long must fit the signed file offsets.
-bool fitsOffset(unsigned long value)
-{
-  return value <= static_cast<unsigned long>(LONG_MAX);
-}
+bool fitsOffset(unsigned long value) { return value <= static_cast<unsigned long>(LONG_MAX); }
 
 // Whatever a write did to the file, its size is asked again afterwards.
 struct ForgetLength
@@ -141,10 +138,7 @@ FileStream::~FileStream()
   delete d;
 }
 
-const char *FileStream::name() const
-{
-  return d->name.c_str();
-}
+const char *FileStream::name() const { return d->name.c_str(); }
 
 ByteVector FileStream::readBlock(unsigned long length)
 {
@@ -256,7 +250,8 @@ bool FileStream::insert(const ByteVector &data, unsigned long start, unsigned lo
   bool ok = true;
 
   for(;;) {
-    const size_t wanted = std::min<size_t>(blockLength, static_cast<size_t>(oldLength - readPosition));
+    const size_t wanted =
+        std::min<size_t>(blockLength, static_cast<size_t>(oldLength - readPosition));
     size_t count = 0;
     if(wanted > 0) {
       if(!d->seekTo(readPosition)) {
@@ -343,15 +338,9 @@ bool FileStream::removeBlock(unsigned long start, unsigned long length)
   return truncate(writePosition);
 }
 
-bool FileStream::readOnly() const
-{
-  return d->readOnly;
-}
+bool FileStream::readOnly() const { return d->readOnly; }
 
-bool FileStream::isOpen() const
-{
-  return d->file != nullptr;
-}
+bool FileStream::isOpen() const { return d->file != nullptr; }
 
 void FileStream::seek(long offset, Position p)
 {
@@ -415,9 +404,6 @@ bool FileStream::truncate(long length)
   return ftruncate(fileno(d->file), static_cast<off_t>(length)) == 0;
 }
 
-unsigned int FileStream::bufferSize()
-{
-  return 1024;
-}
+unsigned int FileStream::bufferSize() { return 1024; }
 
 } // namespace Orvalo

@@ -34,7 +34,8 @@ public:
   virtual bool writeBlock(const ByteVector &data) = 0;
   // Puts data in place of the replace bytes at start, shifting the rest of the
   // stream forwards or backwards as needed.
-  virtual bool insert(const ByteVector &data, unsigned long start = 0, unsigned long replace = 0) = 0;
+  virtual bool insert(const ByteVector &data, unsigned long start = 0,
+                      unsigned long replace = 0) = 0;
   // Removes length bytes at start, shifting the rest back.
   virtual bool removeBlock(unsigned long start = 0, unsigned long length = 0) = 0;
   virtual bool readOnly() const = 0;

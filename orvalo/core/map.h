@@ -122,7 +122,7 @@ public:
     ConstIterator it = d->map.find(key);
     if(it != d->map.end())
       return it->second;
-    static const T empty {};
+    static const T empty{};
     return empty;
   }
 

@@ -113,10 +113,7 @@ bool PropertyMap::operator==(const PropertyMap &other) const
   return true;
 }
 
-bool PropertyMap::operator!=(const PropertyMap &other) const
-{
-  return !(*this == other);
-}
+bool PropertyMap::operator!=(const PropertyMap &other) const { return !(*this == other); }
 
 String PropertyMap::toString() const
 {
@@ -135,15 +132,9 @@ String PropertyMap::toString() const
   return result;
 }
 
-StringList &PropertyMap::unsupportedData()
-{
-  return unsupported;
-}
+StringList &PropertyMap::unsupportedData() { return unsupported; }
 
-const StringList &PropertyMap::unsupportedData() const
-{
-  return unsupported;
-}
+const StringList &PropertyMap::unsupportedData() const { return unsupported; }
 
 PropertyMap &PropertyMap::removeEmpty()
 {

@@ -27,7 +27,7 @@ public:
 private:
   // Held in place: a count needs no private record of its own, and every
   // string would otherwise pay an allocation for it.
-  std::atomic<int> shares { 1 };
+  std::atomic<int> shares{ 1 };
 };
 
 } // namespace Orvalo

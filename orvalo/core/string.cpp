@@ -195,10 +195,7 @@ String::String()
   d->ref();
 }
 
-String::String(const String &s) : d(s.d)
-{
-  d->ref();
-}
+String::String(const String &s) : d(s.d) { d->ref(); }
 
 String::String(const std::string &s, Type t) : d(new StringPrivate())
 {
@@ -211,10 +208,7 @@ String::String(const char *s, Type t) : d(new StringPrivate())
     decode8Bit(s, std::strlen(s), t, d->data);
 }
 
-String::String(char c, Type t) : d(new StringPrivate())
-{
-  decode8Bit(&c, 1, t, d->data);
-}
+String::String(char c, Type t) : d(new StringPrivate()) { decode8Bit(&c, 1, t, d->data); }
 
 String::String(const std::wstring &s, Type t) : d(new StringPrivate())
 {
@@ -237,10 +231,7 @@ String::String(wchar_t c, Type t) : d(new StringPrivate())
     d->data.assign(1, swapUnit(unit));
 }
 
-String::String(const ByteVector &v, Type t) : d(new StringPrivate())
-{
-  decodeBytes(v, t, d->data);
-}
+String::String(const ByteVector &v, Type t) : d(new StringPrivate()) { decodeBytes(v, t, d->data); }
 
 String::~String()
 {
@@ -300,15 +291,9 @@ String &String::operator=(const ByteVector &v)
   return *this;
 }
 
-void String::swap(String &s)
-{
-  std::swap(d, s.d);
-}
+void String::swap(String &s) { std::swap(d, s.d); }
 
-void String::clear()
-{
-  String().swap(*this);
-}
+void String::clear() { String().swap(*this); }
 
 ////////////////////////////////////////////////////////////////////////////////
 // conversion out
@@ -387,20 +372,11 @@ const char *String::toCString(bool unicode) const
   return d->cstring.c_str();
 }
 
-std::wstring String::toWString() const
-{
-  return d->data;
-}
+std::wstring String::toWString() const { return d->data; }
 
-const wchar_t *String::toCWString() const
-{
-  return d->data.c_str();
-}
+const wchar_t *String::toCWString() const { return d->data.c_str(); }
 
-int String::toInt() const
-{
-  return toInt(nullptr);
-}
+int String::toInt() const { return toInt(nullptr); }
 
 int String::toInt(bool *ok) const
 {
@@ -411,8 +387,8 @@ int String::toInt(bool *ok) const
   const bool rangeError = errno == ERANGE;
 
   if(ok) {
-    *ok = !rangeError && end != begin && end == begin + d->data.size() &&
-          value > INT_MIN && value < INT_MAX;
+    *ok = !rangeError && end != begin && end == begin + d->data.size() && value > INT_MIN &&
+          value < INT_MAX;
   }
   return static_cast<int>(value);
 }
@@ -430,25 +406,13 @@ String String::number(int n)
 // access
 ////////////////////////////////////////////////////////////////////////////////
 
-unsigned int String::size() const
-{
-  return static_cast<unsigned int>(d->data.size());
-}
+unsigned int String::size() const { return static_cast<unsigned int>(d->data.size()); }
 
-unsigned int String::length() const
-{
-  return size();
-}
+unsigned int String::length() const { return size(); }
 
-bool String::isEmpty() const
-{
-  return d->data.empty();
-}
+bool String::isEmpty() const { return d->data.empty(); }
 
-bool String::isNull() const
-{
-  return this == &null;
-}
+bool String::isNull() const { return this == &null; }
 
 wchar_t &String::operator[](int i)
 {
@@ -456,10 +420,7 @@ wchar_t &String::operator[](int i)
   return d->data[i];
 }
 
-const wchar_t &String::operator[](int i) const
-{
-  return d->data[i];
-}
+const wchar_t &String::operator[](int i) const { return d->data[i]; }
 
 String::Iterator String::begin()
 {
@@ -467,10 +428,7 @@ String::Iterator String::begin()
   return d->data.begin();
 }
 
-String::ConstIterator String::begin() const
-{
-  return d->data.begin();
-}
+String::ConstIterator String::begin() const { return d->data.begin(); }
 
 String::Iterator String::end()
 {
@@ -478,10 +436,7 @@ String::Iterator String::end()
   return d->data.end();
 }
 
-String::ConstIterator String::end() const
-{
-  return d->data.end();
-}
+String::ConstIterator String::end() const { return d->data.end(); }
 
 bool String::isLatin1() const
 {
@@ -562,8 +517,7 @@ String String::stripWhiteSpace() const
 String String::upper() const
 {
   // Keys are mostly upper case already: share the text instead of copying it.
-  if(std::none_of(d->data.begin(), d->data.end(),
-                  [](wchar_t c) { return c >= L'a' && c <= L'z'; }))
+  if(std::none_of(d->data.begin(), d->data.end(), [](wchar_t c) { return c >= L'a' && c <= L'z'; }))
     return *this;
   String result;
   result.detach();
@@ -586,10 +540,7 @@ String &String::append(const String &s)
   return *this;
 }
 
-String &String::operator+=(const String &s)
-{
-  return append(s);
-}
+String &String::operator+=(const String &s) { return append(s); }
 
 String &String::operator+=(const wchar_t *s)
 {
@@ -627,10 +578,7 @@ String &String::operator+=(char c)
 // comparison
 ////////////////////////////////////////////////////////////////////////////////
 
-bool String::operator==(const String &s) const
-{
-  return d == s.d || d->data == s.d->data;
-}
+bool String::operator==(const String &s) const { return d == s.d || d->data == s.d->data; }
 
 bool String::operator==(const char *s) const
 {
@@ -653,25 +601,13 @@ bool String::operator==(const wchar_t *s) const
   return n == d->data.size() && std::wmemcmp(d->data.data(), s, n) == 0;
 }
 
-bool String::operator!=(const String &s) const
-{
-  return !(*this == s);
-}
+bool String::operator!=(const String &s) const { return !(*this == s); }
 
-bool String::operator!=(const char *s) const
-{
-  return !(*this == s);
-}
+bool String::operator!=(const char *s) const { return !(*this == s); }
 
-bool String::operator!=(const wchar_t *s) const
-{
-  return !(*this == s);
-}
+bool String::operator!=(const wchar_t *s) const { return !(*this == s); }
 
-bool String::operator<(const String &s) const
-{
-  return d->data < s.d->data;
-}
+bool String::operator<(const String &s) const { return d->data < s.d->data; }
 
 void String::detach()
 {

@@ -26,7 +26,7 @@ public:
   // file; bytes that name no encoding decode to an empty string.
   enum Type : int {
     Latin1 = 0,
-    UTF16 = 1,   // with a byte-order mark
+    UTF16 = 1, // with a byte-order mark
     UTF16BE = 2,
     UTF8 = 3,
     UTF16LE = 4

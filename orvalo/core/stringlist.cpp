@@ -8,14 +8,9 @@ StringList::StringList() = default;
 
 StringList::StringList(const StringList &l) = default;
 
-StringList::StringList(const String &s)
-{
-  List<String>::append(s);
-}
+StringList::StringList(const String &s) { List<String>::append(s); }
 
-StringList::StringList(std::initializer_list<String> init) : List<String>(init)
-{
-}
+StringList::StringList(std::initializer_list<String> init) : List<String>(init) {}
 
 StringList::StringList(const ByteVectorList &l, String::Type t)
 {

@@ -24,22 +24,20 @@ Tag::~Tag() = default;
 
 bool Tag::isEmpty() const
 {
-  return title().isEmpty() && artist().isEmpty() && album().isEmpty() &&
-         comment().isEmpty() && genre().isEmpty() && year() == 0 && track() == 0;
+  return title().isEmpty() && artist().isEmpty() && album().isEmpty() && comment().isEmpty() &&
+         genre().isEmpty() && year() == 0 && track() == 0;
 }
 
 PropertyMap Tag::properties() const
 {
   PropertyMap map;
-  const struct {
+  const struct
+  {
     const char *key;
     String value;
   } texts[] = {
-    { "TITLE", title() },
-    { "ARTIST", artist() },
-    { "ALBUM", album() },
-    { "COMMENT", comment() },
-    { "GENRE", genre() },
+    { "TITLE", title() },     { "ARTIST", artist() }, { "ALBUM", album() },
+    { "COMMENT", comment() }, { "GENRE", genre() },
   };
   for(const auto &t : texts) {
     if(!t.value.isEmpty())
@@ -58,15 +56,13 @@ PropertyMap Tag::setProperties(const PropertyMap &origProps)
   props.removeEmpty();
   StringList stored;
 
-  const struct {
+  const struct
+  {
     const char *key;
     void (Tag::*set)(const String &);
   } texts[] = {
-    { "TITLE", &Tag::setTitle },
-    { "ARTIST", &Tag::setArtist },
-    { "ALBUM", &Tag::setAlbum },
-    { "COMMENT", &Tag::setComment },
-    { "GENRE", &Tag::setGenre },
+    { "TITLE", &Tag::setTitle },     { "ARTIST", &Tag::setArtist }, { "ALBUM", &Tag::setAlbum },
+    { "COMMENT", &Tag::setComment }, { "GENRE", &Tag::setGenre },
   };
   for(const auto &t : texts) {
     if(props.contains(t.key)) {
@@ -77,7 +73,8 @@ PropertyMap Tag::setProperties(const PropertyMap &origProps)
       (this->*t.set)(String());
   }
 
-  const struct {
+  const struct
+  {
     const char *key;
     void (Tag::*set)(unsigned int);
   } numbers[] = {
@@ -104,9 +101,7 @@ PropertyMap Tag::setProperties(const PropertyMap &origProps)
   return props;
 }
 
-void Tag::removeUnsupportedProperties(const StringList &)
-{
-}
+void Tag::removeUnsupportedProperties(const StringList &) {}
 
 void Tag::duplicate(const Tag *source, Tag *target, bool overwrite)
 {

@@ -4,9 +4,10 @@
 
 using namespace Orvalo;
 
-class TagUnion::TagUnionPrivate {
+class TagUnion::TagUnionPrivate
+{
 public:
-  Tag *tags[slotCount] = {nullptr, nullptr, nullptr};
+  Tag *tags[slotCount] = { nullptr, nullptr, nullptr };
 
   String firstText(String (Tag::*get)() const) const
   {
@@ -32,7 +33,8 @@ public:
     return 0;
   }
 
-  template <class Value> void setAll(void (Tag::*set)(Value), Value v)
+  template <class Value>
+  void setAll(void (Tag::*set)(Value), Value v)
   {
     for(Tag *t : tags) {
       if(t)
@@ -55,10 +57,7 @@ TagUnion::~TagUnion()
   delete d;
 }
 
-Tag *TagUnion::operator[](int index) const
-{
-  return tag(index);
-}
+Tag *TagUnion::operator[](int index) const { return tag(index); }
 
 Tag *TagUnion::tag(int index) const
 {

@@ -9,7 +9,8 @@ namespace Orvalo {
 // Several tags of one file shown as one: reads answer from the first tag, in
 // slot order 0, 1, 2, that has a value; writes go to every tag present.  The
 // union owns the tags in its three slots.
-class ORVALO_EXPORT TagUnion : public Tag {
+class ORVALO_EXPORT TagUnion : public Tag
+{
 public:
   TagUnion(Tag *first = nullptr, Tag *second = nullptr, Tag *third = nullptr);
   ~TagUnion() override;
@@ -27,7 +28,8 @@ public:
 
   // The slot's tag as a T, first storing a new T in an empty slot when
   // create is true.  Null for an empty slot, or one holding another type.
-  template <class T> T *access(int index, bool create)
+  template <class T>
+  T *access(int index, bool create)
   {
     if(create && index >= 0 && index < slotCount && !tag(index))
       set(index, new T);

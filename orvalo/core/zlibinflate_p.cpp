@@ -14,10 +14,7 @@ constexpr unsigned int initialChunk = 1024;
 
 } // namespace
 
-bool isAvailable()
-{
-  return true;
-}
+bool isAvailable() { return true; }
 
 ByteVector decompress(const ByteVector &data, unsigned int maxSize)
 {

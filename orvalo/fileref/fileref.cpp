@@ -119,10 +119,9 @@ constexpr std::initializer_list<ContentRow> contentTable = {
 
 // Lower case, in the order callers have always been given them.
 const char *const knownExtensions[] = {
-  "ogg", "flac", "oga", "opus", "mp3", "mpc", "wv", "spx", "tta",
-  "m4a", "m4r", "m4b", "m4p", "3g2", "mp4", "m4v", "wma", "asf",
-  "aif", "aiff", "afc", "aifc", "wav", "ape",
-  "mod", "module", "nst", "wow", "s3m", "it", "xm",
+  "ogg", "flac", "oga", "opus",   "mp3", "mpc", "wv",  "spx", "tta",  "m4a", "m4r",
+  "m4b", "m4p",  "3g2", "mp4",    "m4v", "wma", "asf", "aif", "aiff", "afc", "aifc",
+  "wav", "ape",  "mod", "module", "nst", "wow", "s3m", "it",  "xm",
 };
 
 // Built on first use, so that resolvers registered from other static
@@ -228,13 +227,11 @@ public:
   IOStream *stream;
 };
 
-FileRef::FileRef() : d(new FileRefPrivate(nullptr, nullptr))
-{
-}
+FileRef::FileRef() : d(new FileRefPrivate(nullptr, nullptr)) {}
 
 FileRef::FileRef(const char *fileName, bool readAudioProperties,
-                 AudioProperties::ReadStyle audioPropertiesStyle)
-  : d(new FileRefPrivate(nullptr, nullptr))
+                 AudioProperties::ReadStyle audioPropertiesStyle) :
+  d(new FileRefPrivate(nullptr, nullptr))
 {
   d->file = resolveByName(fileName, readAudioProperties, audioPropertiesStyle);
   if(d->file || !fileName)
@@ -250,8 +247,8 @@ FileRef::FileRef(const char *fileName, bool readAudioProperties,
 }
 
 FileRef::FileRef(IOStream *stream, bool readAudioProperties,
-                 AudioProperties::ReadStyle audioPropertiesStyle)
-  : d(new FileRefPrivate(nullptr, nullptr))
+                 AudioProperties::ReadStyle audioPropertiesStyle) :
+  d(new FileRefPrivate(nullptr, nullptr))
 {
   if(!stream)
     return;
@@ -262,14 +259,9 @@ FileRef::FileRef(IOStream *stream, bool readAudioProperties,
     d->file = resolveStream(stream, readAudioProperties, audioPropertiesStyle);
 }
 
-FileRef::FileRef(File *file) : d(new FileRefPrivate(file, nullptr))
-{
-}
+FileRef::FileRef(File *file) : d(new FileRefPrivate(file, nullptr)) {}
 
-FileRef::FileRef(const FileRef &ref) : d(ref.d)
-{
-  d->ref();
-}
+FileRef::FileRef(const FileRef &ref) : d(ref.d) { d->ref(); }
 
 FileRef &FileRef::operator=(const FileRef &ref)
 {
@@ -290,25 +282,16 @@ void FileRef::swap(FileRef &ref)
   ref.d = tmp;
 }
 
-Tag *FileRef::tag() const
-{
-  return isNull() ? nullptr : d->file->tag();
-}
+Tag *FileRef::tag() const { return isNull() ? nullptr : d->file->tag(); }
 
 AudioProperties *FileRef::audioProperties() const
 {
   return isNull() ? nullptr : d->file->audioProperties();
 }
 
-File *FileRef::file() const
-{
-  return d->file;
-}
+File *FileRef::file() const { return d->file; }
 
-PropertyMap FileRef::properties() const
-{
-  return isNull() ? PropertyMap() : d->file->properties();
-}
+PropertyMap FileRef::properties() const { return isNull() ? PropertyMap() : d->file->properties(); }
 
 PropertyMap FileRef::setProperties(const PropertyMap &properties)
 {
@@ -321,25 +304,13 @@ void FileRef::removeUnsupportedProperties(const StringList &properties)
     d->file->removeUnsupportedProperties(properties);
 }
 
-bool FileRef::save()
-{
-  return !isNull() && d->file->save();
-}
+bool FileRef::save() { return !isNull() && d->file->save(); }
 
-bool FileRef::isNull() const
-{
-  return !d->file || !d->file->isValid();
-}
+bool FileRef::isNull() const { return !d->file || !d->file->isValid(); }
 
-bool FileRef::operator==(const FileRef &ref) const
-{
-  return d->file == ref.d->file;
-}
+bool FileRef::operator==(const FileRef &ref) const { return d->file == ref.d->file; }
 
-bool FileRef::operator!=(const FileRef &ref) const
-{
-  return !(*this == ref);
-}
+bool FileRef::operator!=(const FileRef &ref) const { return !(*this == ref); }
 
 const FileRef::FileTypeResolver *FileRef::addFileTypeResolver(const FileTypeResolver *resolver)
 {

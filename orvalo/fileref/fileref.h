@@ -37,9 +37,9 @@ public:
   class ORVALO_EXPORT FileTypeResolver
   {
   public:
-    virtual File *createFile(const char *fileName, bool readAudioProperties = true,
-                             AudioProperties::ReadStyle audioPropertiesStyle
-                               = AudioProperties::Average) const = 0;
+    virtual File *createFile(
+        const char *fileName, bool readAudioProperties = true,
+        AudioProperties::ReadStyle audioPropertiesStyle = AudioProperties::Average) const = 0;
 
   protected:
     // Resolvers are never deleted through this interface.
@@ -50,9 +50,9 @@ public:
   class ORVALO_EXPORT StreamTypeResolver : public FileTypeResolver
   {
   public:
-    virtual File *createFileFromStream(IOStream *stream, bool readAudioProperties = true,
-                                       AudioProperties::ReadStyle audioPropertiesStyle
-                                         = AudioProperties::Average) const = 0;
+    virtual File *createFileFromStream(
+        IOStream *stream, bool readAudioProperties = true,
+        AudioProperties::ReadStyle audioPropertiesStyle = AudioProperties::Average) const = 0;
 
   protected:
     ~StreamTypeResolver() = default;

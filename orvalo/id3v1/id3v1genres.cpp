@@ -207,7 +207,8 @@ static_assert(genreCount == 192, "the genre table has 192 entries");
 
 // Spellings found in older genre lists and the numbers they stand for.
 // genreIndex() accepts them; genre() never produces them.
-struct GenreAlias {
+struct GenreAlias
+{
   const char *name;
   int index;
 };

@@ -78,23 +78,16 @@ public:
   unsigned char genre = noGenre;
 };
 
-Tag::Tag() :
-  d(new TagPrivate())
-{
-}
+Tag::Tag() : d(new TagPrivate()) {}
 
-Tag::Tag(File *file, long tagOffset) :
-  d(new TagPrivate())
+Tag::Tag(File *file, long tagOffset) : d(new TagPrivate())
 {
   d->file = file;
   d->tagOffset = tagOffset;
   read();
 }
 
-Tag::~Tag()
-{
-  delete d;
-}
+Tag::~Tag() { delete d; }
 
 ByteVector Tag::render() const
 {
@@ -113,35 +106,17 @@ ByteVector Tag::render() const
   return data;
 }
 
-ByteVector Tag::fileIdentifier()
-{
-  return ByteVector("TAG", 3);
-}
+ByteVector Tag::fileIdentifier() { return ByteVector("TAG", 3); }
 
-String Tag::title() const
-{
-  return d->title;
-}
+String Tag::title() const { return d->title; }
 
-String Tag::artist() const
-{
-  return d->artist;
-}
+String Tag::artist() const { return d->artist; }
 
-String Tag::album() const
-{
-  return d->album;
-}
+String Tag::album() const { return d->album; }
 
-String Tag::comment() const
-{
-  return d->comment;
-}
+String Tag::comment() const { return d->comment; }
 
-String Tag::genre() const
-{
-  return ID3v1::genre(d->genre);
-}
+String Tag::genre() const { return ID3v1::genre(d->genre); }
 
 unsigned int Tag::year() const
 {
@@ -150,35 +125,17 @@ unsigned int Tag::year() const
   return year > 0 ? static_cast<unsigned int>(year) : 0;
 }
 
-unsigned int Tag::track() const
-{
-  return d->track;
-}
+unsigned int Tag::track() const { return d->track; }
 
-void Tag::setTitle(const String &s)
-{
-  d->title = s;
-}
+void Tag::setTitle(const String &s) { d->title = s; }
 
-void Tag::setArtist(const String &s)
-{
-  d->artist = s;
-}
+void Tag::setArtist(const String &s) { d->artist = s; }
 
-void Tag::setAlbum(const String &s)
-{
-  d->album = s;
-}
+void Tag::setAlbum(const String &s) { d->album = s; }
 
-void Tag::setComment(const String &s)
-{
-  d->comment = s;
-}
+void Tag::setComment(const String &s) { d->comment = s; }
 
-void Tag::setGenre(const String &s)
-{
-  d->genre = static_cast<unsigned char>(genreIndex(s));
-}
+void Tag::setGenre(const String &s) { d->genre = static_cast<unsigned char>(genreIndex(s)); }
 
 void Tag::setYear(unsigned int year)
 {
@@ -190,20 +147,14 @@ void Tag::setTrack(unsigned int track)
   d->track = static_cast<unsigned char>(track < 256 ? track : 0);
 }
 
-unsigned int Tag::genreNumber() const
-{
-  return d->genre;
-}
+unsigned int Tag::genreNumber() const { return d->genre; }
 
 void Tag::setGenreNumber(unsigned int genre)
 {
   d->genre = static_cast<unsigned char>(genre < noGenre ? genre : noGenre);
 }
 
-void Tag::setStringHandler(const StringHandler *handler)
-{
-  installedStringHandler = handler;
-}
+void Tag::setStringHandler(const StringHandler *handler) { installedStringHandler = handler; }
 
 void Tag::read()
 {

@@ -18,25 +18,13 @@ public:
   unsigned int majorVersion = 4;
 };
 
-ExtendedHeader::ExtendedHeader() :
-  d(new ExtendedHeaderPrivate())
-{
-}
+ExtendedHeader::ExtendedHeader() : d(new ExtendedHeaderPrivate()) {}
 
-ExtendedHeader::~ExtendedHeader()
-{
-  delete d;
-}
+ExtendedHeader::~ExtendedHeader() { delete d; }
 
-unsigned int ExtendedHeader::size() const
-{
-  return d->size;
-}
+unsigned int ExtendedHeader::size() const { return d->size; }
 
-void ExtendedHeader::setData(const ByteVector &data)
-{
-  setData(data, 4);
-}
+void ExtendedHeader::setData(const ByteVector &data) { setData(data, 4); }
 
 void ExtendedHeader::setData(const ByteVector &data, unsigned int majorVersion)
 {

@@ -6,23 +6,13 @@ namespace Orvalo {
 namespace ID3v2 {
 
 class Footer::FooterPrivate
-{
-};
+{};
 
-Footer::Footer() :
-  d(nullptr)
-{
-}
+Footer::Footer() : d(nullptr) {}
 
-Footer::~Footer()
-{
-  delete d;
-}
+Footer::~Footer() { delete d; }
 
-unsigned int Footer::size()
-{
-  return 10;
-}
+unsigned int Footer::size() { return 10; }
 
 ByteVector Footer::render(const Header *header) const
 {

@@ -32,63 +32,95 @@ const unsigned int v23HeaderSize = 10;
 const unsigned int maxInflationRatio = 32;
 const unsigned int inflationSlack = 256;
 
-struct IdKey {
+struct IdKey
+{
   const char *id;
   const char *key;
 };
 
 const IdKey frameKeyTable[] = {
-  {"TALB", "ALBUM"}, {"TBPM", "BPM"},
-  {"TCOM", "COMPOSER"}, {"TCON", "GENRE"},
-  {"TCOP", "COPYRIGHT"}, {"TDEN", "ENCODINGTIME"},
-  {"TDLY", "PLAYLISTDELAY"}, {"TDOR", "ORIGINALDATE"},
-  {"TDRC", "DATE"}, {"TDRL", "RELEASEDATE"},
-  {"TDTG", "TAGGINGDATE"}, {"TENC", "ENCODEDBY"},
-  {"TEXT", "LYRICIST"}, {"TFLT", "FILETYPE"},
-  {"TIT1", "WORK"}, {"TIT2", "TITLE"},
-  {"TIT3", "SUBTITLE"}, {"TKEY", "INITIALKEY"},
-  {"TLAN", "LANGUAGE"}, {"TLEN", "LENGTH"},
-  {"TMED", "MEDIA"}, {"TMOO", "MOOD"},
-  {"TOAL", "ORIGINALALBUM"}, {"TOFN", "ORIGINALFILENAME"},
-  {"TOLY", "ORIGINALLYRICIST"}, {"TOPE", "ORIGINALARTIST"},
-  {"TOWN", "OWNER"}, {"TPE1", "ARTIST"},
-  {"TPE2", "ALBUMARTIST"}, {"TPE3", "CONDUCTOR"},
-  {"TPE4", "REMIXER"}, {"TPOS", "DISCNUMBER"},
-  {"TPRO", "PRODUCEDNOTICE"}, {"TPUB", "LABEL"},
-  {"TRCK", "TRACKNUMBER"}, {"TRSN", "RADIOSTATION"},
-  {"TRSO", "RADIOSTATIONOWNER"}, {"TSOA", "ALBUMSORT"},
-  {"TSOC", "COMPOSERSORT"}, {"TSOP", "ARTISTSORT"},
-  {"TSOT", "TITLESORT"}, {"TSO2", "ALBUMARTISTSORT"},
-  {"TSRC", "ISRC"}, {"TSSE", "ENCODING"},
-  {"WCOP", "COPYRIGHTURL"}, {"WOAF", "FILEWEBPAGE"},
-  {"WOAR", "ARTISTWEBPAGE"}, {"WOAS", "AUDIOSOURCEWEBPAGE"},
-  {"WORS", "RADIOSTATIONWEBPAGE"}, {"WPAY", "PAYMENTWEBPAGE"},
-  {"WPUB", "PUBLISHERWEBPAGE"}, {"COMM", "COMMENT"},
-  {"PCST", "PODCAST"}, {"TCAT", "PODCASTCATEGORY"},
-  {"TDES", "PODCASTDESC"}, {"TGID", "PODCASTID"},
-  {"WFED", "PODCASTURL"}, {"MVNM", "MOVEMENTNAME"},
-  {"MVIN", "MOVEMENTNUMBER"}, {"GRP1", "GROUPING"},
-  {"TCMP", "COMPILATION"},
+  { "TALB", "ALBUM" },
+  { "TBPM", "BPM" },
+  { "TCOM", "COMPOSER" },
+  { "TCON", "GENRE" },
+  { "TCOP", "COPYRIGHT" },
+  { "TDEN", "ENCODINGTIME" },
+  { "TDLY", "PLAYLISTDELAY" },
+  { "TDOR", "ORIGINALDATE" },
+  { "TDRC", "DATE" },
+  { "TDRL", "RELEASEDATE" },
+  { "TDTG", "TAGGINGDATE" },
+  { "TENC", "ENCODEDBY" },
+  { "TEXT", "LYRICIST" },
+  { "TFLT", "FILETYPE" },
+  { "TIT1", "WORK" },
+  { "TIT2", "TITLE" },
+  { "TIT3", "SUBTITLE" },
+  { "TKEY", "INITIALKEY" },
+  { "TLAN", "LANGUAGE" },
+  { "TLEN", "LENGTH" },
+  { "TMED", "MEDIA" },
+  { "TMOO", "MOOD" },
+  { "TOAL", "ORIGINALALBUM" },
+  { "TOFN", "ORIGINALFILENAME" },
+  { "TOLY", "ORIGINALLYRICIST" },
+  { "TOPE", "ORIGINALARTIST" },
+  { "TOWN", "OWNER" },
+  { "TPE1", "ARTIST" },
+  { "TPE2", "ALBUMARTIST" },
+  { "TPE3", "CONDUCTOR" },
+  { "TPE4", "REMIXER" },
+  { "TPOS", "DISCNUMBER" },
+  { "TPRO", "PRODUCEDNOTICE" },
+  { "TPUB", "LABEL" },
+  { "TRCK", "TRACKNUMBER" },
+  { "TRSN", "RADIOSTATION" },
+  { "TRSO", "RADIOSTATIONOWNER" },
+  { "TSOA", "ALBUMSORT" },
+  { "TSOC", "COMPOSERSORT" },
+  { "TSOP", "ARTISTSORT" },
+  { "TSOT", "TITLESORT" },
+  { "TSO2", "ALBUMARTISTSORT" },
+  { "TSRC", "ISRC" },
+  { "TSSE", "ENCODING" },
+  { "WCOP", "COPYRIGHTURL" },
+  { "WOAF", "FILEWEBPAGE" },
+  { "WOAR", "ARTISTWEBPAGE" },
+  { "WOAS", "AUDIOSOURCEWEBPAGE" },
+  { "WORS", "RADIOSTATIONWEBPAGE" },
+  { "WPAY", "PAYMENTWEBPAGE" },
+  { "WPUB", "PUBLISHERWEBPAGE" },
+  { "COMM", "COMMENT" },
+  { "PCST", "PODCAST" },
+  { "TCAT", "PODCASTCATEGORY" },
+  { "TDES", "PODCASTDESC" },
+  { "TGID", "PODCASTID" },
+  { "WFED", "PODCASTURL" },
+  { "MVNM", "MOVEMENTNAME" },
+  { "MVIN", "MOVEMENTNUMBER" },
+  { "GRP1", "GROUPING" },
+  { "TCMP", "COMPILATION" },
 };
 
-struct DescriptionKey {
+struct DescriptionKey
+{
   const char *description;
   const char *key;
 };
 
 const DescriptionKey txxxKeyTable[] = {
-  {"MUSICBRAINZ ALBUM ID", "MUSICBRAINZ_ALBUMID"},
-  {"MUSICBRAINZ ARTIST ID", "MUSICBRAINZ_ARTISTID"},
-  {"MUSICBRAINZ ALBUM ARTIST ID", "MUSICBRAINZ_ALBUMARTISTID"},
-  {"MUSICBRAINZ ALBUM RELEASE COUNTRY", "RELEASECOUNTRY"},
-  {"MUSICBRAINZ ALBUM STATUS", "RELEASESTATUS"},
-  {"MUSICBRAINZ ALBUM TYPE", "RELEASETYPE"},
-  {"MUSICBRAINZ RELEASE GROUP ID", "MUSICBRAINZ_RELEASEGROUPID"},
-  {"MUSICBRAINZ RELEASE TRACK ID", "MUSICBRAINZ_RELEASETRACKID"},
-  {"MUSICBRAINZ WORK ID", "MUSICBRAINZ_WORKID"},
-  {"ACOUSTID ID", "ACOUSTID_ID"},
-  {"ACOUSTID FINGERPRINT", "ACOUSTID_FINGERPRINT"},
-  {"MUSICIP PUID", "MUSICIP_PUID"},
+  { "MUSICBRAINZ ALBUM ID", "MUSICBRAINZ_ALBUMID" },
+  { "MUSICBRAINZ ARTIST ID", "MUSICBRAINZ_ARTISTID" },
+  { "MUSICBRAINZ ALBUM ARTIST ID", "MUSICBRAINZ_ALBUMARTISTID" },
+  { "MUSICBRAINZ ALBUM RELEASE COUNTRY", "RELEASECOUNTRY" },
+  { "MUSICBRAINZ ALBUM STATUS", "RELEASESTATUS" },
+  { "MUSICBRAINZ ALBUM TYPE", "RELEASETYPE" },
+  { "MUSICBRAINZ RELEASE GROUP ID", "MUSICBRAINZ_RELEASEGROUPID" },
+  { "MUSICBRAINZ RELEASE TRACK ID", "MUSICBRAINZ_RELEASETRACKID" },
+  { "MUSICBRAINZ WORK ID", "MUSICBRAINZ_WORKID" },
+  { "ACOUSTID ID", "ACOUSTID_ID" },
+  { "ACOUSTID FINGERPRINT", "ACOUSTID_FINGERPRINT" },
+  { "MUSICIP PUID", "MUSICIP_PUID" },
 };
 
 // Four bytes 'A'..'Z' or '0'..'9' at offset; fewer than four is invalid.
@@ -161,7 +193,7 @@ void parseLanguageText(const ByteVector &data, String::Type &encoding, ByteVecto
     return;
 
   const ByteVector descriptionBytes =
-    data.mid(descriptionStart, static_cast<unsigned int>(end) - descriptionStart);
+      data.mid(descriptionStart, static_cast<unsigned int>(end) - descriptionStart);
   const ByteVector textBytes = data.mid(textStart);
   if(encoding == String::Latin1) {
     description = Tag::latin1StringHandler()->parse(descriptionBytes);
@@ -219,8 +251,8 @@ FrameExtras::Extras FrameExtras::read(const ByteVector &data, unsigned int offse
   auto takeLength = [&](bool synchSafe) {
     if(e.size + 4 <= size) {
       e.hasLength = true;
-      e.length = synchSafe ? SynchData::toUInt(data, offset + e.size)
-                           : data.toUInt(offset + e.size, true);
+      e.length =
+          synchSafe ? SynchData::toUInt(data, offset + e.size) : data.toUInt(offset + e.size, true);
     }
     e.size += 4;
   };
@@ -281,22 +313,15 @@ const String Frame::commentPrefix("COMMENT:");
 const String Frame::lyricsPrefix("LYRICS:");
 const String Frame::urlPrefix("URL:");
 
-class Frame::FramePrivate {
+class Frame::FramePrivate
+{
 public:
   Header *header = nullptr;
 };
 
-Frame::Frame(const ByteVector &data) :
-  d(new FramePrivate())
-{
-  d->header = new Header(data, 4U);
-}
+Frame::Frame(const ByteVector &data) : d(new FramePrivate()) { d->header = new Header(data, 4U); }
 
-Frame::Frame(Header *h) :
-  d(new FramePrivate())
-{
-  d->header = h;
-}
+Frame::Frame(Header *h) : d(new FramePrivate()) { d->header = h; }
 
 Frame::~Frame()
 {
@@ -304,34 +329,17 @@ Frame::~Frame()
   delete d;
 }
 
-ByteVector Frame::frameID() const
-{
-  return d->header ? d->header->frameID() : ByteVector();
-}
+ByteVector Frame::frameID() const { return d->header ? d->header->frameID() : ByteVector(); }
 
-unsigned int Frame::size() const
-{
-  return d->header ? d->header->frameSize() : 0;
-}
+unsigned int Frame::size() const { return d->header ? d->header->frameSize() : 0; }
 
-unsigned int Frame::headerSize()
-{
-  return Header::size();
-}
+unsigned int Frame::headerSize() { return Header::size(); }
 
-unsigned int Frame::headerSize(unsigned int version)
-{
-  return Header::size(version);
-}
+unsigned int Frame::headerSize(unsigned int version) { return Header::size(version); }
 
-void Frame::setData(const ByteVector &data)
-{
-  parse(data);
-}
+void Frame::setData(const ByteVector &data) { parse(data); }
 
-void Frame::setText(const String &)
-{
-}
+void Frame::setText(const String &) {}
 
 ByteVector Frame::render() const
 {
@@ -340,15 +348,9 @@ ByteVector Frame::render() const
   return d->header->render() + fields;
 }
 
-Frame::Header *Frame::header() const
-{
-  return d->header;
-}
+Frame::Header *Frame::header() const { return d->header; }
 
-ByteVector Frame::textDelimiter(String::Type t)
-{
-  return textDelimiterOf(t);
-}
+ByteVector Frame::textDelimiter(String::Type t) { return textDelimiterOf(t); }
 
 PropertyMap Frame::asProperties() const
 {
@@ -357,10 +359,7 @@ PropertyMap Frame::asProperties() const
   return m;
 }
 
-void Frame::addProperties(PropertyMap &properties) const
-{
-  properties.merge(asProperties());
-}
+void Frame::addProperties(PropertyMap &properties) const { properties.merge(asProperties()); }
 
 String Frame::frameIDToKey(const ByteVector &id)
 {
@@ -543,7 +542,7 @@ ByteVector Frame::fieldData(const ByteVector &frameData) const
   // Never reach behind the frame: the data may run on to the end of the tag.
   // The content is cut out once, straight from the frame's data.
   const unsigned int bodySize =
-    std::min<unsigned int>(h->frameSize(), frameData.size() - headerSize);
+      std::min<unsigned int>(h->frameSize(), frameData.size() - headerSize);
 
   // An encrypted body cannot be decoded; it is kept whole, flag bytes
   // included, so that it can be written back as it was.
@@ -551,7 +550,7 @@ ByteVector Frame::fieldData(const ByteVector &frameData) const
     return frameData.mid(headerSize, bodySize);
 
   const FrameExtras::Extras extras =
-    FrameExtras::read(frameData, headerSize, bodySize, h->version(), FrameExtras::flagsOf(h));
+      FrameExtras::read(frameData, headerSize, bodySize, h->version(), FrameExtras::flagsOf(h));
   if(extras.size >= bodySize)
     return ByteVector();
 
@@ -561,9 +560,9 @@ ByteVector Frame::fieldData(const ByteVector &frameData) const
   if(h->compression()) {
     // A stated length that differs from what inflates is accepted.
     const unsigned long long bound =
-      static_cast<unsigned long long>(contentSize) * maxInflationRatio + inflationSlack;
-    const unsigned int maxSize = static_cast<unsigned int>(
-      std::min<unsigned long long>(bound, zlib::maxDecompressedSize));
+        static_cast<unsigned long long>(contentSize) * maxInflationRatio + inflationSlack;
+    const unsigned int maxSize =
+        static_cast<unsigned int>(std::min<unsigned long long>(bound, zlib::maxDecompressedSize));
     return zlib::decompress(frameData.mid(contentStart, contentSize), maxSize);
   }
 
@@ -603,7 +602,8 @@ String::Type Frame::checkTextEncoding(const StringList &fields, String::Type enc
 // Frame::Header
 ////////////////////////////////////////////////////////////////////////////////
 
-class Frame::Header::HeaderPrivate {
+class Frame::Header::HeaderPrivate
+{
 public:
   ByteVector frameID;
   unsigned int frameSize = 0;
@@ -622,22 +622,17 @@ public:
   bool keepsEncryptedBody = false;
 };
 
-Frame::Header::Header(const ByteVector &data, bool synchSafeInts) :
-  d(new HeaderPrivate())
+Frame::Header::Header(const ByteVector &data, bool synchSafeInts) : d(new HeaderPrivate())
 {
   setData(data, synchSafeInts);
 }
 
-Frame::Header::Header(const ByteVector &data, unsigned int version) :
-  d(new HeaderPrivate())
+Frame::Header::Header(const ByteVector &data, unsigned int version) : d(new HeaderPrivate())
 {
   setData(data, version);
 }
 
-Frame::Header::~Header()
-{
-  delete d;
-}
+Frame::Header::~Header() { delete d; }
 
 void Frame::Header::setData(const ByteVector &data, bool synchSafeInts)
 {
@@ -715,10 +710,7 @@ void Frame::Header::setData(const ByteVector &data, unsigned int version)
   d->dataLengthIndicator = (format & 0x01) != 0;
 }
 
-ByteVector Frame::Header::frameID() const
-{
-  return d->frameID;
-}
+ByteVector Frame::Header::frameID() const { return d->frameID; }
 
 const ByteVector &frameIDOf(const Frame::Header *header)
 {
@@ -726,100 +718,46 @@ const ByteVector &frameIDOf(const Frame::Header *header)
   return header ? header->d->frameID : none;
 }
 
-const ByteVector &frameIDOf(const Frame *frame)
-{
-  return frameIDOf(frame->header());
-}
+const ByteVector &frameIDOf(const Frame *frame) { return frameIDOf(frame->header()); }
 
-void Frame::Header::setFrameID(const ByteVector &id)
-{
-  d->frameID = id.mid(0, 4);
-}
+void Frame::Header::setFrameID(const ByteVector &id) { d->frameID = id.mid(0, 4); }
 
-unsigned int Frame::Header::frameSize() const
-{
-  return d->frameSize;
-}
+unsigned int Frame::Header::frameSize() const { return d->frameSize; }
 
-void Frame::Header::setFrameSize(unsigned int size)
-{
-  d->frameSize = size;
-}
+void Frame::Header::setFrameSize(unsigned int size) { d->frameSize = size; }
 
-unsigned int Frame::Header::version() const
-{
-  return d->version;
-}
+unsigned int Frame::Header::version() const { return d->version; }
 
-void Frame::Header::setVersion(unsigned int version)
-{
-  d->version = version;
-}
+void Frame::Header::setVersion(unsigned int version) { d->version = version; }
 
-unsigned int Frame::Header::size()
-{
-  return v23HeaderSize;
-}
+unsigned int Frame::Header::size() { return v23HeaderSize; }
 
 unsigned int Frame::Header::size(unsigned int version)
 {
   return version < 3 ? v22HeaderSize : v23HeaderSize;
 }
 
-bool Frame::Header::tagAlterPreservation() const
-{
-  return d->tagAlterPreservation;
-}
+bool Frame::Header::tagAlterPreservation() const { return d->tagAlterPreservation; }
 
-void Frame::Header::setTagAlterPreservation(bool discard)
-{
-  d->tagAlterPreservation = discard;
-}
+void Frame::Header::setTagAlterPreservation(bool discard) { d->tagAlterPreservation = discard; }
 
-bool Frame::Header::fileAlterPreservation() const
-{
-  return d->fileAlterPreservation;
-}
+bool Frame::Header::fileAlterPreservation() const { return d->fileAlterPreservation; }
 
-bool Frame::Header::frameAlterPreservation() const
-{
-  return fileAlterPreservation();
-}
+bool Frame::Header::frameAlterPreservation() const { return fileAlterPreservation(); }
 
-bool Frame::Header::readOnly() const
-{
-  return d->readOnly;
-}
+bool Frame::Header::readOnly() const { return d->readOnly; }
 
-bool Frame::Header::groupingIdentity() const
-{
-  return d->groupingIdentity;
-}
+bool Frame::Header::groupingIdentity() const { return d->groupingIdentity; }
 
-bool Frame::Header::compression() const
-{
-  return d->compression;
-}
+bool Frame::Header::compression() const { return d->compression; }
 
-bool Frame::Header::encryption() const
-{
-  return d->encryption;
-}
+bool Frame::Header::encryption() const { return d->encryption; }
 
-bool Frame::Header::unsynchronisation() const
-{
-  return d->unsynchronisation;
-}
+bool Frame::Header::unsynchronisation() const { return d->unsynchronisation; }
 
-bool Frame::Header::unsycronisation() const
-{
-  return unsynchronisation();
-}
+bool Frame::Header::unsycronisation() const { return unsynchronisation(); }
 
-bool Frame::Header::dataLengthIndicator() const
-{
-  return d->dataLengthIndicator;
-}
+bool Frame::Header::dataLengthIndicator() const { return d->dataLengthIndicator; }
 
 ByteVector Frame::Header::render() const
 {
@@ -831,13 +769,12 @@ ByteVector Frame::Header::render() const
   if(d->keepsEncryptedBody && d->encryption) {
     // The body still carries the flag bytes of these four flags.
     if(d->version == 3) {
-      format = static_cast<char>((d->compression ? 0x80 : 0) | 0x40 |
-                                 (d->groupingIdentity ? 0x20 : 0));
+      format =
+          static_cast<char>((d->compression ? 0x80 : 0) | 0x40 | (d->groupingIdentity ? 0x20 : 0));
     }
     else {
       format = static_cast<char>((d->groupingIdentity ? 0x40 : 0) | (d->compression ? 0x08 : 0) |
-                                 0x04 |
-                                 (d->compression || d->dataLengthIndicator ? 0x01 : 0));
+                                 0x04 | (d->compression || d->dataLengthIndicator ? 0x01 : 0));
     }
   }
   v.append(static_cast<char>(0));
@@ -845,10 +782,7 @@ ByteVector Frame::Header::render() const
   return v;
 }
 
-void Frame::Header::setKeepsEncryptedBody(bool keep)
-{
-  d->keepsEncryptedBody = keep;
-}
+void Frame::Header::setKeepsEncryptedBody(bool keep) { d->keepsEncryptedBody = keep; }
 
 } // namespace ID3v2
 } // namespace Orvalo

@@ -26,7 +26,8 @@ class UnknownFrame;
 // exception is an encrypted frame (kept as an UnknownFrame), which cannot be
 // decoded and is written back with its encryption, grouping, compression and
 // data-length flags and bytes, so that it never claims to be plain.
-class ORVALO_EXPORT Frame {
+class ORVALO_EXPORT Frame
+{
   friend class Tag;
   friend class FrameFactory;
   friend class TableOfContentsFrame;
@@ -131,7 +132,8 @@ private:
 // The header of a frame.  Version 2.2 headers are 6 bytes (3-byte identifier,
 // 3-byte size, no flags); 2.3 and 2.4 headers are 10 bytes with two flag
 // bytes, and 2.4 stores the size synch-safe.
-class ORVALO_EXPORT Frame::Header {
+class ORVALO_EXPORT Frame::Header
+{
 public:
   // Pass the version as unsigned (4U): a plain int would be ambiguous with
   // the bool form, where true means 2.4 and false 2.3.

@@ -53,7 +53,8 @@ namespace FrameExtras {
 // content.  Version 2.3 orders them as the flags: decompressed size (with
 // compression), encryption method, group symbol.  Version 2.4 puts the group
 // symbol first, then the encryption method, then the data length.
-struct Extras {
+struct Extras
+{
   bool hasGroup = false;
   unsigned char group = 0;
   bool hasMethod = false;
@@ -64,7 +65,8 @@ struct Extras {
   unsigned int size = 0;
 };
 
-struct Flags {
+struct Flags
+{
   bool grouping = false;
   bool compression = false;
   bool encryption = false;

@@ -31,7 +31,8 @@ namespace ID3v2 {
 
 namespace {
 
-struct IdPair {
+struct IdPair
+{
   const char *from;
   const char *to;
 };
@@ -56,7 +57,9 @@ const IdPair frameTranslation22[] = {
 
 // Version 2.3 identifiers that 2.4 renamed.
 const IdPair frameTranslation23[] = {
-  { "TORY", "TDOR" }, { "TYER", "TDRC" }, { "IPLS", "TIPL" },
+  { "TORY", "TDOR" },
+  { "TYER", "TDRC" },
+  { "IPLS", "TIPL" },
 };
 
 // Frames without a 2.4 equivalent; they are read but not written back.
@@ -148,7 +151,8 @@ bool unknownFrameText(const Frame *frame, String *text)
 
 } // namespace
 
-class __attribute__((visibility("hidden"))) FrameFactory::FrameFactoryPrivate {
+class __attribute__((visibility("hidden"))) FrameFactory::FrameFactoryPrivate
+{
 public:
   String::Type defaultEncoding = String::Latin1;
   bool useDefaultEncoding = false;
@@ -156,7 +160,8 @@ public:
   typedef Frame *(FrameFactoryPrivate::*Creator)(const ByteVector &data, Frame::Header *header,
                                                  const Header *tagHeader) const;
 
-  struct FrameClass {
+  struct FrameClass
+  {
     const char *id;
     Creator create;
   };
@@ -214,30 +219,31 @@ public:
   }
 };
 
-const FrameFactory::FrameFactoryPrivate::FrameClass FrameFactory::FrameFactoryPrivate::frameClasses[] = {
-  { "TXXX", &FrameFactoryPrivate::encoded<UserTextIdentificationFrame> },
-  { "WFED", &FrameFactoryPrivate::text },
-  { "MVNM", &FrameFactoryPrivate::text },
-  { "MVIN", &FrameFactoryPrivate::text },
-  { "GRP1", &FrameFactoryPrivate::text },
-  { "COMM", &FrameFactoryPrivate::encoded<CommentsFrame> },
-  { "WXXX", &FrameFactoryPrivate::encoded<UserUrlLinkFrame> },
-  { "APIC", &FrameFactoryPrivate::encoded<AttachedPictureFrame> },
-  { "PIC", &FrameFactoryPrivate::encoded<AttachedPictureFrameV22> },
-  { "RVA2", &FrameFactoryPrivate::plain<RelativeVolumeFrame> },
-  { "UFID", &FrameFactoryPrivate::plain<UniqueFileIdentifierFrame> },
-  { "GEOB", &FrameFactoryPrivate::encoded<GeneralEncapsulatedObjectFrame> },
-  { "USLT", &FrameFactoryPrivate::encoded<UnsynchronizedLyricsFrame> },
-  { "SYLT", &FrameFactoryPrivate::encoded<SynchronizedLyricsFrame> },
-  { "ETCO", &FrameFactoryPrivate::plain<EventTimingCodesFrame> },
-  { "POPM", &FrameFactoryPrivate::plain<PopularimeterFrame> },
-  { "PRIV", &FrameFactoryPrivate::plain<PrivateFrame> },
-  { "OWNE", &FrameFactoryPrivate::encoded<OwnershipFrame> },
-  { "CHAP", &FrameFactoryPrivate::withTagHeader<ChapterFrame> },
-  { "CTOC", &FrameFactoryPrivate::withTagHeader<TableOfContentsFrame> },
-  { "PCST", &FrameFactoryPrivate::plain<PodcastFrame> },
-  { nullptr, nullptr }
-};
+const FrameFactory::FrameFactoryPrivate::FrameClass
+    FrameFactory::FrameFactoryPrivate::frameClasses[] = {
+      { "TXXX", &FrameFactoryPrivate::encoded<UserTextIdentificationFrame> },
+      { "WFED", &FrameFactoryPrivate::text },
+      { "MVNM", &FrameFactoryPrivate::text },
+      { "MVIN", &FrameFactoryPrivate::text },
+      { "GRP1", &FrameFactoryPrivate::text },
+      { "COMM", &FrameFactoryPrivate::encoded<CommentsFrame> },
+      { "WXXX", &FrameFactoryPrivate::encoded<UserUrlLinkFrame> },
+      { "APIC", &FrameFactoryPrivate::encoded<AttachedPictureFrame> },
+      { "PIC", &FrameFactoryPrivate::encoded<AttachedPictureFrameV22> },
+      { "RVA2", &FrameFactoryPrivate::plain<RelativeVolumeFrame> },
+      { "UFID", &FrameFactoryPrivate::plain<UniqueFileIdentifierFrame> },
+      { "GEOB", &FrameFactoryPrivate::encoded<GeneralEncapsulatedObjectFrame> },
+      { "USLT", &FrameFactoryPrivate::encoded<UnsynchronizedLyricsFrame> },
+      { "SYLT", &FrameFactoryPrivate::encoded<SynchronizedLyricsFrame> },
+      { "ETCO", &FrameFactoryPrivate::plain<EventTimingCodesFrame> },
+      { "POPM", &FrameFactoryPrivate::plain<PopularimeterFrame> },
+      { "PRIV", &FrameFactoryPrivate::plain<PrivateFrame> },
+      { "OWNE", &FrameFactoryPrivate::encoded<OwnershipFrame> },
+      { "CHAP", &FrameFactoryPrivate::withTagHeader<ChapterFrame> },
+      { "CTOC", &FrameFactoryPrivate::withTagHeader<TableOfContentsFrame> },
+      { "PCST", &FrameFactoryPrivate::plain<PodcastFrame> },
+      { nullptr, nullptr }
+    };
 
 FrameFactory *FrameFactory::instance()
 {
@@ -245,15 +251,9 @@ FrameFactory *FrameFactory::instance()
   return &factory;
 }
 
-FrameFactory::FrameFactory() :
-  d(new FrameFactoryPrivate())
-{
-}
+FrameFactory::FrameFactory() : d(new FrameFactoryPrivate()) {}
 
-FrameFactory::~FrameFactory()
-{
-  delete d;
-}
+FrameFactory::~FrameFactory() { delete d; }
 
 Frame *FrameFactory::createFrame(const ByteVector &data, Header *tagHeader) const
 {
@@ -326,9 +326,10 @@ Frame *FrameFactory::createFrame(const ByteVector &origData, const Header *tagHe
   // version 2.4 unsynchronisation is undone frame by frame; the header's
   // size stays the stored one, which is what the tag reader steps over.
   const bool synchronised =
-    version >= 4 && (tagHeader->unsynchronisation() || header->unsynchronisation());
+      version >= 4 && (tagHeader->unsynchronisation() || header->unsynchronisation());
   if(synchronised)
-    return build(origData.mid(0, headerSize) + SynchData::decode(origData.mid(headerSize, frameSize)));
+    return build(origData.mid(0, headerSize) +
+                 SynchData::decode(origData.mid(headerSize, frameSize)));
   return build(origData);
 }
 
@@ -362,10 +363,7 @@ void FrameFactory::rebuildAggregateFrames(Tag *tag) const
   tdrc->setText(text);
 }
 
-String::Type FrameFactory::defaultTextEncoding() const
-{
-  return d->defaultEncoding;
-}
+String::Type FrameFactory::defaultTextEncoding() const { return d->defaultEncoding; }
 
 void FrameFactory::setDefaultTextEncoding(String::Type encoding)
 {

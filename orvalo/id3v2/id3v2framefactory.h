@@ -25,7 +25,8 @@ class Tag;
 //!
 //! Subclasses may override updateFrame() to translate identifiers
 //! differently.
-class ORVALO_EXPORT FrameFactory {
+class ORVALO_EXPORT FrameFactory
+{
 public:
   //! The process-wide factory, alive as long as the library is loaded.
   static FrameFactory *instance();

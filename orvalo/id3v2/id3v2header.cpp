@@ -33,86 +33,40 @@ public:
   unsigned int tagSize = 0;
 };
 
-Header::Header() :
-  d(new HeaderPrivate())
-{
-}
+Header::Header() : d(new HeaderPrivate()) {}
 
-Header::Header(const ByteVector &data) :
-  d(new HeaderPrivate())
-{
-  parse(data);
-}
+Header::Header(const ByteVector &data) : d(new HeaderPrivate()) { parse(data); }
 
-Header::~Header()
-{
-  delete d;
-}
+Header::~Header() { delete d; }
 
-unsigned int Header::majorVersion() const
-{
-  return d->majorVersion;
-}
+unsigned int Header::majorVersion() const { return d->majorVersion; }
 
-void Header::setMajorVersion(unsigned int version)
-{
-  d->majorVersion = version;
-}
+void Header::setMajorVersion(unsigned int version) { d->majorVersion = version; }
 
-unsigned int Header::revisionNumber() const
-{
-  return d->revisionNumber;
-}
+unsigned int Header::revisionNumber() const { return d->revisionNumber; }
 
-bool Header::unsynchronisation() const
-{
-  return d->unsynchronisation;
-}
+bool Header::unsynchronisation() const { return d->unsynchronisation; }
 
-bool Header::extendedHeader() const
-{
-  return d->extendedHeader;
-}
+bool Header::extendedHeader() const { return d->extendedHeader; }
 
-bool Header::experimentalIndicator() const
-{
-  return d->experimentalIndicator;
-}
+bool Header::experimentalIndicator() const { return d->experimentalIndicator; }
 
-bool Header::footerPresent() const
-{
-  return d->footerPresent;
-}
+bool Header::footerPresent() const { return d->footerPresent; }
 
-unsigned int Header::tagSize() const
-{
-  return d->tagSize;
-}
+unsigned int Header::tagSize() const { return d->tagSize; }
 
-void Header::setTagSize(unsigned int size)
-{
-  d->tagSize = size;
-}
+void Header::setTagSize(unsigned int size) { d->tagSize = size; }
 
 unsigned int Header::completeTagSize() const
 {
   return d->tagSize + headerSize + (d->footerPresent ? footerSize : 0);
 }
 
-unsigned int Header::size()
-{
-  return headerSize;
-}
+unsigned int Header::size() { return headerSize; }
 
-ByteVector Header::fileIdentifier()
-{
-  return ByteVector("ID3", 3);
-}
+ByteVector Header::fileIdentifier() { return ByteVector("ID3", 3); }
 
-void Header::setData(const ByteVector &data)
-{
-  parse(data);
-}
+void Header::setData(const ByteVector &data) { parse(data); }
 
 ByteVector Header::render() const
 {

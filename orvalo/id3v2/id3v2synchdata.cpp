@@ -6,10 +6,7 @@ namespace Orvalo {
 namespace ID3v2 {
 namespace SynchData {
 
-unsigned int toUInt(const ByteVector &data)
-{
-  return toUInt(data, 0);
-}
+unsigned int toUInt(const ByteVector &data) { return toUInt(data, 0); }
 
 unsigned int toUInt(const ByteVector &data, unsigned int offset)
 {

@@ -55,25 +55,13 @@ unsigned int leadingNumber(const String &s)
 // owner or an element ID: "ID/description" in the unsupported-data list
 // names the first such frame.  Both sides become bytes to compare: text as
 // its UTF-16 code units, element IDs as the Latin-1 bytes of the entry.
-ByteVector textKey(const String &s)
-{
-  return s.data(String::UTF16BE);
-}
+ByteVector textKey(const String &s) { return s.data(String::UTF16BE); }
 
-ByteVector latin1Key(const String &s)
-{
-  return s.data(String::Latin1);
-}
+ByteVector latin1Key(const String &s) { return s.data(String::Latin1); }
 
-ByteVector toKey(const String &s)
-{
-  return textKey(s);
-}
+ByteVector toKey(const String &s) { return textKey(s); }
 
-ByteVector toKey(const ByteVector &v)
-{
-  return v;
-}
+ByteVector toKey(const ByteVector &v) { return v; }
 
 template <class T, class R, R (T::*describe)() const>
 bool keyOf(const Frame *frame, ByteVector *key)
@@ -85,20 +73,25 @@ bool keyOf(const Frame *frame, ByteVector *key)
   return true;
 }
 
-struct DescribedFrame {
+struct DescribedFrame
+{
   const char *id;
   bool (*frameKey)(const Frame *frame, ByteVector *key);
   ByteVector (*entryKey)(const String &description);
 };
 
 const DescribedFrame describedFrames[] = {
-  { "TXXX", &keyOf<UserTextIdentificationFrame, String, &UserTextIdentificationFrame::description>, &textKey },
+  { "TXXX", &keyOf<UserTextIdentificationFrame, String, &UserTextIdentificationFrame::description>,
+    &textKey },
   { "WXXX", &keyOf<UserUrlLinkFrame, String, &UserUrlLinkFrame::description>, &textKey },
   { "COMM", &keyOf<CommentsFrame, String, &CommentsFrame::description>, &textKey },
-  { "USLT", &keyOf<UnsynchronizedLyricsFrame, String, &UnsynchronizedLyricsFrame::description>, &textKey },
-  { "UFID", &keyOf<UniqueFileIdentifierFrame, String, &UniqueFileIdentifierFrame::owner>, &textKey },
+  { "USLT", &keyOf<UnsynchronizedLyricsFrame, String, &UnsynchronizedLyricsFrame::description>,
+    &textKey },
+  { "UFID", &keyOf<UniqueFileIdentifierFrame, String, &UniqueFileIdentifierFrame::owner>,
+    &textKey },
   { "CHAP", &keyOf<ChapterFrame, ByteVector, &ChapterFrame::elementID>, &latin1Key },
-  { "CTOC", &keyOf<TableOfContentsFrame, ByteVector, &TableOfContentsFrame::elementID>, &latin1Key },
+  { "CTOC", &keyOf<TableOfContentsFrame, ByteVector, &TableOfContentsFrame::elementID>,
+    &latin1Key },
 };
 
 TextIdentificationFrame *newTextFrame(const char *id, const String &text)
@@ -110,7 +103,8 @@ TextIdentificationFrame *newTextFrame(const char *id, const String &text)
 
 } // namespace
 
-class Tag::TagPrivate {
+class Tag::TagPrivate
+{
 public:
   // The tag owns its frames and deletes them itself.  An auto-deleting list
   // would hand the frames to a caller's copy of frameList() as soon as the
@@ -173,14 +167,9 @@ String Latin1StringHandler::parse(const ByteVector &data) const
 // Tag
 ////////////////////////////////////////////////////////////////////////////////
 
-Tag::Tag() :
-  d(new TagPrivate())
-{
-  d->factory = FrameFactory::instance();
-}
+Tag::Tag() : d(new TagPrivate()) { d->factory = FrameFactory::instance(); }
 
-Tag::Tag(File *file, long long tagOffset, const FrameFactory *factory) :
-  d(new TagPrivate())
+Tag::Tag(File *file, long long tagOffset, const FrameFactory *factory) : d(new TagPrivate())
 {
   d->factory = factory ? factory : FrameFactory::instance();
   d->file = file;
@@ -188,10 +177,7 @@ Tag::Tag(File *file, long long tagOffset, const FrameFactory *factory) :
   read();
 }
 
-Tag::~Tag()
-{
-  delete d;
-}
+Tag::~Tag() { delete d; }
 
 // The getters' identifiers are made once: a library scan asks every tag.
 String Tag::title() const
@@ -235,7 +221,7 @@ String Tag::genre() const
   static const ByteVector id("TCON", 4);
   const FrameList &frames = frameList(id);
   const TextIdentificationFrame *frame =
-    frames.isEmpty() ? nullptr : dynamic_cast<const TextIdentificationFrame *>(frames.front());
+      frames.isEmpty() ? nullptr : dynamic_cast<const TextIdentificationFrame *>(frames.front());
   if(!frame)
     return String();
 
@@ -266,20 +252,11 @@ unsigned int Tag::track() const
   return frames.isEmpty() ? 0 : leadingNumber(frames.front()->toString());
 }
 
-void Tag::setTitle(const String &s)
-{
-  setTextFrame("TIT2", s);
-}
+void Tag::setTitle(const String &s) { setTextFrame("TIT2", s); }
 
-void Tag::setArtist(const String &s)
-{
-  setTextFrame("TPE1", s);
-}
+void Tag::setArtist(const String &s) { setTextFrame("TPE1", s); }
 
-void Tag::setAlbum(const String &s)
-{
-  setTextFrame("TALB", s);
-}
+void Tag::setAlbum(const String &s) { setTextFrame("TALB", s); }
 
 void Tag::setComment(const String &s)
 {
@@ -337,10 +314,7 @@ void Tag::setTrack(unsigned int i)
     setTextFrame("TRCK", String::number(static_cast<int>(i)));
 }
 
-bool Tag::isEmpty() const
-{
-  return d->frameList.isEmpty();
-}
+bool Tag::isEmpty() const { return d->frameList.isEmpty(); }
 
 PropertyMap Tag::properties() const
 {
@@ -462,30 +436,15 @@ void Tag::removeUnsupportedProperties(const StringList &properties)
     delete frame;
 }
 
-Header *Tag::header() const
-{
-  return &d->header;
-}
+Header *Tag::header() const { return &d->header; }
 
-ExtendedHeader *Tag::extendedHeader() const
-{
-  return d->extendedHeader;
-}
+ExtendedHeader *Tag::extendedHeader() const { return d->extendedHeader; }
 
-Footer *Tag::footer() const
-{
-  return d->footer;
-}
+Footer *Tag::footer() const { return d->footer; }
 
-const FrameListMap &Tag::frameListMap() const
-{
-  return d->frameListMap;
-}
+const FrameListMap &Tag::frameListMap() const { return d->frameListMap; }
 
-const FrameList &Tag::frameList() const
-{
-  return d->frameList;
-}
+const FrameList &Tag::frameList() const { return d->frameList; }
 
 const FrameList &Tag::frameList(const ByteVector &frameID) const
 {
@@ -536,15 +495,9 @@ void Tag::removeFrames(const ByteVector &id)
     delete frame;
 }
 
-ByteVector Tag::render() const
-{
-  return render(Version4);
-}
+ByteVector Tag::render() const { return render(Version4); }
 
-ByteVector Tag::render(int version) const
-{
-  return render(version == 3 ? Version3 : Version4);
-}
+ByteVector Tag::render(int version) const { return render(version == 3 ? Version3 : Version4); }
 
 ByteVector Tag::render(Version version) const
 {
@@ -634,7 +587,8 @@ void Tag::read()
   if(d->header.tagSize() != 0) {
     // Read no more than the file holds, whatever the header claims.
     const long long available = file->length() - (d->tagOffset + Header::size());
-    const long long wanted = std::min<long long>(d->header.tagSize(), std::max<long long>(available, 0));
+    const long long wanted =
+        std::min<long long>(d->header.tagSize(), std::max<long long>(available, 0));
     if(wanted > 0)
       parse(file->readBlock(static_cast<unsigned long>(wanted)));
   }
@@ -670,7 +624,7 @@ void Tag::parse(const ByteVector &origData)
   // frame by frame (the factory does).  Only const access from here on: the
   // frames share the body's bytes, and a write access would copy them.
   const ByteVector data =
-    d->header.unsynchronisation() && version < 4 ? SynchData::decode(origData) : origData;
+      d->header.unsynchronisation() && version < 4 ? SynchData::decode(origData) : origData;
 
   unsigned long long position = 0;
 
@@ -692,7 +646,8 @@ void Tag::parse(const ByteVector &origData)
     if(data[static_cast<unsigned int>(position)] == 0)
       break;
 
-    Frame *frame = d->factory->createFrame(data.mid(static_cast<unsigned int>(position)), &d->header);
+    Frame *frame =
+        d->factory->createFrame(data.mid(static_cast<unsigned int>(position)), &d->header);
     if(!frame)
       return;
     if(frame->size() == 0) {
@@ -726,7 +681,8 @@ void Tag::setTextFrame(const ByteVector &id, const String &value)
     removeFrames(id);
   }
 
-  TextIdentificationFrame *frame = new TextIdentificationFrame(id, d->factory->defaultTextEncoding());
+  TextIdentificationFrame *frame =
+      new TextIdentificationFrame(id, d->factory->defaultTextEncoding());
   addFrame(frame);
   frame->setText(value);
 }
@@ -734,9 +690,8 @@ void Tag::setTextFrame(const ByteVector &id, const String &value)
 void Tag::downgradeFrames(FrameList *frames, FrameList *newFrames) const
 {
   // 2.4 frames that 2.3 has no place for.
-  static const char *const unknownInV23[] = {
-    "ASPI", "EQU2", "RVA2", "SEEK", "SIGN", "TDRL", "TDTG", "TMOO", "TPRO", "TSST"
-  };
+  static const char *const unknownInV23[] = { "ASPI", "EQU2", "RVA2", "SEEK", "SIGN",
+                                              "TDRL", "TDTG", "TMOO", "TPRO", "TSST" };
 
   const Frame *tdor = nullptr;
   const Frame *tdrc = nullptr;
@@ -804,7 +759,8 @@ void Tag::downgradeFrames(FrameList *frames, FrameList *newFrames) const
         people.append(*it++);
       }
     }
-    TextIdentificationFrame *ipls = new TextIdentificationFrame(ByteVector("IPLS", 4), String::Latin1);
+    TextIdentificationFrame *ipls =
+        new TextIdentificationFrame(ByteVector("IPLS", 4), String::Latin1);
     ipls->setText(people);
     add(ipls);
   }

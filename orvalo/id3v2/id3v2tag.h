@@ -34,7 +34,8 @@ enum Version {
 //! Turns the bytes of Latin-1 frame fields into text.  Install a subclass
 //! with Tag::setLatin1StringHandler() to read tags whose writers used a
 //! legacy code page instead of Latin-1.  Writing always uses real Latin-1.
-class ORVALO_EXPORT Latin1StringHandler {
+class ORVALO_EXPORT Latin1StringHandler
+{
 public:
   Latin1StringHandler();
   virtual ~Latin1StringHandler();
@@ -64,7 +65,8 @@ private:
 //! much padding, gets 1024 bytes of padding.  Frames that have no version
 //! 2.3 form are converted or left out when rendering as 2.3; frames read
 //! from older versions that have no 2.4 form are dropped.
-class ORVALO_EXPORT Tag : public Orvalo::Tag {
+class ORVALO_EXPORT Tag : public Orvalo::Tag
+{
 public:
   //! An empty version 2.4 tag that uses the process-wide frame factory.
   Tag();

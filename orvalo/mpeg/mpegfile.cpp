@@ -21,7 +21,11 @@ using namespace Orvalo;
 
 namespace {
 
-enum { ID3v2Index = 0, APEIndex = 1, ID3v1Index = 2 };
+enum {
+  ID3v2Index = 0,
+  APEIndex = 1,
+  ID3v1Index = 2
+};
 
 // Lets MPEG::Header, which reads through a File, examine a caller's stream.
 class AdapterFile : public Orvalo::File
@@ -70,20 +74,16 @@ int frameAt(Orvalo::File *file, const ByteVector &buffer, unsigned int i, long b
 // ID3v1 tag, even where they start with "TAG": those three bytes may be part
 // of the APE items or of the audio in front of a short APE tag, while an
 // ID3v1 block would have to hold the 8-byte "APETAGEX" in its comment.
-bool endsWithAPEFooter(Orvalo::File *file)
-{
-  return Utils::findAPE(file, -1) >= 0;
-}
+bool endsWithAPEFooter(Orvalo::File *file) { return Utils::findAPE(file, -1) >= 0; }
 
 } // namespace
 
 class MPEG::File::FilePrivate
 {
 public:
-  explicit FilePrivate(const Orvalo::ID3v2::FrameFactory *frameFactory)
-    : factory(frameFactory ? frameFactory : Orvalo::ID3v2::FrameFactory::instance())
-  {
-  }
+  explicit FilePrivate(const Orvalo::ID3v2::FrameFactory *frameFactory) :
+    factory(frameFactory ? frameFactory : Orvalo::ID3v2::FrameFactory::instance())
+  {}
 
   ~FilePrivate() { delete properties; }
 
@@ -102,43 +102,34 @@ public:
   Properties *properties = nullptr;
 };
 
-MPEG::File::File(const char *file, bool readProperties, Properties::ReadStyle)
-  : Orvalo::File(file), d(new FilePrivate(nullptr))
+MPEG::File::File(const char *file, bool readProperties, Properties::ReadStyle) :
+  Orvalo::File(file), d(new FilePrivate(nullptr))
 {
   if(isOpen())
     read(readProperties);
 }
 
-MPEG::File::File(const char *file, Orvalo::ID3v2::FrameFactory *frameFactory,
-                 bool readProperties, Properties::ReadStyle)
-  : Orvalo::File(file), d(new FilePrivate(frameFactory))
+MPEG::File::File(const char *file, Orvalo::ID3v2::FrameFactory *frameFactory, bool readProperties,
+                 Properties::ReadStyle) :
+  Orvalo::File(file), d(new FilePrivate(frameFactory))
 {
   if(isOpen())
     read(readProperties);
 }
 
-MPEG::File::File(IOStream *stream, Orvalo::ID3v2::FrameFactory *frameFactory,
-                 bool readProperties, Properties::ReadStyle)
-  : Orvalo::File(stream), d(new FilePrivate(frameFactory))
+MPEG::File::File(IOStream *stream, Orvalo::ID3v2::FrameFactory *frameFactory, bool readProperties,
+                 Properties::ReadStyle) :
+  Orvalo::File(stream), d(new FilePrivate(frameFactory))
 {
   if(isOpen())
     read(readProperties);
 }
 
-MPEG::File::~File()
-{
-  delete d;
-}
+MPEG::File::~File() { delete d; }
 
-Orvalo::Tag *MPEG::File::tag() const
-{
-  return &d->tag;
-}
+Orvalo::Tag *MPEG::File::tag() const { return &d->tag; }
 
-PropertyMap MPEG::File::properties() const
-{
-  return d->tag.properties();
-}
+PropertyMap MPEG::File::properties() const { return d->tag.properties(); }
 
 void MPEG::File::removeUnsupportedProperties(const StringList &properties)
 {
@@ -152,15 +143,9 @@ PropertyMap MPEG::File::setProperties(const PropertyMap &properties)
   return ID3v2Tag(true)->setProperties(properties);
 }
 
-MPEG::Properties *MPEG::File::audioProperties() const
-{
-  return d->properties;
-}
+MPEG::Properties *MPEG::File::audioProperties() const { return d->properties; }
 
-bool MPEG::File::save()
-{
-  return save(AllTags, StripOthers, Orvalo::ID3v2::Version4, Duplicate);
-}
+bool MPEG::File::save() { return save(AllTags, StripOthers, Orvalo::ID3v2::Version4, Duplicate); }
 
 bool MPEG::File::save(int tags)
 {
@@ -175,8 +160,7 @@ bool MPEG::File::save(int tags, bool stripOthers)
 bool MPEG::File::save(int tags, bool stripOthers, int id3v2Version)
 {
   return save(tags, stripOthers ? StripOthers : StripNone,
-              id3v2Version == 3 ? Orvalo::ID3v2::Version3 : Orvalo::ID3v2::Version4,
-              Duplicate);
+              id3v2Version == 3 ? Orvalo::ID3v2::Version3 : Orvalo::ID3v2::Version4, Duplicate);
 }
 
 bool MPEG::File::save(int tags, bool stripOthers, int id3v2Version, bool duplicateTags)
@@ -374,7 +358,8 @@ long MPEG::File::previousFrameOffset(long position)
   // itself may read past it.
   const long limit = position;
   for(unsigned int scanLength = firstScanLength; position > 0; scanLength = grown(scanLength)) {
-    const long length = position < static_cast<long>(scanLength) ? position : static_cast<long>(scanLength);
+    const long length =
+        position < static_cast<long>(scanLength) ? position : static_cast<long>(scanLength);
     position -= length;
     seek(position);
     const ByteVector buffer = readBlock(static_cast<unsigned long>(length) + lookahead);
@@ -406,20 +391,11 @@ long MPEG::File::lastFrameOffset()
   return previousFrameOffset(static_cast<long>(position));
 }
 
-bool MPEG::File::hasID3v1Tag() const
-{
-  return d->id3v1Location >= 0;
-}
+bool MPEG::File::hasID3v1Tag() const { return d->id3v1Location >= 0; }
 
-bool MPEG::File::hasID3v2Tag() const
-{
-  return d->id3v2Location >= 0;
-}
+bool MPEG::File::hasID3v2Tag() const { return d->id3v2Location >= 0; }
 
-bool MPEG::File::hasAPETag() const
-{
-  return d->apeLocation >= 0;
-}
+bool MPEG::File::hasAPETag() const { return d->apeLocation >= 0; }
 
 bool MPEG::File::isSupported(IOStream *stream)
 {
@@ -469,7 +445,8 @@ void MPEG::File::read(bool readProperties)
     // tag.  The tag ends where the first frame starts instead.
     if(d->id3v2OriginalSize > tailStart - d->id3v2Location) {
       d->id3v2OriginalSize = tailStart - d->id3v2Location;
-      const long frame = nextFrameOffset(static_cast<long>(d->id3v2Location + Orvalo::ID3v2::Header::size()));
+      const long frame =
+          nextFrameOffset(static_cast<long>(d->id3v2Location + Orvalo::ID3v2::Header::size()));
       if(frame >= 0 && frame < d->id3v2Location + d->id3v2OriginalSize)
         d->id3v2OriginalSize = frame - d->id3v2Location;
     }
@@ -488,8 +465,8 @@ void MPEG::File::read(bool readProperties)
     // replacing it would destroy audio.  Where it reaches into the ID3v2 tag
     // one of the two sizes is wrong; the APE tag wins when its range holds no
     // frame, but never over the ID3v2 header.
-    bool fits = start >= audioStart ||
-                (d->id3v2Location >= 0 && start >= d->id3v2Location + Orvalo::ID3v2::Header::size());
+    bool fits = start >= audioStart || (d->id3v2Location >= 0 &&
+                                        start >= d->id3v2Location + Orvalo::ID3v2::Header::size());
     if(fits) {
       const long frame = nextFrameOffset(static_cast<long>(start));
       fits = frame < 0 || frame >= apeFooter;

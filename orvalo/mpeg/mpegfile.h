@@ -1,9 +1,9 @@
 #ifndef ORVALO_MPEGFILE_H
 #define ORVALO_MPEGFILE_H
 
+#include "orvalo/core/audioproperties.h"
 #include "orvalo/core/export.h"
 #include "orvalo/core/file.h"
-#include "orvalo/core/audioproperties.h"
 #include "orvalo/id3v2/id3v2tag.h"
 #include "orvalo/mpeg/mpegproperties.h"
 
@@ -14,9 +14,15 @@ class PropertyMap;
 class StringList;
 class Tag;
 
-namespace ID3v1 { class Tag; }
-namespace ID3v2 { class FrameFactory; }
-namespace APE { class Tag; }
+namespace ID3v1 {
+class Tag;
+}
+namespace ID3v2 {
+class FrameFactory;
+}
+namespace APE {
+class Tag;
+}
 
 namespace MPEG {
 
@@ -67,12 +73,10 @@ public:
 
   explicit File(const char *file, bool readProperties = true,
                 Properties::ReadStyle readStyle = Properties::Average);
-  File(const char *file, Orvalo::ID3v2::FrameFactory *frameFactory,
-       bool readProperties = true,
+  File(const char *file, Orvalo::ID3v2::FrameFactory *frameFactory, bool readProperties = true,
        Properties::ReadStyle readStyle = Properties::Average);
   //! The stream is borrowed and must outlive the file.
-  File(IOStream *stream, Orvalo::ID3v2::FrameFactory *frameFactory,
-       bool readProperties = true,
+  File(IOStream *stream, Orvalo::ID3v2::FrameFactory *frameFactory, bool readProperties = true,
        Properties::ReadStyle readStyle = Properties::Average);
   ~File() override;
 

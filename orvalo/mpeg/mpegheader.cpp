@@ -14,13 +14,11 @@ const int bitrates[2][3][16] = {
   { // MPEG-1
     { 0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0 },
     { 0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0 },
-    { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0 }
-  },
+    { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0 } },
   { // MPEG-2 and 2.5
     { 0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0 },
     { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0 },
-    { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0 }
-  }
+    { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0 } }
 };
 
 const int sampleRates[3][4] = {
@@ -30,10 +28,7 @@ const int sampleRates[3][4] = {
 };
 
 // By [MPEG-1 or not][layer - 1].
-const int samplesPerFrameTable[2][3] = {
-  { 384, 1152, 1152 },
-  { 384, 1152, 576 }
-};
+const int samplesPerFrameTable[2][3] = { { 384, 1152, 1152 }, { 384, 1152, 576 } };
 
 const int paddingSizes[3] = { 4, 1, 1 };
 
@@ -64,10 +59,17 @@ bool decode(const unsigned char *h, FrameFields &f)
     return false;
 
   switch((h[1] >> 3) & 0x03) {
-  case 0: f.version = Header::Mpeg2_5; break;
-  case 2: f.version = Header::Mpeg2; break;
-  case 3: f.version = Header::Mpeg1; break;
-  default: return false;
+  case 0:
+    f.version = Header::Mpeg2_5;
+    break;
+  case 2:
+    f.version = Header::Mpeg2;
+    break;
+  case 3:
+    f.version = Header::Mpeg1;
+    break;
+  default:
+    return false;
   }
 
   const int layerBits = (h[1] >> 1) & 0x03;
@@ -125,16 +127,12 @@ bool MPEG::sameStream(const unsigned char *header, const unsigned char *next)
   return (bigEndian(header) & consistencyMask) == (bigEndian(next) & consistencyMask);
 }
 
-Header::Header(File *file, long offset, bool checkLength)
-  : d(std::make_shared<HeaderPrivate>())
+Header::Header(File *file, long offset, bool checkLength) : d(std::make_shared<HeaderPrivate>())
 {
   parse(file, offset, checkLength);
 }
 
-Header::Header(const ByteVector &)
-  : d(std::make_shared<HeaderPrivate>())
-{
-}
+Header::Header(const ByteVector &) : d(std::make_shared<HeaderPrivate>()) {}
 
 Header::Header(const Header &h) = default;
 Header::~Header() = default;

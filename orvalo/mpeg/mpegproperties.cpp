@@ -38,81 +38,39 @@ int roundToInt(double value)
 
 } // namespace
 
-Properties::Properties(File *file, ReadStyle style)
-  : AudioProperties(style), d(new PropertiesPrivate)
+Properties::Properties(File *file, ReadStyle style) :
+  AudioProperties(style), d(new PropertiesPrivate)
 {
   read(file);
 }
 
-Properties::~Properties()
-{
-  delete d;
-}
+Properties::~Properties() { delete d; }
 
-int Properties::length() const
-{
-  return lengthInSeconds();
-}
+int Properties::length() const { return lengthInSeconds(); }
 
-int Properties::lengthInSeconds() const
-{
-  return d->length / 1000;
-}
+int Properties::lengthInSeconds() const { return d->length / 1000; }
 
-int Properties::lengthInMilliseconds() const
-{
-  return d->length;
-}
+int Properties::lengthInMilliseconds() const { return d->length; }
 
-int Properties::bitrate() const
-{
-  return d->bitrate;
-}
+int Properties::bitrate() const { return d->bitrate; }
 
-int Properties::sampleRate() const
-{
-  return d->sampleRate;
-}
+int Properties::sampleRate() const { return d->sampleRate; }
 
-int Properties::channels() const
-{
-  return d->channels;
-}
+int Properties::channels() const { return d->channels; }
 
-const XingHeader *Properties::xingHeader() const
-{
-  return d->xingHeader;
-}
+const XingHeader *Properties::xingHeader() const { return d->xingHeader; }
 
-Header::Version Properties::version() const
-{
-  return d->version;
-}
+Header::Version Properties::version() const { return d->version; }
 
-int Properties::layer() const
-{
-  return d->layer;
-}
+int Properties::layer() const { return d->layer; }
 
-bool Properties::protectionEnabled() const
-{
-  return d->protectionEnabled;
-}
+bool Properties::protectionEnabled() const { return d->protectionEnabled; }
 
-Header::ChannelMode Properties::channelMode() const
-{
-  return d->channelMode;
-}
+Header::ChannelMode Properties::channelMode() const { return d->channelMode; }
 
-bool Properties::isCopyrighted() const
-{
-  return d->isCopyrighted;
-}
+bool Properties::isCopyrighted() const { return d->isCopyrighted; }
 
-bool Properties::isOriginal() const
-{
-  return d->isOriginal;
-}
+bool Properties::isOriginal() const { return d->isOriginal; }
 
 void Properties::read(File *file)
 {

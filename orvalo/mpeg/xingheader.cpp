@@ -26,41 +26,19 @@ const unsigned char xingBytesFlag = 0x02;
 
 } // namespace
 
-XingHeader::XingHeader(const ByteVector &data)
-  : d(new XingHeaderPrivate)
-{
-  parse(data);
-}
+XingHeader::XingHeader(const ByteVector &data) : d(new XingHeaderPrivate) { parse(data); }
 
-XingHeader::~XingHeader()
-{
-  delete d;
-}
+XingHeader::~XingHeader() { delete d; }
 
-bool XingHeader::isValid() const
-{
-  return d->type != Invalid && d->frames > 0 && d->size > 0;
-}
+bool XingHeader::isValid() const { return d->type != Invalid && d->frames > 0 && d->size > 0; }
 
-unsigned int XingHeader::totalFrames() const
-{
-  return d->frames;
-}
+unsigned int XingHeader::totalFrames() const { return d->frames; }
 
-unsigned int XingHeader::totalSize() const
-{
-  return d->size;
-}
+unsigned int XingHeader::totalSize() const { return d->size; }
 
-XingHeader::HeaderType XingHeader::type() const
-{
-  return d->type;
-}
+XingHeader::HeaderType XingHeader::type() const { return d->type; }
 
-int XingHeader::xingHeaderOffset(Header::Version, Header::ChannelMode)
-{
-  return 0;
-}
+int XingHeader::xingHeaderOffset(Header::Version, Header::ChannelMode) { return 0; }
 
 void XingHeader::parse(const ByteVector &data)
 {

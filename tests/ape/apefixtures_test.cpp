@@ -19,16 +19,14 @@ ByteVector bytes(const std::string &s)
 }
 
 // The footer at the end of the file, or in front of an ID3v1 block.
-long footerOffset(BareFile &file)
-{
-  return Utils::findAPE(&file, Utils::findID3v1(&file));
-}
+long footerOffset(BareFile &file) { return Utils::findAPE(&file, Utils::findID3v1(&file)); }
 
 } // namespace
 
 TEST(APEFixtures, readsWhatTheToolsWrote)
 {
-  struct Case {
+  struct Case
+  {
     const char *fixture;
     bool header;
     unsigned int items;
@@ -39,11 +37,11 @@ TEST(APEFixtures, readsWhatTheToolsWrote)
     long start;
   };
   const Case cases[] = {
-    {"ape/mutagen.mp3", true, 10, "Mutagen Title", "First Artist Second Artist", 2001, 3, 432},
-    {"ape/mutagen_id3v1.mp3", true, 3, "APE Title", "APE Artist", 0, 7, 432},
-    {"ape/footer_only.mp3", false, 3, "Footer Only", "Nobody", 1999, 0, 432},
+    { "ape/mutagen.mp3", true, 10, "Mutagen Title", "First Artist Second Artist", 2001, 3, 432 },
+    { "ape/mutagen_id3v1.mp3", true, 3, "APE Title", "APE Artist", 0, 7, 432 },
+    { "ape/footer_only.mp3", false, 3, "Footer Only", "Nobody", 1999, 0, 432 },
     // wavpack stores the track as 5/9.
-    {"ape/wavpack.wv", true, 5, "WavPack Title", "WavPack Artist", 1999, 5, 2158},
+    { "ape/wavpack.wv", true, 5, "WavPack Title", "WavPack Artist", 1999, 5, 2158 },
   };
   for(const Case &c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -90,15 +88,16 @@ TEST(APEFixtures, mutagenItemsAndProperties)
 
   const PropertyMap p = tag.properties();
   PropertyMap expected;
-  expected.insert("ALBUM", StringList{String("Album \xc3\x84\xc3\x96 \xe2\x82\xac", String::UTF8)});
-  expected.insert("ALBUMARTIST", StringList{"The Album Artist"});
-  expected.insert("ARTIST", StringList{"First Artist", "Second Artist"});
-  expected.insert("COMMENT", StringList{"a comment"});
-  expected.insert("DATE", StringList{"2001"});
-  expected.insert("GENRE", StringList{"Jazz"});
-  expected.insert("TITLE", StringList{"Mutagen Title"});
-  expected.insert("TRACKNUMBER", StringList{"3"});
-  expected.unsupportedData() = StringList{"COVER ART (FRONT)", "RELATED"};
+  expected.insert("ALBUM",
+                  StringList{ String("Album \xc3\x84\xc3\x96 \xe2\x82\xac", String::UTF8) });
+  expected.insert("ALBUMARTIST", StringList{ "The Album Artist" });
+  expected.insert("ARTIST", StringList{ "First Artist", "Second Artist" });
+  expected.insert("COMMENT", StringList{ "a comment" });
+  expected.insert("DATE", StringList{ "2001" });
+  expected.insert("GENRE", StringList{ "Jazz" });
+  expected.insert("TITLE", StringList{ "Mutagen Title" });
+  expected.insert("TRACKNUMBER", StringList{ "3" });
+  expected.unsupportedData() = StringList{ "COVER ART (FRONT)", "RELATED" };
   EXPECT_EQ(expected, p) << p.toString().to8Bit(true);
 }
 
@@ -109,12 +108,13 @@ TEST(APEFixtures, wavpackBinaryItem)
   const APE::Item &cover = tag.itemListMap()["COVER ART (FRONT)"];
   EXPECT_EQ(APE::Item::Binary, cover.type());
   EXPECT_TRUE(cover.binaryData().startsWith(ByteVector("Cover Art (Front).jpg\0\xff\xd8", 24)));
-  EXPECT_EQ((StringList{"COVER ART (FRONT)"}), tag.properties().unsupportedData());
+  EXPECT_EQ((StringList{ "COVER ART (FRONT)" }), tag.properties().unsupportedData());
 }
 
 TEST(APEFixtures, renderIsStableAndKeepsEveryItem)
 {
-  const char *fixtures[] = {"ape/mutagen.mp3", "ape/footer_only.mp3", "ape/latin1.mp3", "ape/wavpack.wv"};
+  const char *fixtures[] = { "ape/mutagen.mp3", "ape/footer_only.mp3", "ape/latin1.mp3",
+                             "ape/wavpack.wv" };
   for(const char *fixture : fixtures) {
     SCOPED_TRACE(fixture);
     BareFile file(TestUtil::dataPath(fixture).c_str());
@@ -137,11 +137,14 @@ TEST(APEFixtures, renderIsStableAndKeepsEveryItem)
 
 TEST(APEFixtures, replacingTheTagLeavesTheAudioAlone)
 {
-  struct Case {
+  struct Case
+  {
     const char *fixture;
     unsigned int trailer;
   };
-  const Case cases[] = {{"ape/mutagen.mp3", 0}, {"ape/mutagen_id3v1.mp3", 128}, {"ape/footer_only.mp3", 0}};
+  const Case cases[] = { { "ape/mutagen.mp3", 0 },
+                         { "ape/mutagen_id3v1.mp3", 128 },
+                         { "ape/footer_only.mp3", 0 } };
   for(const Case &c : cases) {
     SCOPED_TRACE(c.fixture);
     TestUtil::ScopedCopy copy(c.fixture);

@@ -7,7 +7,8 @@ using namespace Orvalo;
 
 namespace {
 
-ByteVector block(unsigned int version, unsigned int tagSize, unsigned int itemCount, unsigned int flags)
+ByteVector block(unsigned int version, unsigned int tagSize, unsigned int itemCount,
+                 unsigned int flags)
 {
   return footerBytes(tagSize, itemCount, flags, version);
 }
@@ -16,19 +17,20 @@ ByteVector block(unsigned int version, unsigned int tagSize, unsigned int itemCo
 
 TEST(APEFooter, parsesFieldsAndFlags)
 {
-  struct Case {
+  struct Case
+  {
     unsigned int flags;
     bool headerPresent;
     bool footerPresent;
     bool isHeader;
   };
   const Case cases[] = {
-    {0x00000000, false, true, false},
-    {0x80000000, true, true, false},
-    {0xA0000000, true, true, true},
-    {0x40000000, false, false, false},
+    { 0x00000000, false, true, false },
+    { 0x80000000, true, true, false },
+    { 0xA0000000, true, true, true },
+    { 0x40000000, false, false, false },
     // Undefined bits are ignored.
-    {0x1FFFFFFF, false, true, false},
+    { 0x1FFFFFFF, false, true, false },
   };
   for(const Case &c : cases) {
     const APE::Footer footer(block(2000, 100, 3, c.flags));

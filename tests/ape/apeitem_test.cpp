@@ -7,7 +7,7 @@ using namespace Orvalo;
 
 TEST(APEItem, rendersMultipleValuesSeparatedByZeroBytes)
 {
-  const APE::Item item("Title", StringList{"a", "b"});
+  const APE::Item item("Title", StringList{ "a", "b" });
   const ByteVector expected = itemBytes("Title", ByteVector("a\0b", 3), 0);
   EXPECT_EQ(expected, item.render());
   EXPECT_EQ(static_cast<int>(expected.size()), item.size());
@@ -33,7 +33,7 @@ TEST(APEItem, parsesEachType)
   EXPECT_EQ(String("Artist"), text.key());
   EXPECT_EQ(APE::Item::Text, text.type());
   EXPECT_TRUE(text.isReadOnly());
-  EXPECT_EQ((StringList{"one", String("tw\xc3\xb6", String::UTF8)}), text.values());
+  EXPECT_EQ((StringList{ "one", String("tw\xc3\xb6", String::UTF8) }), text.values());
   EXPECT_EQ(String("one"), text.toString());
 
   APE::Item binary;
@@ -60,7 +60,8 @@ TEST(APEItem, parsesEachType)
 
 TEST(APEItem, parseRoundTripsRender)
 {
-  const APE::Item original("Album", StringList{String("Album \xc3\x84\xc3\x96 \xe2\x82\xac", String::UTF8), "", "x"});
+  const APE::Item original(
+      "Album", StringList{ String("Album \xc3\x84\xc3\x96 \xe2\x82\xac", String::UTF8), "", "x" });
   APE::Item parsed;
   parsed.parse(original.render());
   EXPECT_EQ(original.key(), parsed.key());
@@ -75,7 +76,7 @@ TEST(APEItem, textThatIsNotUTF8IsWrittenBackAsReadUntilChanged)
   const ByteVector latin1 = itemBytes("Comment", ByteVector("caf\xe9\0ok", 7));
   APE::Item item;
   item.parse(latin1);
-  EXPECT_EQ((StringList{"", "ok"}), item.values());
+  EXPECT_EQ((StringList{ "", "ok" }), item.values());
   EXPECT_FALSE(item.isEmpty());
   EXPECT_EQ(latin1, item.render());
   EXPECT_EQ(static_cast<int>(latin1.size()), item.size());
@@ -106,7 +107,8 @@ TEST(APEItem, shortOrUnterminatedDataChangesNothing)
 
 TEST(APEItem, emptinessAndSize)
 {
-  struct Case {
+  struct Case
+  {
     const char *name;
     APE::Item item;
     bool empty;
@@ -115,13 +117,14 @@ TEST(APEItem, emptinessAndSize)
   APE::Item unknown("Key", ByteVector(), true);
   unknown.setType(static_cast<APE::Item::ItemTypes>(3));
   const Case cases[] = {
-    {"default", APE::Item(), true, 9},
-    {"one empty value", APE::Item("Key", String()), true, 12},
-    {"two empty values", APE::Item("Key", StringList{"", ""}), false, 13},
-    {"text", APE::Item("Key", StringList{"ab", String("\xc3\xa9", String::UTF8)}), false, 12 + 2 + 1 + 2},
-    {"empty binary", APE::Item("Key", ByteVector(), true), true, 12},
-    {"binary", APE::Item("Key", ByteVector("abc"), true), false, 15},
-    {"undefined type without bytes", unknown, false, 12},
+    { "default", APE::Item(), true, 9 },
+    { "one empty value", APE::Item("Key", String()), true, 12 },
+    { "two empty values", APE::Item("Key", StringList{ "", "" }), false, 13 },
+    { "text", APE::Item("Key", StringList{ "ab", String("\xc3\xa9", String::UTF8) }), false,
+      12 + 2 + 1 + 2 },
+    { "empty binary", APE::Item("Key", ByteVector(), true), true, 12 },
+    { "binary", APE::Item("Key", ByteVector("abc"), true), false, 15 },
+    { "undefined type without bytes", unknown, false, 12 },
   };
   for(const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -148,12 +151,12 @@ TEST(APEItem, settersSwitchBetweenTextAndBinary)
   item.appendValue("x");
   EXPECT_EQ(APE::Item::Text, item.type());
   EXPECT_TRUE(item.binaryData().isEmpty());
-  item.appendValues(StringList{"y", "z"});
-  EXPECT_EQ((StringList{"x", "y", "z"}), item.toStringList());
+  item.appendValues(StringList{ "y", "z" });
+  EXPECT_EQ((StringList{ "x", "y", "z" }), item.toStringList());
   item.setValue("only");
   EXPECT_EQ(StringList(String("only")), item.values());
-  item.setValues(StringList{"p", "q"});
-  EXPECT_EQ((StringList{"p", "q"}), item.values());
+  item.setValues(StringList{ "p", "q" });
+  EXPECT_EQ((StringList{ "p", "q" }), item.values());
 }
 
 TEST(APEItem, copiesAreIndependent)

@@ -15,7 +15,8 @@ ByteVector fileWithItems(const ByteVector &items, unsigned int itemCount)
 }
 
 // Reads the tag whose footer is the last 32 bytes of data.
-struct ParsedTag {
+struct ParsedTag
+{
   explicit ParsedTag(const ByteVector &data) : memory(data), tag(&memory.file, data.size() - 32) {}
   MemoryFile memory;
   APE::Tag tag;
@@ -33,8 +34,9 @@ StringList keys(const APE::Tag &tag)
 
 TEST(APETag, readsItemsInFrontOfFooter)
 {
-  const ByteVector items = itemBytes("Title", "A Title") + itemBytes("Artist", ByteVector("a\0b", 3)) +
-                           itemBytes("Year", "2001") + itemBytes("Track", "5/9");
+  const ByteVector items = itemBytes("Title", "A Title") +
+                           itemBytes("Artist", ByteVector("a\0b", 3)) + itemBytes("Year", "2001") +
+                           itemBytes("Track", "5/9");
   ParsedTag p(fileWithItems(items, 4));
   EXPECT_EQ(String("A Title"), p.tag.title());
   EXPECT_EQ(String("a b"), p.tag.artist());
@@ -46,7 +48,7 @@ TEST(APETag, readsItemsInFrontOfFooter)
   ParsedTag negative(fileWithItems(itemBytes("Year", "-1") + itemBytes("Track", " -12/14"), 2));
   EXPECT_EQ(0u, negative.tag.year());
   EXPECT_EQ(0u, negative.tag.track());
-  EXPECT_EQ((StringList{"ARTIST", "TITLE", "TRACK", "YEAR"}), keys(p.tag));
+  EXPECT_EQ((StringList{ "ARTIST", "TITLE", "TRACK", "YEAR" }), keys(p.tag));
   EXPECT_EQ(items.size() + 32, p.tag.footer()->completeTagSize());
 }
 
@@ -61,14 +63,21 @@ TEST(APETag, mixedCaseKeyIsFoundAndRenderedAsGiven)
 
 TEST(APETag, skipsItemsWithInvalidKeysAndReadsOn)
 {
-  const ByteVector badKeys[] = {"tag", "Id3", "oggs", "mp+", "X", ByteVector("Ke\x01y"), ByteVector("K\xe9y"),
-                                ByteVector(256, 'k')};
+  const ByteVector badKeys[] = { "tag",
+                                 "Id3",
+                                 "oggs",
+                                 "mp+",
+                                 "X",
+                                 ByteVector("Ke\x01y"),
+                                 ByteVector("K\xe9y"),
+                                 ByteVector(256, 'k') };
   for(const ByteVector &bad : badKeys) {
     const ByteVector hex = bad.toHex();
     SCOPED_TRACE(std::string(hex.data(), hex.size()));
-    const ByteVector items = itemBytes("Title", "t") + itemBytes(bad, "bad") + itemBytes("Album", "a");
+    const ByteVector items =
+        itemBytes("Title", "t") + itemBytes(bad, "bad") + itemBytes("Album", "a");
     ParsedTag p(fileWithItems(items, 3));
-    EXPECT_EQ((StringList{"ALBUM", "TITLE"}), keys(p.tag));
+    EXPECT_EQ((StringList{ "ALBUM", "TITLE" }), keys(p.tag));
   }
   // The longest key allowed is 255 bytes.
   ParsedTag p(fileWithItems(itemBytes(ByteVector(255, 'k'), "v"), 1));
@@ -85,29 +94,38 @@ TEST(APETag, laterItemWithSameKeyReplacesEarlier)
 TEST(APETag, hostileTagsStayBoundedAndKeepGoodItems)
 {
   const ByteVector good = itemBytes("Title", "t") + itemBytes("Album", "a");
-  struct Case {
+  struct Case
+  {
     const char *name;
     ByteVector data;
     StringList keys;
   };
   const ByteVector huge = ByteVector::fromUInt(0xFFFFFFF0, false);
   const Case cases[] = {
-    {"item count far above the items", fileWithItems(good, 0xFFFFFFFF), StringList{"ALBUM", "TITLE"}},
-    {"item count below the items", fileWithItems(good, 1), StringList{"TITLE"}},
-    {"item count of zero", fileWithItems(good, 0), StringList()},
-    {"fewer bytes than one item", fileWithItems(ByteVector("\x01\0\0\0\0\0\0\0ab", 10), 1), StringList()},
-    {"value length past the end",
-     fileWithItems(good + huge + ByteVector(4, '\0') + ByteVector("Genre\0x", 7), 3), StringList{"ALBUM", "TITLE"}},
+    { "item count far above the items", fileWithItems(good, 0xFFFFFFFF),
+      StringList{ "ALBUM", "TITLE" } },
+    { "item count below the items", fileWithItems(good, 1), StringList{ "TITLE" } },
+    { "item count of zero", fileWithItems(good, 0), StringList() },
+    { "fewer bytes than one item", fileWithItems(ByteVector("\x01\0\0\0\0\0\0\0ab", 10), 1),
+      StringList() },
+    { "value length past the end",
+      fileWithItems(good + huge + ByteVector(4, '\0') + ByteVector("Genre\0x", 7), 3),
+      StringList{ "ALBUM", "TITLE" } },
     // The value of the last item is cut off by the footer.
-    {"value running into the footer",
-     fileWithItems(good + ByteVector::fromUInt(40, false) + ByteVector(4, '\0') + ByteVector("Genre\0Jazz", 10), 3),
-     StringList{"ALBUM", "TITLE"}},
-    {"key without terminator", fileWithItems(good + ByteVector::fromUInt(1, false) + ByteVector(4, '\0') +
-                                                 ByteVector("GenreJazz"), 3),
-     StringList{"ALBUM", "TITLE"}},
-    {"tag size of 0xFFFFFFFF", ByteVector(64, '\xff') + good + footerBytes(0xFFFFFFFF, 2), StringList()},
-    {"tag size below the footer", ByteVector(64, '\xff') + good + footerBytes(8, 2), StringList()},
-    {"no items", ByteVector(64, '\xff') + footerBytes(32, 5), StringList()},
+    { "value running into the footer",
+      fileWithItems(good + ByteVector::fromUInt(40, false) + ByteVector(4, '\0') +
+                        ByteVector("Genre\0Jazz", 10),
+                    3),
+      StringList{ "ALBUM", "TITLE" } },
+    { "key without terminator",
+      fileWithItems(
+          good + ByteVector::fromUInt(1, false) + ByteVector(4, '\0') + ByteVector("GenreJazz"), 3),
+      StringList{ "ALBUM", "TITLE" } },
+    { "tag size of 0xFFFFFFFF", ByteVector(64, '\xff') + good + footerBytes(0xFFFFFFFF, 2),
+      StringList() },
+    { "tag size below the footer", ByteVector(64, '\xff') + good + footerBytes(8, 2),
+      StringList() },
+    { "no items", ByteVector(64, '\xff') + footerBytes(32, 5), StringList() },
   };
   for(const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -175,10 +193,11 @@ TEST(APETag, renderLeavesOutEmptyItemsAndCountsTheRest)
   tag.setItem("Cover", APE::Item("Cover", ByteVector(), true));
   const ByteVector data = tag.render();
   EXPECT_EQ(1u, tag.footer()->itemCount());
-  EXPECT_EQ(footerBytes(32 + itemBytes("Title", "t").size(), 1, 0x80000000), data.mid(data.size() - 32));
+  EXPECT_EQ(footerBytes(32 + itemBytes("Title", "t").size(), 1, 0x80000000),
+            data.mid(data.size() - 32));
 
   ParsedTag p(ByteVector(10, 'x') + data);
-  EXPECT_EQ((StringList{"TITLE"}), keys(p.tag));
+  EXPECT_EQ((StringList{ "TITLE" }), keys(p.tag));
 }
 
 TEST(APETag, renderParseRoundTrip)
@@ -199,13 +218,14 @@ TEST(APETag, renderParseRoundTrip)
   ParsedTag p(ByteVector(100, '\0') + data);
   EXPECT_EQ(data, p.tag.render());
   EXPECT_EQ(tag.title(), p.tag.title());
-  EXPECT_EQ((StringList{"one", "two"}), p.tag.itemListMap()["ARTIST"].values());
+  EXPECT_EQ((StringList{ "one", "two" }), p.tag.itemListMap()["ARTIST"].values());
   EXPECT_EQ(2024u, p.tag.year());
   EXPECT_EQ(12u, p.tag.track());
   const APE::Item &readBack = p.tag.itemListMap()["RELATED"];
   EXPECT_EQ(APE::Item::Locator, readBack.type());
   EXPECT_TRUE(readBack.isReadOnly());
-  EXPECT_EQ(ByteVector("cover.jpg\0\xff\xd8\xff", 13), p.tag.itemListMap()["COVER ART (FRONT)"].binaryData());
+  EXPECT_EQ(ByteVector("cover.jpg\0\xff\xd8\xff", 13),
+            p.tag.itemListMap()["COVER ART (FRONT)"].binaryData());
 }
 
 TEST(APETag, editingATagKeepsItemsWhoseTextIsNotUTF8)
@@ -235,12 +255,12 @@ TEST(APETag, basicSettersAddAndRemoveItems)
   tag.setYear(4000000000u);
   EXPECT_EQ(String("4000000000"), tag.itemListMap()["YEAR"].toString());
   EXPECT_EQ(4000000000u, tag.year());
-  EXPECT_EQ((StringList{"ALBUM", "COMMENT", "GENRE", "TITLE", "TRACK", "YEAR"}), keys(tag));
+  EXPECT_EQ((StringList{ "ALBUM", "COMMENT", "GENRE", "TITLE", "TRACK", "YEAR" }), keys(tag));
 
   tag.setTitle(String());
   tag.setTrack(0);
   tag.setYear(0);
-  EXPECT_EQ((StringList{"ALBUM", "COMMENT", "GENRE"}), keys(tag));
+  EXPECT_EQ((StringList{ "ALBUM", "COMMENT", "GENRE" }), keys(tag));
   EXPECT_FALSE(tag.isEmpty());
   tag.setAlbum("");
   tag.setComment("");
@@ -254,13 +274,13 @@ TEST(APETag, addValueAppendsToTextAndReplacesBinary)
   tag.addValue("Artist", "a", false);
   tag.addValue("ARTIST", "b", false);
   tag.addValue("artist", "", false);
-  EXPECT_EQ((StringList{"a", "b"}), tag.itemListMap()["ARTIST"].values());
+  EXPECT_EQ((StringList{ "a", "b" }), tag.itemListMap()["ARTIST"].values());
   EXPECT_EQ(String("Artist"), tag.itemListMap()["ARTIST"].key());
 
   tag.setData("Artist", "binary");
   tag.addValue("Artist", "x", false);
   EXPECT_EQ(APE::Item::Text, tag.itemListMap()["ARTIST"].type());
-  EXPECT_EQ((StringList{"x"}), tag.itemListMap()["ARTIST"].values());
+  EXPECT_EQ((StringList{ "x" }), tag.itemListMap()["ARTIST"].values());
 
   tag.addValue("Artist", "", true);
   EXPECT_TRUE(tag.isEmpty());
@@ -272,27 +292,28 @@ TEST(APETag, addValueAppendsToTextAndReplacesBinary)
 
 TEST(APETag, checkKeyAndSetItem)
 {
-  struct Case {
+  struct Case
+  {
     String key;
     bool valid;
   };
   const String surrogates(std::wstring(L"\xd800\xd800"), String::UTF16BE);
   const Case cases[] = {
-    {"AB", true},
-    {"Cover Art (Front)", true},
-    {String(std::string(255, 'k'), String::Latin1), true},
-    {String(std::string(256, 'k'), String::Latin1), false},
-    {"A", false},
-    {"", false},
-    {"Tag", false},
-    {"iD3", false},
-    {"OggS", false},
-    {"mp+", false},
-    {"MP+X", true},
-    {"Ke\ty", false},
-    {"Ke~y", true},
-    {String("K\xe9y", String::Latin1), false},
-    {surrogates, false},
+    { "AB", true },
+    { "Cover Art (Front)", true },
+    { String(std::string(255, 'k'), String::Latin1), true },
+    { String(std::string(256, 'k'), String::Latin1), false },
+    { "A", false },
+    { "", false },
+    { "Tag", false },
+    { "iD3", false },
+    { "OggS", false },
+    { "mp+", false },
+    { "MP+X", true },
+    { "Ke\ty", false },
+    { "Ke~y", true },
+    { String("K\xe9y", String::Latin1), false },
+    { surrogates, false },
   };
   for(const Case &c : cases) {
     SCOPED_TRACE(c.key.to8Bit(true));
@@ -322,16 +343,16 @@ TEST(APETag, propertiesTranslateKeysAndListBinaryItems)
   tag.setItem("Related", locator);
 
   const PropertyMap p = tag.properties();
-  EXPECT_EQ((StringList{"2002", "2001"}), p["DATE"]);
-  EXPECT_EQ((StringList{"3"}), p["TRACKNUMBER"]);
-  EXPECT_EQ((StringList{"AA"}), p["ALBUMARTIST"]);
-  EXPECT_EQ((StringList{"1/2"}), p["DISCNUMBER"]);
-  EXPECT_EQ((StringList{"R"}), p["REMIXER"]);
-  EXPECT_EQ((StringList{"Official"}), p["RELEASESTATUS"]);
-  EXPECT_EQ((StringList{"Album"}), p["RELEASETYPE"]);
-  EXPECT_EQ((StringList{"c1", "c2"}), p["CUSTOM"]);
+  EXPECT_EQ((StringList{ "2002", "2001" }), p["DATE"]);
+  EXPECT_EQ((StringList{ "3" }), p["TRACKNUMBER"]);
+  EXPECT_EQ((StringList{ "AA" }), p["ALBUMARTIST"]);
+  EXPECT_EQ((StringList{ "1/2" }), p["DISCNUMBER"]);
+  EXPECT_EQ((StringList{ "R" }), p["REMIXER"]);
+  EXPECT_EQ((StringList{ "Official" }), p["RELEASESTATUS"]);
+  EXPECT_EQ((StringList{ "Album" }), p["RELEASETYPE"]);
+  EXPECT_EQ((StringList{ "c1", "c2" }), p["CUSTOM"]);
   EXPECT_EQ(8u, p.size());
-  EXPECT_EQ((StringList{"COVER ART (FRONT)", "RELATED"}), p.unsupportedData());
+  EXPECT_EQ((StringList{ "COVER ART (FRONT)", "RELATED" }), p.unsupportedData());
 
   APE::Tag copy;
   EXPECT_TRUE(copy.setProperties(p).isEmpty());
@@ -349,20 +370,20 @@ TEST(APETag, setPropertiesReplacesTextItemsAndKeepsBinaryOnes)
   tag.setData("Cover Art (Front)", "jpeg");
 
   PropertyMap map;
-  map.insert("TITLE", StringList{"same"});
-  map.insert("ARTIST", StringList{"new1", "new2"});
-  map.insert("TRACKNUMBER", StringList{"3"});
-  map.insert("X", StringList{"too short"});
+  map.insert("TITLE", StringList{ "same" });
+  map.insert("ARTIST", StringList{ "new1", "new2" });
+  map.insert("TRACKNUMBER", StringList{ "3" });
+  map.insert("X", StringList{ "too short" });
   map.insert("GENRE", StringList());
   // A binary item has no text values, so an empty list leaves it alone.
   map.insert("COVER ART (FRONT)", StringList());
   const PropertyMap rejected = tag.setProperties(map);
 
   EXPECT_EQ(1u, rejected.size());
-  EXPECT_EQ((StringList{"too short"}), rejected["X"]);
-  EXPECT_EQ((StringList{"ARTIST", "COVER ART (FRONT)", "TITLE", "TRACK"}), keys(tag));
-  EXPECT_EQ((StringList{"new1", "new2"}), tag.itemListMap()["ARTIST"].values());
-  EXPECT_EQ((StringList{"3"}), tag.itemListMap()["TRACK"].values());
+  EXPECT_EQ((StringList{ "too short" }), rejected["X"]);
+  EXPECT_EQ((StringList{ "ARTIST", "COVER ART (FRONT)", "TITLE", "TRACK" }), keys(tag));
+  EXPECT_EQ((StringList{ "new1", "new2" }), tag.itemListMap()["ARTIST"].values());
+  EXPECT_EQ((StringList{ "3" }), tag.itemListMap()["TRACK"].values());
   // An item whose values did not change keeps its key as written.
   EXPECT_EQ(String("Title"), tag.itemListMap()["TITLE"].key());
   EXPECT_EQ(APE::Item::Binary, tag.itemListMap()["COVER ART (FRONT)"].type());
@@ -374,11 +395,11 @@ TEST(APETag, removeUnsupportedPropertiesRemovesListedItems)
   tag.setTitle("t");
   tag.setData("Cover Art (Front)", "jpeg");
   tag.setData("Cover Art (Back)", "jpeg");
-  tag.removeUnsupportedProperties(StringList{"cover art (front)", "not there"});
-  EXPECT_EQ((StringList{"COVER ART (BACK)", "TITLE"}), keys(tag));
+  tag.removeUnsupportedProperties(StringList{ "cover art (front)", "not there" });
+  EXPECT_EQ((StringList{ "COVER ART (BACK)", "TITLE" }), keys(tag));
 
   // Reached through the base class as well.
   Orvalo::Tag &base = tag;
   base.removeUnsupportedProperties(base.properties().unsupportedData());
-  EXPECT_EQ((StringList{"TITLE"}), keys(tag));
+  EXPECT_EQ((StringList{ "TITLE" }), keys(tag));
 }

@@ -17,16 +17,18 @@ inline Orvalo::ByteVector itemBytes(const Orvalo::ByteVector &key, const Orvalo:
 }
 
 // A header or footer block.
-inline Orvalo::ByteVector footerBytes(unsigned int tagSize, unsigned int itemCount, unsigned int flags = 0,
-                                      unsigned int version = 2000)
+inline Orvalo::ByteVector footerBytes(unsigned int tagSize, unsigned int itemCount,
+                                      unsigned int flags = 0, unsigned int version = 2000)
 {
   using Orvalo::ByteVector;
-  return ByteVector("APETAGEX") + ByteVector::fromUInt(version, false) + ByteVector::fromUInt(tagSize, false) +
-         ByteVector::fromUInt(itemCount, false) + ByteVector::fromUInt(flags, false) + ByteVector(8, '\0');
+  return ByteVector("APETAGEX") + ByteVector::fromUInt(version, false) +
+         ByteVector::fromUInt(tagSize, false) + ByteVector::fromUInt(itemCount, false) +
+         ByteVector::fromUInt(flags, false) + ByteVector(8, '\0');
 }
 
 // Bytes held in memory and a File over them.
-struct MemoryFile {
+struct MemoryFile
+{
   explicit MemoryFile(const Orvalo::ByteVector &data) : stream(data), file(&stream) {}
   Orvalo::ByteVectorStream stream;
   BareFile file;

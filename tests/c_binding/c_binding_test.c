@@ -309,9 +309,17 @@ static void savesTheBasicFields(void)
 
 static void chosenEncodingReachesNewFrames(void)
 {
-  struct { int encoding; unsigned char stored; } cases[] = {
-    { Orvalo_ID3v2_UTF8, 3 }, { Orvalo_ID3v2_UTF16, 1 }, { Orvalo_ID3v2_UTF16BE, 2 },
-    { Orvalo_ID3v2_Latin1, 0 }, { 7, 0 }, { -1, 0 },
+  struct
+  {
+    int encoding;
+    unsigned char stored;
+  } cases[] = {
+    { Orvalo_ID3v2_UTF8, 3 },
+    { Orvalo_ID3v2_UTF16, 1 },
+    { Orvalo_ID3v2_UTF16BE, 2 },
+    { Orvalo_ID3v2_Latin1, 0 },
+    { 7, 0 },
+    { -1, 0 },
   };
   size_t i;
   for(i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {

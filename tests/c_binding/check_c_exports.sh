@@ -6,8 +6,10 @@ set -euo pipefail
 header=$1
 lib=$2
 
-declared=$(grep -oE '^ORVALO_C_EXPORT [^(]*\b(orvalo_[a-z0-9_]+)\(' "$header" \
-  | sed -E 's/.*\b(orvalo_[a-z0-9_]+)\($/\1/' | sort -u)
+# One declaration a line, whatever the header's wrapping.
+declared=$(tr '\n' ' ' < "$header" | sed 's/;/;\n/g' \
+  | grep -oE 'ORVALO_C_EXPORT [^(;]*\b(orvalo_[a-z0-9_]+) *\(' \
+  | sed -E 's/.*\b(orvalo_[a-z0-9_]+) *\($/\1/' | sort -u)
 exported=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TW]$/ {print $3}' | grep -E '^orvalo_' | sort -u)
 
 status=0

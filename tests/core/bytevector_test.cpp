@@ -15,10 +15,7 @@ namespace {
 
 using TestUtil::bytes;
 
-std::string str(const ByteVector &v)
-{
-  return std::string(v.begin(), v.end());
-}
+std::string str(const ByteVector &v) { return std::string(v.begin(), v.end()); }
 
 } // namespace
 
@@ -141,18 +138,24 @@ TEST(ByteVector, midClamps)
 TEST(ByteVector, find)
 {
   const ByteVector abab("abab");
-  struct Case { const char *pattern; unsigned int offset; int align; int expected; };
+  struct Case
+  {
+    const char *pattern;
+    unsigned int offset;
+    int align;
+    int expected;
+  };
   const Case cases[] = {
     { "", 0, 1, -1 },
     { "b", 1, 2, 1 },
-    { "b", 0, 2, -1 },   // positions 0 and 2 hold 'a'
-    { "ab", 1, 2, -1 },  // alignment counts from the offset: 1, 3
+    { "b", 0, 2, -1 },  // positions 0 and 2 hold 'a'
+    { "ab", 1, 2, -1 }, // alignment counts from the offset: 1, 3
     { "ab", 0, 2, 0 },
     { "ab", 1, 1, 2 },
     { "ba", 0, 2, -1 },
     { "ba", 1, 2, 1 },
     { "ab", 0, 0, -1 },
-    { "ab", 3, 1, -1 },  // would run past the end
+    { "ab", 3, 1, -1 }, // would run past the end
     { "abab", 0, 1, 0 },
     { "ababa", 0, 1, -1 },
     { "b", 4, 1, -1 },
@@ -161,7 +164,7 @@ TEST(ByteVector, find)
   };
   for(const Case &c : cases)
     EXPECT_EQ(c.expected, abab.find(ByteVector(c.pattern), c.offset, c.align))
-      << c.pattern << " @" << c.offset << " /" << c.align;
+        << c.pattern << " @" << c.offset << " /" << c.align;
   EXPECT_EQ(3, abab.find('b', 2, 1));
   EXPECT_EQ(-1, ByteVector().find('b'));
 }
@@ -169,22 +172,22 @@ TEST(ByteVector, find)
 TEST(ByteVector, rfind)
 {
   const ByteVector abab("abab");
-  struct Case { const char *pattern; unsigned int offset; int align; int expected; };
+  struct Case
+  {
+    const char *pattern;
+    unsigned int offset;
+    int align;
+    int expected;
+  };
   const Case cases[] = {
-    { "ab", 0, 1, 2 },
-    { "ab", 1, 1, 0 },
-    { "ab", 3, 1, 2 },   // offset + size too large: start at the end
-    { "ab", 0, 2, 2 },
-    { "ab", 1, 2, -1 },  // candidates 1 only
-    { "b", 0, 1, 3 },
-    { "b", 2, 1, 1 },
-    { "", 0, 1, -1 },
-    { "ababab", 0, 1, -1 },
+    { "ab", 0, 1, 2 },  { "ab", 1, 1, 0 },  { "ab", 3, 1, 2 }, // offset + size too large: start at the end
+    { "ab", 0, 2, 2 },  { "ab", 1, 2, -1 },                    // candidates 1 only
+    { "b", 0, 1, 3 },   { "b", 2, 1, 1 },   { "", 0, 1, -1 },  { "ababab", 0, 1, -1 },
     { "ab", 0, 0, -1 },
   };
   for(const Case &c : cases)
     EXPECT_EQ(c.expected, abab.rfind(ByteVector(c.pattern), c.offset, c.align))
-      << c.pattern << " @" << c.offset << " /" << c.align;
+        << c.pattern << " @" << c.offset << " /" << c.align;
 }
 
 TEST(ByteVector, containsAtAndEnds)
@@ -212,15 +215,18 @@ TEST(ByteVector, containsAtAndEnds)
 
 TEST(ByteVector, replace)
 {
-  struct Case { const char *input; const char *pattern; const char *with; const char *expected; };
+  struct Case
+  {
+    const char *input;
+    const char *pattern;
+    const char *with;
+    const char *expected;
+  };
   const Case cases[] = {
-    { "a.b.c", ".", "-", "a-b-c" },
-    { "aXXbXXc", "XX", "YY", "aYYbYYc" },
-    { "aXXbXXc", "XX", "", "abc" },
-    { "aXXbXX", "XX", "long", "alongblong" },
-    { "aaaa", "aa", "b", "bb" },  // left to right, no overlap
-    { "abc", "zz", "y", "abc" },
-    { "abc", "", "y", "abc" },
+    { "a.b.c", ".", "-", "a-b-c" }, { "aXXbXXc", "XX", "YY", "aYYbYYc" },
+    { "aXXbXXc", "XX", "", "abc" }, { "aXXbXX", "XX", "long", "alongblong" },
+    { "aaaa", "aa", "b", "bb" }, // left to right, no overlap
+    { "abc", "zz", "y", "abc" },    { "abc", "", "y", "abc" },
   };
   for(const Case &c : cases) {
     ByteVector v(c.input);
@@ -294,7 +300,8 @@ TEST(ByteVector, floats)
   EXPECT_EQ(-2.5, ByteVector::fromFloat64LE(-2.5).toFloat64LE(0));
   EXPECT_EQ(3.25f, ByteVector::fromFloat32LE(3.25f).toFloat32LE(0));
   EXPECT_EQ(bytes({ 0x3F, 0x80, 0x00, 0x00 }), ByteVector::fromFloat32BE(1.0f));
-  EXPECT_EQ(bytes({ 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F }), ByteVector::fromFloat64LE(1.0));
+  EXPECT_EQ(bytes({ 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F }),
+            ByteVector::fromFloat64LE(1.0));
   EXPECT_EQ(0.0, ByteVector(7u, 0).toFloat64LE(0));
 }
 
@@ -341,7 +348,11 @@ TEST(ByteVector, hex)
 
 TEST(ByteVector, base64)
 {
-  struct Case { const char *plain; const char *encoded; };
+  struct Case
+  {
+    const char *plain;
+    const char *encoded;
+  };
   const Case roundTrips[] = {
     { "", "" },
     { "A", "QQ==" },
@@ -358,19 +369,18 @@ TEST(ByteVector, base64)
   EXPECT_EQ(binary, ByteVector::fromBase64(binary.toBase64()));
   EXPECT_EQ("/wD+gA==", str(binary.toBase64()));
 
-  struct Decode { const char *input; const char *expected; };
+  struct Decode
+  {
+    const char *input;
+    const char *expected;
+  };
   const Decode decodes[] = {
-    { "QQ=", "" },           // not a whole quartet
-    { "Q", "" },
-    { "QQ==QQ==", "" },      // padding before the last quartet
-    { "QQ=x", "A" },         // the byte after an inner = is not examined
-    { "QUJD\n", "" },        // trailing byte
-    { "QU JD", "" },         // whitespace is invalid
-    { "=QQQ", "" },
-    { "Q=QQ", "" },
-    { "QU*D", "" },
-    { "QUJ*", "" },
-    { "QUJDQQ", "" },
+    { "QQ=", "" },                        // not a whole quartet
+    { "Q", "" },      { "QQ==QQ==", "" }, // padding before the last quartet
+    { "QQ=x", "A" },                      // the byte after an inner = is not examined
+    { "QUJD\n", "" },                     // trailing byte
+    { "QU JD", "" },                      // whitespace is invalid
+    { "=QQQ", "" },   { "Q=QQ", "" },     { "QU*D", "" }, { "QUJ*", "" }, { "QUJDQQ", "" },
   };
   for(const Decode &c : decodes)
     EXPECT_EQ(c.expected, str(ByteVector::fromBase64(c.input))) << c.input;
@@ -383,7 +393,7 @@ TEST(ByteVector, comparison)
   EXPECT_TRUE(ByteVector() == "");
   EXPECT_TRUE(ByteVector("ab") < ByteVector("abc"));
   EXPECT_TRUE(ByteVector("abc") < ByteVector("abd"));
-  EXPECT_TRUE(ByteVector("\x7f") < ByteVector("\x80"));  // unsigned bytes
+  EXPECT_TRUE(ByteVector("\x7f") < ByteVector("\x80")); // unsigned bytes
   EXPECT_TRUE(ByteVector("b") > ByteVector("abc"));
   EXPECT_FALSE(ByteVector("abc") < ByteVector("abc"));
   EXPECT_FALSE(ByteVector("abc") > ByteVector("abc"));
@@ -395,7 +405,12 @@ TEST(ByteVector, comparison)
 
 TEST(ByteVectorList, split)
 {
-  struct Case { const char *input; int max; std::vector<std::string> pieces; };
+  struct Case
+  {
+    const char *input;
+    int max;
+    std::vector<std::string> pieces;
+  };
   const Case cases[] = {
     { "a,b,", 0, { "a", "b" } },
     { ",a", 0, { "", "a" } },

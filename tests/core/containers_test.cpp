@@ -68,16 +68,16 @@ TEST(RefCounter, sharesMayBeTakenAndReleasedOnSeveralThreads)
 
 TEST(List, modifyingACopyLeavesTheOriginal)
 {
-  List<int> a { 1, 2, 3 };
+  List<int> a{ 1, 2, 3 };
   List<int> b(a);
   List<int> c;
   c = a;
   b.append(4);
   c.prepend(0);
   c.front() = -1;
-  EXPECT_EQ((std::vector<int> { 1, 2, 3 }), items(a));
-  EXPECT_EQ((std::vector<int> { 1, 2, 3, 4 }), items(b));
-  EXPECT_EQ((std::vector<int> { -1, 1, 2, 3 }), items(c));
+  EXPECT_EQ((std::vector<int>{ 1, 2, 3 }), items(a));
+  EXPECT_EQ((std::vector<int>{ 1, 2, 3, 4 }), items(b));
+  EXPECT_EQ((std::vector<int>{ -1, 1, 2, 3 }), items(c));
 
   b[0] = 9;
   EXPECT_EQ(1, a[0]);
@@ -86,7 +86,7 @@ TEST(List, modifyingACopyLeavesTheOriginal)
 
 TEST(List, editsThroughIteratorsTakenBeforeACopy)
 {
-  List<int> a { 1, 2, 3 };
+  List<int> a{ 1, 2, 3 };
   List<int>::Iterator second = ++a.begin();
   const List<int> keep(a);
 
@@ -95,24 +95,24 @@ TEST(List, editsThroughIteratorsTakenBeforeACopy)
   List<int>::Iterator next = a.erase(second);
   EXPECT_EQ(3, *next);
   a.insert(a.begin(), 0);
-  EXPECT_EQ((std::vector<int> { 0, 1, 3 }), items(a));
-  EXPECT_EQ((std::vector<int> { 1, 2, 3 }), items(keep));
+  EXPECT_EQ((std::vector<int>{ 0, 1, 3 }), items(a));
+  EXPECT_EQ((std::vector<int>{ 1, 2, 3 }), items(keep));
 }
 
 TEST(List, appendAndPrependLists)
 {
-  List<int> a { 1, 2 };
+  List<int> a{ 1, 2 };
   a.append(a);
-  EXPECT_EQ((std::vector<int> { 1, 2, 1, 2 }), items(a));
-  a.prepend(List<int> { 7 });
-  EXPECT_EQ((std::vector<int> { 7, 1, 2, 1, 2 }), items(a));
+  EXPECT_EQ((std::vector<int>{ 1, 2, 1, 2 }), items(a));
+  a.prepend(List<int>{ 7 });
+  EXPECT_EQ((std::vector<int>{ 7, 1, 2, 1, 2 }), items(a));
   EXPECT_EQ(5u, a.size());
   EXPECT_TRUE(a.contains(7));
   EXPECT_FALSE(a.contains(8));
   EXPECT_EQ(a.end(), a.find(8));
   EXPECT_EQ(2, a.back());
-  EXPECT_TRUE(a == (List<int> { 7, 1, 2, 1, 2 }));
-  EXPECT_TRUE(a != (List<int> { 7, 1, 2, 1 }));
+  EXPECT_TRUE(a == (List<int>{ 7, 1, 2, 1, 2 }));
+  EXPECT_TRUE(a != (List<int>{ 7, 1, 2, 1 }));
   EXPECT_TRUE(a.clear().isEmpty());
 }
 
@@ -131,9 +131,9 @@ TEST(List, emptyListsGrowIndependently)
   EXPECT_EQ(0u, empty.size());
 
   empty.insert(empty.end(), 5);
-  assigned.prepend(List<int> { 6, 7 });
-  EXPECT_EQ((std::vector<int> { 5 }), items(empty));
-  EXPECT_EQ((std::vector<int> { 6, 7 }), items(assigned));
+  assigned.prepend(List<int>{ 6, 7 });
+  EXPECT_EQ((std::vector<int>{ 5 }), items(empty));
+  EXPECT_EQ((std::vector<int>{ 6, 7 }), items(assigned));
   EXPECT_TRUE(copy.isEmpty());
   EXPECT_TRUE(empty != copy);
 
@@ -165,7 +165,9 @@ TEST(List, autoDeleteOwnsThePointersOfItsRecord)
     EXPECT_EQ(0, deaths);
 
     // Destroying an earlier sharer deletes nothing either.
-    { List<Tracked *> sharer(owner); }
+    {
+      List<Tracked *> sharer(owner);
+    }
     EXPECT_EQ(0, deaths);
 
     // erase gives the element back to the caller.
@@ -192,7 +194,7 @@ TEST(Map, keepsAscendingKeyOrder)
   std::vector<std::string> keys;
   for(const auto &entry : static_cast<const Map<ByteVector, int> &>(m))
     keys.emplace_back(entry.first.data(), entry.first.size());
-  EXPECT_EQ((std::vector<std::string> { "A", "B", "a" }), keys);
+  EXPECT_EQ((std::vector<std::string>{ "A", "B", "a" }), keys);
 }
 
 TEST(Map, insertReplacesAndIndexAdds)

@@ -33,10 +33,7 @@ private:
 };
 
 // Filler that contains none of the patterns below.
-ByteVector filler(unsigned int size)
-{
-  return ByteVector(size, '.');
-}
+ByteVector filler(unsigned int size) { return ByteVector(size, '.'); }
 
 void put(ByteVector &data, unsigned int offset, const std::string &text)
 {
@@ -52,10 +49,11 @@ ByteVector withText(unsigned int size, unsigned int offset, const std::string &t
   return data;
 }
 
-struct FindCase {
+struct FindCase
+{
   const char *name;
   unsigned int size;
-  unsigned int at;         // where the pattern is written
+  unsigned int at; // where the pattern is written
   const char *pattern;
   long fromOffset;
   long expected;

@@ -20,10 +20,7 @@ using namespace Orvalo;
 
 namespace {
 
-std::string str(const ByteVector &v)
-{
-  return std::string(v.begin(), v.end());
-}
+std::string str(const ByteVector &v) { return std::string(v.begin(), v.end()); }
 
 ByteVector vec(const std::string &s)
 {
@@ -68,16 +65,19 @@ bool checkUnprivileged(const std::function<bool()> &check)
   return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::string directoryOf(const std::string &path)
-{
-  return path.substr(0, path.rfind('/'));
-}
+std::string directoryOf(const std::string &path) { return path.substr(0, path.rfind('/')); }
 
 } // namespace
 
 TEST(ByteVectorStream, insertAndRemove)
 {
-  struct Case { unsigned long start; unsigned long replace; std::string data; std::vector<int> expected; };
+  struct Case
+  {
+    unsigned long start;
+    unsigned long replace;
+    std::string data;
+    std::vector<int> expected;
+  };
   const Case inserts[] = {
     { 3, 1, "\xAA\xBB", { 0, 1, 2, 0xAA, 0xBB, 4, 5, 6, 7, 8, 9 } },
     { 3, 3, "\xAA", { 0, 1, 2, 0xAA, 6, 7, 8, 9 } },
@@ -331,7 +331,13 @@ TEST(FileStream, insertAndRemoveShiftTheRestOfTheFile)
 {
   // Files larger than any copy block, and growths below, at and above one.
   const size_t big = 3 * 1024 * 1024 + 12345;
-  struct Case { size_t fileSize; unsigned long start; unsigned long replace; size_t dataSize; };
+  struct Case
+  {
+    size_t fileSize;
+    unsigned long start;
+    unsigned long replace;
+    size_t dataSize;
+  };
   const Case cases[] = {
     { big, 0, 10, 3000 },
     { big, 0, 0, 4096 },
@@ -340,7 +346,7 @@ TEST(FileStream, insertAndRemoveShiftTheRestOfTheFile)
     { big, 100, 5, 1024 * 1024 + 7 },
     { big, 5000, 200, 2 * 1024 * 1024 + 3 },
     { big, 0, 4096, 100 },         // shrinks
-    { big, 1000, 1500 * 1000, 0 },  // removes more than a block
+    { big, 1000, 1500 * 1000, 0 }, // removes more than a block
     { big, 64, 64, 64 },           // same size
     { big, big - 3, 0, 70000 },    // just before the end
     { big, big, 0, 70000 },        // at the end

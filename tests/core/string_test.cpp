@@ -17,10 +17,7 @@ namespace {
 using TestUtil::bytes;
 
 // Units as a wide string, so failures print them.
-std::wstring units(const String &s)
-{
-  return s.toWString();
-}
+std::wstring units(const String &s) { return s.toWString(); }
 
 // U+1F3B5 as a surrogate pair.
 const std::wstring musicalNote{ wchar_t(0xd83c), wchar_t(0xdfb5) };
@@ -29,7 +26,8 @@ const std::wstring musicalNote{ wchar_t(0xd83c), wchar_t(0xdfb5) };
 
 TEST(String, decodesBytesInEveryEncoding)
 {
-  const struct {
+  const struct
+  {
     const char *name;
     ByteVector input;
     String::Type type;
@@ -40,10 +38,12 @@ TEST(String, decodesBytesInEveryEncoding)
     { "UTF16 without mark", bytes({ 0x41, 0x00 }), String::UTF16, L"" },
     { "UTF16 single byte", bytes({ 0xff }), String::UTF16, L"" },
     { "UTF16 mark only", bytes({ 0xff, 0xfe }), String::UTF16, L"" },
-    { "UTF16 surrogate pair", bytes({ 0xff, 0xfe, 0x3c, 0xd8, 0xb5, 0xdf }), String::UTF16, musicalNote },
+    { "UTF16 surrogate pair", bytes({ 0xff, 0xfe, 0x3c, 0xd8, 0xb5, 0xdf }), String::UTF16,
+      musicalNote },
     { "UTF16LE odd byte ignored", bytes({ 0x41, 0x00, 0x42 }), String::UTF16LE, L"A" },
     { "UTF16BE", bytes({ 0x00, 0x41, 0x01, 0x41 }), String::UTF16BE, L"A\u0141" },
-    { "UTF16LE cut at terminator", bytes({ 0x41, 0x00, 0x00, 0x00, 0x42, 0x00 }), String::UTF16LE, L"A" },
+    { "UTF16LE cut at terminator", bytes({ 0x41, 0x00, 0x00, 0x00, 0x42, 0x00 }), String::UTF16LE,
+      L"A" },
     { "Latin1 high byte", bytes({ 0xe9 }), String::Latin1, L"\u00e9" },
     { "Latin1 cut at terminator", bytes({ 0x41, 0x00, 0x42 }), String::Latin1, L"A" },
     { "UTF8 two bytes", bytes({ 0x63, 0xc3, 0xa9 }), String::UTF8, L"c\u00e9" },
@@ -51,7 +51,8 @@ TEST(String, decodesBytesInEveryEncoding)
     { "UTF8 keeps a byte-order mark", bytes({ 0xef, 0xbb, 0xbf, 0x41 }), String::UTF8, L"\ufeffA" },
     { "UTF8 cut at terminator", bytes({ 0x41, 0x00, 0x42 }), String::UTF8, L"A" },
     { "UTF8 malformed behind terminator", bytes({ 0x41, 0x00, 0xff }), String::UTF8, L"" },
-    { "UTF16 terminator behind the mark", bytes({ 0xfe, 0xff, 0x00, 0x00, 0x00, 0x41 }), String::UTF16, L"" },
+    { "UTF16 terminator behind the mark", bytes({ 0xfe, 0xff, 0x00, 0x00, 0x00, 0x41 }),
+      String::UTF16, L"" },
     { "Latin1 terminator first", bytes({ 0x00, 0x41 }), String::Latin1, L"" },
     { "empty", ByteVector(), String::UTF8, L"" },
   };
@@ -61,7 +62,8 @@ TEST(String, decodesBytesInEveryEncoding)
 
 TEST(String, rejectsMalformedUTF8Entirely)
 {
-  const struct {
+  const struct
+  {
     const char *name;
     ByteVector input;
   } cases[] = {
@@ -88,21 +90,26 @@ TEST(String, rejectsMalformedUTF8Entirely)
 TEST(String, rendersEveryEncoding)
 {
   const std::wstring lowHigh{ L'A', wchar_t(0xdc00), wchar_t(0xd800) };
-  const struct {
+  const struct
+  {
     const char *name;
     String input;
     String::Type type;
     ByteVector expected;
   } cases[] = {
-    { "UTF16 writes a little-endian mark", String("A"), String::UTF16, bytes({ 0xff, 0xfe, 0x41, 0x00 }) },
+    { "UTF16 writes a little-endian mark", String("A"), String::UTF16,
+      bytes({ 0xff, 0xfe, 0x41, 0x00 }) },
     { "UTF16 of empty is the mark", String(), String::UTF16, bytes({ 0xff, 0xfe }) },
     { "UTF16BE", String("A"), String::UTF16BE, bytes({ 0x00, 0x41 }) },
     { "UTF16LE", String("A"), String::UTF16LE, bytes({ 0x41, 0x00 }) },
     { "Latin1 truncates wide units", String(L"\u0141"), String::Latin1, bytes({ 0x41 }) },
     { "UTF8 two bytes", String(L"\u00e9"), String::UTF8, bytes({ 0xc3, 0xa9 }) },
-    { "UTF8 combines a surrogate pair", String(musicalNote), String::UTF8, bytes({ 0xf0, 0x9f, 0x8e, 0xb5 }) },
-    { "UTF8 lone high surrogate", String(std::wstring{ wchar_t(0xd800) }), String::UTF8, ByteVector() },
-    { "UTF8 high surrogate before a letter", String(std::wstring{ wchar_t(0xd800), L'A' }), String::UTF8, ByteVector() },
+    { "UTF8 combines a surrogate pair", String(musicalNote), String::UTF8,
+      bytes({ 0xf0, 0x9f, 0x8e, 0xb5 }) },
+    { "UTF8 lone high surrogate", String(std::wstring{ wchar_t(0xd800) }), String::UTF8,
+      ByteVector() },
+    { "UTF8 high surrogate before a letter", String(std::wstring{ wchar_t(0xd800), L'A' }),
+      String::UTF8, ByteVector() },
     { "UTF8 reversed pair", String(lowHigh), String::UTF8, ByteVector() },
     { "unknown type", String("A"), static_cast<String::Type>(7), ByteVector() },
   };
@@ -117,14 +124,16 @@ TEST(String, roundTripsThroughEveryEncoding)
   for(String::Type t : { String::UTF16, String::UTF16BE, String::UTF16LE, String::UTF8 })
     EXPECT_EQ(units(String(wide.data(t), t)), units(wide)) << t;
   EXPECT_EQ(units(String(latin.data(String::Latin1), String::Latin1)), units(latin));
-  EXPECT_EQ(wide.to8Bit(true), std::string(reinterpret_cast<const char *>(u8"a\u00e9\u0141\u4e2d\U0001F3B5")));
+  EXPECT_EQ(wide.to8Bit(true),
+            std::string(reinterpret_cast<const char *>(u8"a\u00e9\u0141\u4e2d\U0001F3B5")));
   EXPECT_STREQ(wide.toCString(true), wide.to8Bit(true).c_str());
   EXPECT_EQ(latin.to8Bit(false), "a\xe9\xff");
 }
 
 TEST(String, decodesWideInput)
 {
-  const struct {
+  const struct
+  {
     const char *name;
     String input;
     std::wstring expected;
@@ -136,7 +145,8 @@ TEST(String, decodesWideInput)
     { "UTF16 without mark", String(L"AB", String::UTF16), L"" },
     { "8-bit type", String(L"AB", String::Latin1), L"" },
     { "high bits dropped", String(std::wstring{ wchar_t(0x10041) }, String::UTF16BE), L"A" },
-    { "zero units kept", String(std::wstring(L"A\0B", 3), String::UTF16BE), std::wstring(L"A\0B", 3) },
+    { "zero units kept", String(std::wstring(L"A\0B", 3), String::UTF16BE),
+      std::wstring(L"A\0B", 3) },
     { "unit UTF16LE unchanged", String(L'A', String::UTF16LE), L"A" },
     { "unit UTF16BE swapped", String(L'A', String::UTF16BE), L"\u4100" },
     { "unit UTF16 refused", String(L'\ufeff', String::UTF16), L"" },
@@ -167,7 +177,8 @@ TEST(String, assignmentDecodesAsDocumented)
 
 TEST(String, toIntParsesWholeDecimalNumbersWithinLimits)
 {
-  const struct {
+  const struct
+  {
     const char *text;
     int value;
     bool ok;
@@ -192,7 +203,8 @@ TEST(String, toIntParsesWholeDecimalNumbersWithinLimits)
     EXPECT_EQ(ok, c.ok) << c.text;
     EXPECT_EQ(String(c.text).toInt(), c.value) << c.text;
   }
-  for(const char *tooLarge : { "2147483648", "99999999999999999999999", "-99999999999999999999999" }) {
+  for(const char *tooLarge :
+      { "2147483648", "99999999999999999999999", "-99999999999999999999999" }) {
     bool ok = true;
     String(tooLarge).toInt(&ok);
     EXPECT_FALSE(ok) << tooLarge;
@@ -209,7 +221,8 @@ TEST(String, numberPrintsDecimal)
 
 TEST(String, stripWhiteSpaceRemovesOnlyFiveUnits)
 {
-  const struct {
+  const struct
+  {
     const wchar_t *input;
     const wchar_t *expected;
   } cases[] = {
@@ -253,20 +266,18 @@ TEST(String, searchesAndPieces)
 
 TEST(String, splitKeepsEmptyPieces)
 {
-  const struct {
+  const struct
+  {
     const char *input;
     const char *separator;
     std::vector<std::string> expected;
   } cases[] = {
-    { "a,b,", ",", { "a", "b", "" } },
-    { ",a", ",", { "", "a" } },
-    { "", ",", { "" } },
-    { "abc", ",", { "abc" } },
-    { "a::b:c", "::", { "a", "b:c" } },
-    { "a,b", "", { "a,b" } },
+    { "a,b,", ",", { "a", "b", "" } }, { ",a", ",", { "", "a" } },         { "", ",", { "" } },
+    { "abc", ",", { "abc" } },         { "a::b:c", "::", { "a", "b:c" } }, { "a,b", "", { "a,b" } },
   };
   for(const auto &c : cases) {
-    for(const StringList &pieces : { String(c.input).split(c.separator), StringList::split(c.input, c.separator) }) {
+    for(const StringList &pieces :
+        { String(c.input).split(c.separator), StringList::split(c.input, c.separator) }) {
       std::vector<std::string> got;
       for(const auto &p : pieces)
         got.push_back(p.to8Bit());
@@ -286,17 +297,14 @@ TEST(String, comparisons)
   EXPECT_TRUE(String("") == "");
   EXPECT_TRUE(String("ab") != L"a");
 
-  const struct {
+  const struct
+  {
     const char *a;
     const char *b;
     bool less;
   } order[] = {
-    { "A", "B", true },
-    { "B", "a", true },
-    { "ab", "abc", true },
-    { "abc", "ab", false },
-    { "ab", "ab", false },
-    { "", "a", true },
+    { "A", "B", true },     { "B", "a", true },    { "ab", "abc", true },
+    { "abc", "ab", false }, { "ab", "ab", false }, { "", "a", true },
   };
   for(const auto &c : order)
     EXPECT_EQ(String(c.a) < String(c.b), c.less) << c.a << " < " << c.b;

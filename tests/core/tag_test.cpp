@@ -113,17 +113,14 @@ TEST(Tag, setPropertiesOfEmptyMapClearsEveryField)
 
 TEST(Tag, setPropertiesStoresNumbersOnlyWhenTheyAreWhole)
 {
-  const struct {
+  const struct
+  {
     const char *value;
     unsigned int stored;
     bool returned;
   } cases[] = {
-    { "2004", 2004, false },
-    { "0", 0, false },
-    { "2004-05-01", 0, true },
-    { "3/12", 0, true },
-    { "-5", 0, true },
-    { "", 0, true },
+    { "2004", 2004, false }, { "0", 0, false }, { "2004-05-01", 0, true },
+    { "3/12", 0, true },     { "-5", 0, true }, { "", 0, true },
   };
   for(const auto &c : cases) {
     PlainTag tag;

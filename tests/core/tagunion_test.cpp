@@ -11,7 +11,8 @@ using namespace Orvalo;
 namespace {
 
 // An APE tag that counts its destructions.
-class CountedTag : public APE::Tag {
+class CountedTag : public APE::Tag
+{
 public:
   explicit CountedTag(int *deleted) : deleted(deleted) {}
   ~CountedTag() override { ++*deleted; }
@@ -62,7 +63,7 @@ TEST(TagUnion, writesToEveryTagWithinItsLimits)
   tags.setComment("c");
   tags.setGenre("Rock");
   tags.setYear(2001);
-  for(Tag *t : {static_cast<Tag *>(id3v2), static_cast<Tag *>(id3v1)}) {
+  for(Tag *t : { static_cast<Tag *>(id3v2), static_cast<Tag *>(id3v1) }) {
     EXPECT_EQ(String("t"), t->title());
     EXPECT_EQ(String("a"), t->artist());
     EXPECT_EQ(String("b"), t->album());
@@ -160,7 +161,7 @@ TEST(TagUnion, accessCreatesOnRequestOnly)
 TEST(TagUnion, outOfRangeSlotsAreEmpty)
 {
   TagUnion tags;
-  for(int index : {-1, 3, 100}) {
+  for(int index : { -1, 3, 100 }) {
     EXPECT_EQ(nullptr, tags.tag(index));
     EXPECT_EQ(nullptr, tags[index]);
     EXPECT_EQ(nullptr, tags.access<APE::Tag>(index, true));

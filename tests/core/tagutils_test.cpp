@@ -47,7 +47,8 @@ TEST(TagUtils, findID3v1InRealFiles)
 
 TEST(TagUtils, findID3v1AtTheEdges)
 {
-  struct Case {
+  struct Case
+  {
     const char *name;
     unsigned int size;
     unsigned int at;

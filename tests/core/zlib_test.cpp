@@ -40,10 +40,7 @@ ByteVector noise(unsigned int size)
 
 } // namespace
 
-TEST(Zlib, isAlwaysAvailable)
-{
-  EXPECT_TRUE(zlib::isAvailable());
-}
+TEST(Zlib, isAlwaysAvailable) { EXPECT_TRUE(zlib::isAvailable()); }
 
 TEST(Zlib, inflatesValidStreams)
 {

@@ -91,10 +91,10 @@ public:
 // registered once and take only names that no other test uses.
 struct Resolvers
 {
-  NameResolver first { "", 1 };      // any ".stub" name
-  NameResolver second { "-b", 2 };   // ".stub" names with "-b", asked before first
+  NameResolver first{ "", 1 };    // any ".stub" name
+  NameResolver second{ "-b", 2 }; // ".stub" names with "-b", asked before first
   StreamResolver streams;
-  NameResolver passer { "never-taken-by-anyone", 4 };
+  NameResolver passer{ "never-taken-by-anyone", 4 };
 
   Resolvers()
   {
@@ -156,7 +156,8 @@ int openDescriptors()
 TEST(FileRef, opensMp3WhateverItsName)
 {
   // The extension picks MPEG where it names it; otherwise the content does.
-  const char *const names[] = { "song.mp3", "song.MP3", "song.Mp3", "song", "song.", "song.ogg", "song.xyz" };
+  const char *const names[] = { "song.mp3", "song.MP3", "song.Mp3", "song",
+                                "song.",    "song.ogg", "song.xyz" };
   for(const char *name : names) {
     SCOPED_TRACE(name);
     const ScopedCopy copy(taggedFixture, name);
@@ -184,7 +185,8 @@ TEST(FileRef, unusablePathsGiveANullReference)
   const ScopedCopy noise = ScopedCopy::fromBytes(randomBytes(4096), "noise.ogg");
   const ScopedCopy noiseMp3 = ScopedCopy::fromBytes(randomBytes(4096), "noise.mp3");
   const std::string directory = noise.path().substr(0, noise.path().rfind('/'));
-  const std::string paths[] = { noise.path(), noiseMp3.path(), directory, directory + "/missing.mp3", "" };
+  const std::string paths[] = { noise.path(), noiseMp3.path(), directory,
+                                directory + "/missing.mp3", "" };
   for(const std::string &path : paths) {
     SCOPED_TRACE(path);
     FileRef ref(path.c_str());
@@ -219,10 +221,14 @@ TEST(FileRef, invalidFileHasNoTagButIsKept)
 
 TEST(FileRef, createUsesTheExtensionAlone)
 {
-  struct Case { const char *name; bool opens; };
+  struct Case
+  {
+    const char *name;
+    bool opens;
+  };
   const Case cases[] = {
-    { "song.mp3", true }, { "song.MP3", true },
-    { "song", false }, { "song.xyz", false }, { "song.mp3.bak", false },
+    { "song.mp3", true },  { "song.MP3", true },      { "song", false },
+    { "song.xyz", false }, { "song.mp3.bak", false },
   };
   for(const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -271,7 +277,8 @@ TEST(FileRef, streamsResolveByNameThenContent)
   EXPECT_EQ(String(taggedTitle), byName.tag()->title());
 
   const std::string noise = randomBytes(2048);
-  NamedStream notMp3(ByteVector(noise.data(), static_cast<unsigned int>(noise.size())), "noise.ogg");
+  NamedStream notMp3(ByteVector(noise.data(), static_cast<unsigned int>(noise.size())),
+                     "noise.ogg");
   EXPECT_TRUE(FileRef(&notMp3).isNull());
 }
 

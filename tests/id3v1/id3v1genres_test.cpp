@@ -32,11 +32,12 @@ TEST(ID3v1Genres, outOfRangeNumbersHaveNoName)
 
 TEST(ID3v1Genres, olderSpellingsMapToTheirNumbers)
 {
-  struct Alias {
+  struct Alias
+  {
     const char *name;
     int index;
   } const aliases[] = {
-    { "Jazz+Funk", 29 }, { "Folk/Rock", 81 }, { "Bebob", 85 }, { "Avantgarde", 90 },
+    { "Jazz+Funk", 29 },   { "Folk/Rock", 81 }, { "Bebob", 85 },    { "Avantgarde", 90 },
     { "Dance Hall", 125 }, { "Hardcore", 129 }, { "BritPop", 132 }, { "Negerpunk", 133 },
   };
   for(const Alias &alias : aliases)

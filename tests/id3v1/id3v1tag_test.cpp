@@ -23,16 +23,15 @@ ByteVector lastBytes(const std::string &contents, unsigned int n)
   return ByteVector(contents.data() + contents.size() - n, n);
 }
 
-String latin1(const char *s)
-{
-  return String(s, String::Latin1);
-}
+String latin1(const char *s) { return String(s, String::Latin1); }
 
 // A 128-byte block: "TAG", then \a fields laid over zero bytes at their offsets.
 ByteVector block(std::initializer_list<std::pair<unsigned int, std::string>> fields)
 {
   ByteVector data(128, 0);
-  data[0] = 'T'; data[1] = 'A'; data[2] = 'G';
+  data[0] = 'T';
+  data[1] = 'A';
+  data[2] = 'G';
   for(const auto &field : fields) {
     for(unsigned int i = 0; i < field.second.size(); ++i)
       data[field.first + i] = field.second[i];
@@ -67,7 +66,8 @@ public:
 
 TEST(ID3v1Tag, readsTagsWrittenByTaggers)
 {
-  struct Case {
+  struct Case
+  {
     const char *fixture;
     String title, artist, album;
     unsigned int year;
@@ -76,15 +76,13 @@ TEST(ID3v1Tag, readsTagsWrittenByTaggers)
     unsigned int genreNumber;
     String genre;
   } const cases[] = {
-    { "id3v2-v11.mp3", "Morning Tide", "The Harbour Lights", "Coastline", 1997,
-      "recorded live", 7, 17, "Rock" },
-    { "id3v2-v10.mp3", "Spaced Title", "", "", 0,
-      "  a comment thirty bytes long ", 0, 255, "" },
+    { "id3v2-v11.mp3", "Morning Tide", "The Harbour Lights", "Coastline", 1997, "recorded live", 7,
+      17, "Rock" },
+    { "id3v2-v10.mp3", "Spaced Title", "", "", 0, "  a comment thirty bytes long ", 0, 255, "" },
     { "eyed3-latin1.mp3", latin1("Caf\xe9 Noir"), latin1("Zo\xeb \xc5ngstr\xf6m"),
       latin1("\xc9t\xe9"), 2004, "1234567890123456789012345678", 1, 8, "Jazz" },
     { "eyed3-v11.mp3", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "Artist Name Filling Thirty Byt",
-      "An Album Title Of Thirty Chars", 1985, "A comment of 28 bytes exact", 255, 191,
-      "Psybient" },
+      "An Album Title Of Thirty Chars", 1985, "A comment of 28 bytes exact", 255, 191, "Psybient" },
   };
 
   for(const Case &c : cases) {
@@ -134,18 +132,18 @@ TEST(ID3v1Tag, tellsTheTwoCommentFormsApart)
 {
   const std::string comment30 = "  thirty bytes of comment text";
   const std::string comment28 = " twenty-eight bytes comment ";
-  struct Case {
+  struct Case
+  {
     const char *name;
     ByteVector data;
     String comment;
     unsigned int track;
   } const cases[] = {
     { "bothZero", block({ { 97, "  short  " } }), "  short  ", 0 },
-    { "trackSeven", block({ { 97, comment28 }, { 126, "\x07" } }),
-      "twenty-eight bytes comment", 7 },
+    { "trackSeven", block({ { 97, comment28 }, { 126, "\x07" } }), "twenty-eight bytes comment",
+      7 },
     { "fullComment", block({ { 97, comment30 } }), comment30.c_str(), 0 },
-    { "byte125Set", block({ { 97, comment28 + "x\x07" } }),
-      (comment28 + "x\x07").c_str(), 0 },
+    { "byte125Set", block({ { 97, comment28 + "x\x07" } }), (comment28 + "x\x07").c_str(), 0 },
   };
 
   for(const Case &c : cases) {
@@ -168,8 +166,11 @@ TEST(ID3v1Tag, renderCutsAThirtyByteCommentToTwentyEight)
 
 TEST(ID3v1Tag, fieldsLoseSurroundingWhiteSpaceExceptTheOldComment)
 {
-  ParsedTag tag(block({ { 3, " \tTitle \r\n" }, { 33, "  Artist" }, { 63, "Album  " },
-                        { 93, " 99 " }, { 97, "  kept  " } }));
+  ParsedTag tag(block({ { 3, " \tTitle \r\n" },
+                        { 33, "  Artist" },
+                        { 63, "Album  " },
+                        { 93, " 99 " },
+                        { 97, "  kept  " } }));
   EXPECT_EQ(String("Title"), tag.title());
   EXPECT_EQ(String("Artist"), tag.artist());
   EXPECT_EQ(String("Album"), tag.album());

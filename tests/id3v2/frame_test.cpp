@@ -20,15 +20,11 @@ using namespace FrameTestUtil;
 namespace {
 
 // Keeps its body as read, so that tests see what body extraction produced.
-class BodyFrame : public ID3v2::Frame {
+class BodyFrame : public ID3v2::Frame
+{
 public:
-  explicit BodyFrame(const ByteVector &data) :
-    Frame(data)
-  {
-    setData(data);
-  }
-  BodyFrame(const ByteVector &data, unsigned int version) :
-    Frame(new Header(data, version))
+  explicit BodyFrame(const ByteVector &data) : Frame(data) { setData(data); }
+  BodyFrame(const ByteVector &data, unsigned int version) : Frame(new Header(data, version))
   {
     parseFields(fieldData(data));
   }
@@ -46,7 +42,7 @@ protected:
 // Text that compresses about as well as real lyrics do.
 std::string someLyrics(std::string::size_type size)
 {
-  const char *words[] = {"la ", "love ", "night ", "and ", "the ", "sky\n", "oh ", "my "};
+  const char *words[] = { "la ", "love ", "night ", "and ", "the ", "sky\n", "oh ", "my " };
   std::string lyrics;
   unsigned int seed = 1;
   while(lyrics.size() < size) {
@@ -69,12 +65,12 @@ ByteVector zlibCompress(const ByteVector &data)
 
 TEST(FrameHeader, readsTheLayoutOfEachVersion)
 {
-  ID3v2::Frame::Header v2(bytes({'T', 'T', '2', 0x00, 0x01, 0x02}), 2U);
+  ID3v2::Frame::Header v2(bytes({ 'T', 'T', '2', 0x00, 0x01, 0x02 }), 2U);
   EXPECT_EQ(ByteVector("TT2"), v2.frameID());
   EXPECT_EQ(258U, v2.frameSize());
   EXPECT_EQ(6U, ID3v2::Frame::Header::size(v2.version()));
 
-  ID3v2::Frame::Header v3(bytes({'T', 'I', 'T', '2', 0x00, 0x00, 0x01, 0x00, 0xC0, 0xE0}), false);
+  ID3v2::Frame::Header v3(bytes({ 'T', 'I', 'T', '2', 0x00, 0x00, 0x01, 0x00, 0xC0, 0xE0 }), false);
   EXPECT_EQ(3U, v3.version());
   EXPECT_EQ(256U, v3.frameSize());
   EXPECT_TRUE(v3.tagAlterPreservation());
@@ -83,9 +79,9 @@ TEST(FrameHeader, readsTheLayoutOfEachVersion)
   EXPECT_TRUE(v3.compression());
   EXPECT_TRUE(v3.encryption());
   EXPECT_TRUE(v3.groupingIdentity());
-  EXPECT_EQ(bytes({'T', 'I', 'T', '2', 0x00, 0x00, 0x01, 0x00, 0x00, 0x00}), v3.render());
+  EXPECT_EQ(bytes({ 'T', 'I', 'T', '2', 0x00, 0x00, 0x01, 0x00, 0x00, 0x00 }), v3.render());
 
-  ID3v2::Frame::Header v4(bytes({'T', 'I', 'T', '2', 0x00, 0x00, 0x02, 0x01, 0x00, 0x00}), true);
+  ID3v2::Frame::Header v4(bytes({ 'T', 'I', 'T', '2', 0x00, 0x00, 0x02, 0x01, 0x00, 0x00 }), true);
   EXPECT_EQ(4U, v4.version());
   EXPECT_EQ(257U, v4.frameSize());
   EXPECT_EQ(10U, ID3v2::Frame::Header::size(4));
@@ -93,25 +89,26 @@ TEST(FrameHeader, readsTheLayoutOfEachVersion)
 
 TEST(FrameHeader, readsEachFlagBitOfVersion4)
 {
-  struct Case {
+  struct Case
+  {
     unsigned char status, format;
     bool tagAlter, fileAlter, readOnly, grouping, compression, encryption, unsync, dli;
   };
   const Case cases[] = {
-    {0x40, 0x00, true, false, false, false, false, false, false, false},
-    {0x20, 0x00, false, true, false, false, false, false, false, false},
-    {0x10, 0x00, false, false, true, false, false, false, false, false},
-    {0x00, 0x40, false, false, false, true, false, false, false, false},
-    {0x00, 0x08, false, false, false, false, true, false, false, false},
-    {0x00, 0x04, false, false, false, false, false, true, false, false},
-    {0x00, 0x02, false, false, false, false, false, false, true, false},
-    {0x00, 0x01, false, false, false, false, false, false, false, true},
+    { 0x40, 0x00, true, false, false, false, false, false, false, false },
+    { 0x20, 0x00, false, true, false, false, false, false, false, false },
+    { 0x10, 0x00, false, false, true, false, false, false, false, false },
+    { 0x00, 0x40, false, false, false, true, false, false, false, false },
+    { 0x00, 0x08, false, false, false, false, true, false, false, false },
+    { 0x00, 0x04, false, false, false, false, false, true, false, false },
+    { 0x00, 0x02, false, false, false, false, false, false, true, false },
+    { 0x00, 0x01, false, false, false, false, false, false, false, true },
     // Version 2.3 positions mean nothing in 2.4.
-    {0x80, 0xA0, false, false, false, false, false, false, false, false},
+    { 0x80, 0xA0, false, false, false, false, false, false, false, false },
   };
   for(const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << int(c.status) << " " << int(c.format));
-    ID3v2::Frame::Header h(bytes({'T', 'I', 'T', '2', 0, 0, 0, 5, c.status, c.format}), 4U);
+    ID3v2::Frame::Header h(bytes({ 'T', 'I', 'T', '2', 0, 0, 0, 5, c.status, c.format }), 4U);
     EXPECT_EQ(c.tagAlter, h.tagAlterPreservation());
     EXPECT_EQ(c.fileAlter, h.fileAlterPreservation());
     EXPECT_EQ(c.fileAlter, h.frameAlterPreservation());
@@ -123,21 +120,21 @@ TEST(FrameHeader, readsEachFlagBitOfVersion4)
     EXPECT_EQ(c.unsync, h.unsycronisation());
     EXPECT_EQ(c.dli, h.dataLengthIndicator());
     // Flags are never written.
-    EXPECT_EQ(bytes({'T', 'I', 'T', '2', 0, 0, 0, 5, 0, 0}), h.render());
+    EXPECT_EQ(bytes({ 'T', 'I', 'T', '2', 0, 0, 0, 5, 0, 0 }), h.render());
   }
 }
 
 TEST(FrameHeader, shortDataKeepsFieldsOrGivesSizeZero)
 {
-  ID3v2::Frame::Header h(bytes({'T', 'I'}), 4U);
+  ID3v2::Frame::Header h(bytes({ 'T', 'I' }), 4U);
   EXPECT_TRUE(h.frameID().isEmpty());
   EXPECT_EQ(0U, h.frameSize());
 
-  h.setData(bytes({'T', 'I', 'T', '2', 0, 0, 0}), 4U);
+  h.setData(bytes({ 'T', 'I', 'T', '2', 0, 0, 0 }), 4U);
   EXPECT_EQ(ByteVector("TIT2"), h.frameID());
   EXPECT_EQ(0U, h.frameSize());
 
-  ID3v2::Frame::Header v2(bytes({'T', 'T', '2', 0, 1}), 2U);
+  ID3v2::Frame::Header v2(bytes({ 'T', 'T', '2', 0, 1 }), 2U);
   EXPECT_EQ(ByteVector("TT2"), v2.frameID());
   EXPECT_EQ(0U, v2.frameSize());
 }
@@ -146,16 +143,17 @@ TEST(FrameHeader, shortDataKeepsFieldsOrGivesSizeZero)
 // only when the synch-safe one misses the next frame and the plain one hits.
 TEST(FrameHeader, repairsVersion4SizesStoredAsPlainIntegers)
 {
-  const ByteVector head = bytes({'T', 'I', 'T', '2', 0x00, 0x00, 0x01, 0x00, 0x00, 0x00});
-  struct Case {
+  const ByteVector head = bytes({ 'T', 'I', 'T', '2', 0x00, 0x00, 0x01, 0x00, 0x00, 0x00 });
+  struct Case
+  {
     const char *name;
     int nextFrameAt; // offset of a following identifier, -1 for none
     unsigned int expected;
   };
   const Case cases[] = {
-    {"synch-safe size hits", 138, 128},
-    {"plain size hits", 266, 256},
-    {"neither hits", -1, 128},
+    { "synch-safe size hits", 138, 128 },
+    { "plain size hits", 266, 256 },
+    { "neither hits", -1, 128 },
   };
   for(const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,7 +164,7 @@ TEST(FrameHeader, repairsVersion4SizesStoredAsPlainIntegers)
   }
 
   // Below 128 both readings agree and nothing is looked at.
-  ID3v2::Frame::Header small(bytes({'T', 'I', 'T', '2', 0, 0, 0, 0x7F, 0, 0}), 4U);
+  ID3v2::Frame::Header small(bytes({ 'T', 'I', 'T', '2', 0, 0, 0, 0x7F, 0, 0 }), 4U);
   EXPECT_EQ(127U, small.frameSize());
 
   // A lower-case or short identifier is not a frame.
@@ -181,9 +179,9 @@ TEST(FrameHeader, rendersSizePlainForVersion3AndSynchSafeOtherwise)
 {
   ID3v2::Frame::Header h(ByteVector("TALB"), 4U);
   h.setFrameSize(300);
-  EXPECT_EQ(bytes({'T', 'A', 'L', 'B', 0x00, 0x00, 0x02, 0x2C, 0, 0}), h.render());
+  EXPECT_EQ(bytes({ 'T', 'A', 'L', 'B', 0x00, 0x00, 0x02, 0x2C, 0, 0 }), h.render());
   h.setVersion(3);
-  EXPECT_EQ(bytes({'T', 'A', 'L', 'B', 0x00, 0x00, 0x01, 0x2C, 0, 0}), h.render());
+  EXPECT_EQ(bytes({ 'T', 'A', 'L', 'B', 0x00, 0x00, 0x01, 0x2C, 0, 0 }), h.render());
 
   h.setFrameID(ByteVector("TPE1XYZ"));
   EXPECT_EQ(ByteVector("TPE1"), h.frameID());
@@ -193,25 +191,25 @@ TEST(Frame, renderSetsTheSizeFromTheBody)
 {
   ID3v2::TextIdentificationFrame f(ByteVector("TIT2"), String::Latin1);
   f.setText("Title");
-  EXPECT_EQ(frame("TIT2", bytes({0x00, 'T', 'i', 't', 'l', 'e'})), f.render());
+  EXPECT_EQ(frame("TIT2", bytes({ 0x00, 'T', 'i', 't', 'l', 'e' })), f.render());
   EXPECT_EQ(6U, f.size());
   EXPECT_EQ(ByteVector("TIT2"), f.frameID());
 }
 
 TEST(Frame, bodyStaysInsideTheFrameWhateverItsSizesSay)
 {
-  const ByteVector next = frame("TPE1", bytes({0, 'B'}));
+  const ByteVector next = frame("TPE1", bytes({ 0, 'B' }));
 
   // The data reaches on to the next frame, as it does inside a tag.
   BodyFrame plain(frame("PRIV", text("abc")) + next, 4U);
   EXPECT_EQ(text("abc"), plain.body);
 
   // A data length larger than the frame.
-  BodyFrame longLength(frame("PRIV", bytes({0, 0, 1, 0}) + text("abc"), 4, 0, 0x01) + next, 4U);
+  BodyFrame longLength(frame("PRIV", bytes({ 0, 0, 1, 0 }) + text("abc"), 4, 0, 0x01) + next, 4U);
   EXPECT_EQ(text("abc"), longLength.body);
 
   // A data length smaller than the body cuts it.
-  BodyFrame shortLength(frame("PRIV", bytes({0, 0, 0, 2}) + text("abc"), 4, 0, 0x01) + next, 4U);
+  BodyFrame shortLength(frame("PRIV", bytes({ 0, 0, 0, 2 }) + text("abc"), 4, 0, 0x01) + next, 4U);
   EXPECT_EQ(text("ab"), shortLength.body);
 
   // A size past the end of the data.
@@ -220,19 +218,19 @@ TEST(Frame, bodyStaysInsideTheFrameWhateverItsSizesSay)
   EXPECT_EQ(text("abc"), cut.body);
 
   // Flag bytes but no body.
-  BodyFrame empty(frame("PRIV", bytes({0, 0, 0, 3}), 4, 0, 0x01), 4U);
+  BodyFrame empty(frame("PRIV", bytes({ 0, 0, 0, 3 }), 4, 0, 0x01), 4U);
   EXPECT_TRUE(empty.body.isEmpty());
 }
 
 TEST(Frame, groupSymbolIsNotPartOfTheBody)
 {
   // Version 2.4: group symbol, then the data length.
-  BodyFrame v4(frame("PRIV", bytes({0x07, 0, 0, 0, 3}) + text("abc"), 4, 0, 0x41), 4U);
+  BodyFrame v4(frame("PRIV", bytes({ 0x07, 0, 0, 0, 3 }) + text("abc"), 4, 0, 0x41), 4U);
   EXPECT_EQ(text("abc"), v4.body);
 
   // Version 2.3: the group symbol follows the decompressed size.
   const ByteVector packed = zlibCompress(text("hello"));
-  BodyFrame v3(frame("PRIV", bytes({0, 0, 0, 5, 0x07}) + packed, 3, 0, 0xA0), 3U);
+  BodyFrame v3(frame("PRIV", bytes({ 0, 0, 0, 5, 0x07 }) + packed, 3, 0, 0xA0), 3U);
   EXPECT_EQ(text("hello"), v3.body);
 }
 
@@ -241,21 +239,22 @@ TEST(Frame, inflatesCompressedBodies)
   const ByteVector original = text(someLyrics(3000));
   const ByteVector packed = zlibCompress(original);
 
-  struct Case {
+  struct Case
+  {
     const char *name;
     unsigned int version;
     unsigned char format;
     ByteVector lengthBytes;
   };
   const Case cases[] = {
-    {"version 2.3", 3, 0x80, ByteVector::fromUInt(original.size(), true)},
-    {"version 2.4", 4, 0x09, ID3v2::SynchData::fromUInt(original.size())},
-    {"stated length differs", 4, 0x09, ID3v2::SynchData::fromUInt(10)},
+    { "version 2.3", 3, 0x80, ByteVector::fromUInt(original.size(), true) },
+    { "version 2.4", 4, 0x09, ID3v2::SynchData::fromUInt(original.size()) },
+    { "stated length differs", 4, 0x09, ID3v2::SynchData::fromUInt(10) },
   };
   for(const auto &c : cases) {
     SCOPED_TRACE(c.name);
     const ByteVector data = frame("TXXX", c.lengthBytes + packed, c.version, 0, c.format) +
-                            frame("TPE1", bytes({0, 'B'}), c.version);
+                            frame("TPE1", bytes({ 0, 'B' }), c.version);
     EXPECT_EQ(original, BodyFrame(data, c.version).body);
   }
 }
@@ -289,14 +288,15 @@ TEST(Frame, inflationIsBoundedByTheCompressedSize)
   // Text compresses much less and inflates.
   const std::string lyrics = someLyrics(20000);
   const ByteVector packed = zlibCompress(text(lyrics));
-  const ByteVector uslt = frame("USLT", ByteVector::fromUInt(lyrics.size(), true) + packed, 3, 0, 0x80);
+  const ByteVector uslt =
+      frame("USLT", ByteVector::fromUInt(lyrics.size(), true) + packed, 3, 0, 0x80);
   EXPECT_EQ(text(lyrics), BodyFrame(uslt, 3U).body);
 }
 
 TEST(Frame, readStringFieldFindsDelimitersOnCodeUnits)
 {
   BodyFrame f(frame("PRIV", ByteVector()));
-  const ByteVector data = bytes({0xFF, 0xFE, 0x61, 0x00, 0x00, 0x01, 0x00, 0x00});
+  const ByteVector data = bytes({ 0xFF, 0xFE, 0x61, 0x00, 0x00, 0x01, 0x00, 0x00 });
   int position = 0;
   const String s = f.readStringField(data, String::UTF16, &position);
   ASSERT_EQ(2U, s.size());
@@ -310,10 +310,13 @@ TEST(Frame, readStringFieldFindsDelimitersOnCodeUnits)
   EXPECT_EQ(1, position);
 
   position = 0;
-  EXPECT_EQ(String("ab"), f.readStringField(bytes({'a', 'b', 0, 'c', 0}), String::Latin1, &position));
-  EXPECT_EQ(String("c"), f.readStringField(bytes({'a', 'b', 0, 'c', 0}), String::Latin1, &position));
+  EXPECT_EQ(String("ab"),
+            f.readStringField(bytes({ 'a', 'b', 0, 'c', 0 }), String::Latin1, &position));
+  EXPECT_EQ(String("c"),
+            f.readStringField(bytes({ 'a', 'b', 0, 'c', 0 }), String::Latin1, &position));
   EXPECT_EQ(5, position);
-  EXPECT_TRUE(f.readStringField(bytes({'a', 'b', 0, 'c', 0}), String::Latin1, &position).isEmpty());
+  EXPECT_TRUE(
+      f.readStringField(bytes({ 'a', 'b', 0, 'c', 0 }), String::Latin1, &position).isEmpty());
   EXPECT_EQ(5, position);
 }
 
@@ -330,24 +333,25 @@ TEST(Frame, checkEncodingPicksAnEncodingTheVersionHas)
 {
   const StringList latin(String("caf\xe9", String::Latin1));
   const StringList wide(String(L"\x0141\x00f3d\x017a", String::UTF16BE));
-  struct Case {
+  struct Case
+  {
     StringList fields;
     String::Type requested;
     unsigned int version;
     String::Type expected;
   };
   const Case cases[] = {
-    {latin, String::Latin1, 4, String::Latin1},
-    {latin, String::Latin1, 3, String::Latin1},
-    {latin, String::UTF8, 4, String::UTF8},
-    {latin, String::UTF8, 3, String::UTF16},
-    {latin, String::UTF16BE, 3, String::UTF16},
-    {latin, String::UTF16BE, 4, String::UTF16BE},
-    {latin, String::UTF16, 3, String::UTF16},
-    {wide, String::Latin1, 4, String::UTF8},
-    {wide, String::Latin1, 3, String::UTF16},
+    { latin, String::Latin1, 4, String::Latin1 },
+    { latin, String::Latin1, 3, String::Latin1 },
+    { latin, String::UTF8, 4, String::UTF8 },
+    { latin, String::UTF8, 3, String::UTF16 },
+    { latin, String::UTF16BE, 3, String::UTF16 },
+    { latin, String::UTF16BE, 4, String::UTF16BE },
+    { latin, String::UTF16, 3, String::UTF16 },
+    { wide, String::Latin1, 4, String::UTF8 },
+    { wide, String::Latin1, 3, String::UTF16 },
     // UTF-16LE has no encoding byte in ID3v2.
-    {latin, String::UTF16LE, 4, String::UTF16},
+    { latin, String::UTF16LE, 4, String::UTF16 },
   };
   for(const auto &c : cases) {
     SCOPED_TRACE(testing::Message() << c.requested << " v" << c.version);
@@ -378,13 +382,13 @@ TEST(Frame, mapsIdentifiersAndKeys)
 
 TEST(Frame, everyKeyOfTheTableMapsBack)
 {
-  const char *ids[] = {"TALB", "TBPM", "TCOM", "TCON", "TCOP", "TDEN", "TDLY", "TDOR", "TDRC",
-                       "TDRL", "TDTG", "TENC", "TEXT", "TFLT", "TIT1", "TIT2", "TIT3", "TKEY",
-                       "TLAN", "TLEN", "TMED", "TMOO", "TOAL", "TOFN", "TOLY", "TOPE", "TOWN",
-                       "TPE1", "TPE2", "TPE3", "TPE4", "TPOS", "TPRO", "TPUB", "TRCK", "TRSN",
-                       "TRSO", "TSOA", "TSOC", "TSOP", "TSOT", "TSO2", "TSRC", "TSSE", "WCOP",
-                       "WOAF", "WOAR", "WOAS", "WORS", "WPAY", "WPUB", "COMM", "PCST", "TCAT",
-                       "TDES", "TGID", "WFED", "MVNM", "MVIN", "GRP1", "TCMP"};
+  const char *ids[] = { "TALB", "TBPM", "TCOM", "TCON", "TCOP", "TDEN", "TDLY", "TDOR", "TDRC",
+                        "TDRL", "TDTG", "TENC", "TEXT", "TFLT", "TIT1", "TIT2", "TIT3", "TKEY",
+                        "TLAN", "TLEN", "TMED", "TMOO", "TOAL", "TOFN", "TOLY", "TOPE", "TOWN",
+                        "TPE1", "TPE2", "TPE3", "TPE4", "TPOS", "TPRO", "TPUB", "TRCK", "TRSN",
+                        "TRSO", "TSOA", "TSOC", "TSOP", "TSOT", "TSO2", "TSRC", "TSSE", "WCOP",
+                        "WOAF", "WOAR", "WOAS", "WORS", "WPAY", "WPUB", "COMM", "PCST", "TCAT",
+                        "TDES", "TGID", "WFED", "MVNM", "MVIN", "GRP1", "TCMP" };
   for(const char *id : ids) {
     const String key = ID3v2::Frame::frameIDToKey(id);
     EXPECT_FALSE(key.isEmpty()) << id;
@@ -394,7 +398,8 @@ TEST(Frame, everyKeyOfTheTableMapsBack)
 
 TEST(Frame, createTextualFrameChoosesTheFrameForAKey)
 {
-  struct Case {
+  struct Case
+  {
     const char *key;
     StringList values;
     const char *id;
@@ -404,29 +409,29 @@ TEST(Frame, createTextualFrameChoosesTheFrameForAKey)
   two.append("a");
   two.append("b");
   const Case cases[] = {
-    {"TITLE", StringList("x"), "TIT2", "x"},
-    {"WORK", two, "TIT1", "a b"},
-    {"PODCASTURL", StringList("u"), "WFED", "u"},
-    {"ARTISTWEBPAGE", StringList("http://a"), "WOAR", "http://a"},
-    {"ARTISTWEBPAGE", two, "TXXX", "[ARTISTWEBPAGE] a b"},
-    {"URL", StringList("http://u"), "WXXX", "[URL] http://u"},
-    {"URL:Shop", StringList("http://s"), "WXXX", "[Shop] http://s"},
-    {"COMMENT", StringList("c"), "COMM", "c"},
-    {"COMMENT:Notes", StringList("x"), "COMM", "x"},
-    {"COMMENT", two, "TXXX", "[COMMENT] a b"},
-    {"MUSICBRAINZ_ALBUMID", StringList("id"), "TXXX", "[MUSICBRAINZ ALBUM ID] id"},
-    {"My Key", StringList("v"), "TXXX", "[My Key] v"},
-    {"PODCAST", StringList(), "PCST", ""},
-    {"MUSICBRAINZ_TRACKID", StringList("0d3c"), "UFID", ""},
-    {"MUSICBRAINZ_TRACKID", two, "TXXX", "[MUSICBRAINZ_TRACKID] a b"},
-    {"LYRICS", StringList("la"), "USLT", "la"},
-    {"LYRICS:Intro", StringList("la"), "USLT", "la"},
-    {"lyrics", StringList("la"), "TXXX", "[lyrics] la"},
+    { "TITLE", StringList("x"), "TIT2", "x" },
+    { "WORK", two, "TIT1", "a b" },
+    { "PODCASTURL", StringList("u"), "WFED", "u" },
+    { "ARTISTWEBPAGE", StringList("http://a"), "WOAR", "http://a" },
+    { "ARTISTWEBPAGE", two, "TXXX", "[ARTISTWEBPAGE] a b" },
+    { "URL", StringList("http://u"), "WXXX", "[URL] http://u" },
+    { "URL:Shop", StringList("http://s"), "WXXX", "[Shop] http://s" },
+    { "COMMENT", StringList("c"), "COMM", "c" },
+    { "COMMENT:Notes", StringList("x"), "COMM", "x" },
+    { "COMMENT", two, "TXXX", "[COMMENT] a b" },
+    { "MUSICBRAINZ_ALBUMID", StringList("id"), "TXXX", "[MUSICBRAINZ ALBUM ID] id" },
+    { "My Key", StringList("v"), "TXXX", "[My Key] v" },
+    { "PODCAST", StringList(), "PCST", "" },
+    { "MUSICBRAINZ_TRACKID", StringList("0d3c"), "UFID", "" },
+    { "MUSICBRAINZ_TRACKID", two, "TXXX", "[MUSICBRAINZ_TRACKID] a b" },
+    { "LYRICS", StringList("la"), "USLT", "la" },
+    { "LYRICS:Intro", StringList("la"), "USLT", "la" },
+    { "lyrics", StringList("la"), "TXXX", "[lyrics] la" },
     // DATE values come with a space (asProperties); the frame takes the time
     // stamp form back, which other readers and the 2.3 downgrade expect.
-    {"DATE", StringList("2004-06-12 10:30"), "TDRC", "2004-06-12T10:30"},
-    {"DATE", StringList("2004-06-12"), "TDRC", "2004-06-12"},
-    {"DATE", StringList("Summer 2004"), "TDRC", "Summer 2004"},
+    { "DATE", StringList("2004-06-12 10:30"), "TDRC", "2004-06-12T10:30" },
+    { "DATE", StringList("2004-06-12"), "TDRC", "2004-06-12" },
+    { "DATE", StringList("Summer 2004"), "TDRC", "Summer 2004" },
   };
   for(const auto &c : cases) {
     SCOPED_TRACE(c.key);
@@ -436,7 +441,8 @@ TEST(Frame, createTextualFrameChoosesTheFrameForAKey)
     EXPECT_EQ(c.shown, f->toString());
   }
 
-  std::unique_ptr<ID3v2::Frame> comment(ID3v2::Frame::createTextualFrame("COMMENT:Notes", StringList("x")));
+  std::unique_ptr<ID3v2::Frame> comment(
+      ID3v2::Frame::createTextualFrame("COMMENT:Notes", StringList("x")));
   auto *comm = dynamic_cast<ID3v2::CommentsFrame *>(comment.get());
   ASSERT_TRUE(comm);
   EXPECT_EQ(String("Notes"), comm->description());
@@ -451,9 +457,12 @@ TEST(Frame, createTextualFrameChoosesTheFrameForAKey)
 
 TEST(Frame, createdFramesMapBackToTheirKey)
 {
-  const char *keys[] = {"TITLE",    "ALBUMARTISTSORT",     "COMMENT",             "COMMENT:NOTES",
-                        "URL",      "URL:SHOP",            "ARTISTWEBPAGE",       "MUSICBRAINZ_ALBUMID",
-                        "MY KEY",   "MUSICBRAINZ_TRACKID", "LYRICS",              "LYRICS:INTRO"};
+  const char *keys[] = { "TITLE",         "ALBUMARTISTSORT",
+                         "COMMENT",       "COMMENT:NOTES",
+                         "URL",           "URL:SHOP",
+                         "ARTISTWEBPAGE", "MUSICBRAINZ_ALBUMID",
+                         "MY KEY",        "MUSICBRAINZ_TRACKID",
+                         "LYRICS",        "LYRICS:INTRO" };
   for(const char *key : keys) {
     SCOPED_TRACE(key);
     std::unique_ptr<ID3v2::Frame> f(ID3v2::Frame::createTextualFrame(key, StringList("v")));

@@ -21,7 +21,8 @@ namespace {
 
 // A factory of its own, so that default encodings set by a test do not leak
 // into the process-wide one.
-class OwnFactory : public FrameFactory {
+class OwnFactory : public FrameFactory
+{
 public:
   OwnFactory() = default;
   ~OwnFactory() override = default;
@@ -36,14 +37,17 @@ ByteVector zlibCompress(const ByteVector &data)
 {
   uLongf size = compressBound(data.size());
   ByteVector out(static_cast<unsigned int>(size), '\0');
-  compress(reinterpret_cast<Bytef *>(out.data()), &size, reinterpret_cast<const Bytef *>(data.data()), data.size());
+  compress(reinterpret_cast<Bytef *>(out.data()), &size,
+           reinterpret_cast<const Bytef *>(data.data()), data.size());
   return out.mid(0, static_cast<unsigned int>(size));
 }
 
 // Reads a tag from bytes in memory.
-struct ReadTag {
+struct ReadTag
+{
   explicit ReadTag(const ByteVector &data, const FrameFactory *factory = FrameFactory::instance()) :
-    file(data), tag(&file, 0, factory) {}
+    file(data), tag(&file, 0, factory)
+  {}
   MemoryFile file;
   ID3v2::Tag tag;
 };
@@ -52,22 +56,24 @@ struct ReadTag {
 
 TEST(FrameFactory, translatesOlderIdentifiers)
 {
-  struct Case {
+  struct Case
+  {
     unsigned int version;
     const char *id;
     const char *translated;
   };
   const Case cases[] = {
-    { 2, "TT2", "TIT2" }, { 2, "TOA", "TOPE" }, { 2, "TXT", "TEXT" }, { 2, "TOT", "TOAL" },
-    { 2, "TYE", "TDRC" }, { 2, "TP2", "TPE2" }, { 2, "GP1", "GRP1" },
-    { 3, "TYER", "TDRC" }, { 3, "TORY", "TDOR" }, { 3, "IPLS", "TIPL" }, { 3, "TIT2", "TIT2" },
-    { 4, "TRDC", "TDRC" }, { 4, "TYER", "TYER" },
+    { 2, "TT2", "TIT2" },  { 2, "TOA", "TOPE" },  { 2, "TXT", "TEXT" },  { 2, "TOT", "TOAL" },
+    { 2, "TYE", "TDRC" },  { 2, "TP2", "TPE2" },  { 2, "GP1", "GRP1" },  { 3, "TYER", "TDRC" },
+    { 3, "TORY", "TDOR" }, { 3, "IPLS", "TIPL" }, { 3, "TIT2", "TIT2" }, { 4, "TRDC", "TDRC" },
+    { 4, "TYER", "TYER" },
   };
   for(const Case &c : cases) {
     SCOPED_TRACE(c.id);
     const ByteVector body = latin1Text("x");
-    const ByteVector data = c.version == 2 ? frame22(c.id, body) :
-                            c.version == 3 ? frame23(c.id, body) : frame24(c.id, body);
+    const ByteVector data = c.version == 2   ? frame22(c.id, body)
+                            : c.version == 3 ? frame23(c.id, body)
+                                             : frame24(c.id, body);
     auto frame = create(data, c.version);
     ASSERT_TRUE(frame);
     EXPECT_EQ(ByteVector(c.translated), frame->frameID());
@@ -88,7 +94,8 @@ TEST(FrameFactory, readsVersion22IdentifierPaddedInVersion23Tag)
 
 TEST(FrameFactory, keepsFramesWithoutVersion24FormFlaggedForDropping)
 {
-  struct Case {
+  struct Case
+  {
     unsigned int version;
     const char *id;
   };
@@ -143,7 +150,8 @@ TEST(FrameFactory, picksClassByIdentifier)
 TEST(FrameFactory, rejectsInvalidFrames)
 {
   const ByteVector body = latin1Text("abc");
-  struct Case {
+  struct Case
+  {
     const char *name;
     ByteVector data;
     unsigned int version;
@@ -178,14 +186,16 @@ TEST(FrameFactory, undoesFrameUnsynchronisationInVersion24)
   // The tag-wide flag has the same effect in version 2.4.
   Header tagHeader(tag(4, ByteVector(), 0x80));
   ASSERT_TRUE(tagHeader.unsynchronisation());
-  std::unique_ptr<Frame> viaTag(FrameFactory::instance()->createFrame(frame24("TIT2", stored), &tagHeader));
+  std::unique_ptr<Frame> viaTag(
+      FrameFactory::instance()->createFrame(frame24("TIT2", stored), &tagHeader));
   ASSERT_TRUE(viaTag);
   EXPECT_EQ(frame->toString(), viaTag->toString());
 }
 
 TEST(FrameFactory, inflatesCompressedFrames)
 {
-  const ByteVector body = latin1Text("A compressed title that is long enough to compress well, well, well");
+  const ByteVector body =
+      latin1Text("A compressed title that is long enough to compress well, well, well");
   // Version 2.3: flag 0x0080 and a 4-byte inflated size before the stream;
   // here the size is wrong, which readers accept.
   auto v23 = create(frame23("TIT2", ByteVector::fromUInt(5, true) + zlibCompress(body), 0x0080), 3);
@@ -193,12 +203,14 @@ TEST(FrameFactory, inflatesCompressedFrames)
   EXPECT_EQ(String(body.mid(1)), v23->toString());
 
   // Version 2.4: compression (0x08) with a data-length indicator (0x01).
-  auto v24 = create(frame24("TIT2", SynchData::fromUInt(body.size()) + zlibCompress(body), 0x0009), 4);
+  auto v24 =
+      create(frame24("TIT2", SynchData::fromUInt(body.size()) + zlibCompress(body), 0x0009), 4);
   ASSERT_TRUE(v24);
   EXPECT_EQ(String(body.mid(1)), v24->toString());
 
   // A stream that does not inflate gives an empty frame, not a failure.
-  auto broken = create(frame24("TIT2", SynchData::fromUInt(40) + ByteVector("not zlib at all"), 0x0009), 4);
+  auto broken =
+      create(frame24("TIT2", SynchData::fromUInt(40) + ByteVector("not zlib at all"), 0x0009), 4);
   ASSERT_TRUE(broken);
   EXPECT_TRUE(broken->toString().isEmpty());
 }
@@ -218,7 +230,8 @@ TEST(FrameFactory, keepsEncryptedFramesUnread)
 
 TEST(FrameFactory, normalisesGenreReferences)
 {
-  struct Case {
+  struct Case
+  {
     const char *stored;
     StringList fields;
   };
@@ -281,7 +294,8 @@ TEST(FrameFactory, forcesDefaultEncodingOnTextFrames)
 TEST(FrameFactory, subclassesCanTranslateIdentifiers)
 {
   // A factory that reads the private "XTIT" frames of some writer as titles.
-  class Translating : public FrameFactory {
+  class Translating : public FrameFactory
+  {
   protected:
     bool updateFrame(Frame::Header *header) const override
     {
@@ -301,9 +315,9 @@ TEST(FrameFactory, rebuildsRecordingTimeFromVersion22And23Frames)
   // written back, so without the rebuild a save would lose them.
   const ByteVector tags[] = {
     tag(3, frame23("TYER", latin1Text("2004")) + frame23("TDAT", latin1Text("1206")) +
-             frame23("TIME", latin1Text("1030"))),
+               frame23("TIME", latin1Text("1030"))),
     tag(2, frame22("TYE", latin1Text("2004")) + frame22("TDA", latin1Text("1206")) +
-             frame22("TIM", latin1Text("1030"))),
+               frame22("TIM", latin1Text("1030"))),
   };
   for(const ByteVector &data : tags) {
     SCOPED_TRACE(int(data[3]));
@@ -323,17 +337,24 @@ TEST(FrameFactory, rebuildsRecordingTimeFromVersion22And23Frames)
 
 TEST(FrameFactory, keepsBareYearWithoutDate)
 {
-  struct Case {
+  struct Case
+  {
     const char *name;
     ByteVector frames;
   };
   const Case cases[] = {
-    { "time without date", frame23("TYER", latin1Text("2004")) + frame23("TIME", latin1Text("1030")) },
-    { "date of three digits", frame23("TYER", latin1Text("2004")) + frame23("TDAT", latin1Text("120")) },
+    { "time without date",
+      frame23("TYER", latin1Text("2004")) + frame23("TIME", latin1Text("1030")) },
+    { "date of three digits",
+      frame23("TYER", latin1Text("2004")) + frame23("TDAT", latin1Text("120")) },
     { "two years", frame23("TYER", latin1Text("2004")) + frame23("TYER", latin1Text("2005")) +
-                     frame23("TDAT", latin1Text("1206")) },
+                       frame23("TDAT", latin1Text("1206")) },
     // 2.3 flag 0x40: an encrypted date is no date.
-    { "encrypted date", frame23("TYER", latin1Text("2004")) + frame23("TDAT", ByteVector("\0" "1206", 5), 0x0040) },
+    { "encrypted date", frame23("TYER", latin1Text("2004")) + frame23("TDAT",
+                                                                      ByteVector("\0"
+                                                                                 "1206",
+                                                                                 5),
+                                                                      0x0040) },
   };
   for(const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -349,7 +370,8 @@ TEST(FrameFactory, keepsBareYearWithoutDate)
 TEST(FrameFactory, leavesVersion24DatesAlone)
 {
   // In a 2.4 tag TDAT is just an unknown frame, and TDRC is not touched.
-  const ByteVector frames = frame24("TDRC", latin1Text("2004")) + frame24("TDAT", latin1Text("1206"));
+  const ByteVector frames =
+      frame24("TDRC", latin1Text("2004")) + frame24("TDAT", latin1Text("1206"));
   ReadTag read(tag(4, frames));
   EXPECT_EQ(String("2004"), read.tag.frameList("TDRC").front()->toString());
   EXPECT_FALSE(read.tag.frameList("TDAT").front()->header()->tagAlterPreservation());

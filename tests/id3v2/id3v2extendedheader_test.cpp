@@ -10,7 +10,8 @@ using FrameTestUtil::bytes;
 
 TEST(ID3v2ExtendedHeader, sizeIsTheNumberOfBytesToSkip)
 {
-  struct Case {
+  struct Case
+  {
     const char *name;
     ByteVector data;
     unsigned int version;

@@ -26,23 +26,24 @@ TEST(ID3v2Header, defaults)
 
 TEST(ID3v2Header, parsesVersionFlagsAndSize)
 {
-  struct Case {
+  struct Case
+  {
     const char *name;
     ByteVector data;
     unsigned int version, revision;
     bool unsynchronisation, extended, experimental, footer;
     unsigned int tagSize, completeTagSize;
   } const cases[] = {
-    { "plain24", bytes({ 'I', 'D', '3', 4, 0, 0x00, 0, 0, 2, 1 }),
-      4, 0, false, false, false, false, 257, 267 },
-    { "footer", bytes({ 'I', 'D', '3', 4, 0, 0x10, 0, 0, 2, 1 }),
-      4, 0, false, false, false, true, 257, 277 },
-    { "allFlags23", bytes({ 'I', 'D', '3', 3, 1, 0xF0, 0x7F, 0x7F, 0x7F, 0x7F }),
-      3, 1, true, true, true, true, 268435455, 268435475 },
-    { "lowBitsIgnored", bytes({ 'I', 'D', '3', 2, 0, 0x0F, 0, 0, 0, 5 }),
-      2, 0, false, false, false, false, 5, 15 },
-    { "unsynchronisedOnly", bytes({ 'I', 'D', '3', 3, 0, 0x80, 0, 1, 0, 0 }),
-      3, 0, true, false, false, false, 16384, 16394 },
+    { "plain24", bytes({ 'I', 'D', '3', 4, 0, 0x00, 0, 0, 2, 1 }), 4, 0, false, false, false, false,
+      257, 267 },
+    { "footer", bytes({ 'I', 'D', '3', 4, 0, 0x10, 0, 0, 2, 1 }), 4, 0, false, false, false, true,
+      257, 277 },
+    { "allFlags23", bytes({ 'I', 'D', '3', 3, 1, 0xF0, 0x7F, 0x7F, 0x7F, 0x7F }), 3, 1, true, true,
+      true, true, 268435455, 268435475 },
+    { "lowBitsIgnored", bytes({ 'I', 'D', '3', 2, 0, 0x0F, 0, 0, 0, 5 }), 2, 0, false, false, false,
+      false, 5, 15 },
+    { "unsynchronisedOnly", bytes({ 'I', 'D', '3', 3, 0, 0x80, 0, 1, 0, 0 }), 3, 0, true, false,
+      false, false, 16384, 16394 },
   };
 
   for(const Case &c : cases) {

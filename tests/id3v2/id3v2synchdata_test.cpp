@@ -11,7 +11,8 @@ using FrameTestUtil::bytes;
 
 TEST(ID3v2SynchData, toUIntReadsSynchSafeOrFallsBackToPlain)
 {
-  struct Case {
+  struct Case
+  {
     ByteVector data;
     unsigned int expected;
   } const cases[] = {
@@ -29,7 +30,8 @@ TEST(ID3v2SynchData, toUIntReadsSynchSafeOrFallsBackToPlain)
   const ByteVector before = bytes({ 0xFF, 0x12 });
   for(const Case &c : cases) {
     EXPECT_EQ(c.expected, ID3v2::SynchData::toUInt(c.data)) << c.data.toHex();
-    EXPECT_EQ(c.expected, ID3v2::SynchData::toUInt(before + c.data, before.size())) << c.data.toHex();
+    EXPECT_EQ(c.expected, ID3v2::SynchData::toUInt(before + c.data, before.size()))
+        << c.data.toHex();
   }
   EXPECT_EQ(0U, ID3v2::SynchData::toUInt(before, 3));
 }
@@ -45,7 +47,8 @@ TEST(ID3v2SynchData, fromUIntKeepsTwentyEightBits)
 
 TEST(ID3v2SynchData, decodeDropsTheZeroAfterEachFF)
 {
-  struct Case {
+  struct Case
+  {
     ByteVector input, expected;
   } const cases[] = {
     { bytes({ 0xFF, 0x00, 0xE0 }), bytes({ 0xFF, 0xE0 }) },

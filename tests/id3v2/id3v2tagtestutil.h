@@ -19,13 +19,15 @@ namespace ID3v2TagTest {
 
 using namespace Orvalo;
 
-struct StreamHolder {
+struct StreamHolder
+{
   explicit StreamHolder(const ByteVector &data) : memory(data) {}
   ByteVectorStream memory;
 };
 
 // The smallest file class: bytes, no tag of its own, no audio properties.
-class MemoryFile : private StreamHolder, public File {
+class MemoryFile : private StreamHolder, public File
+{
 public:
   explicit MemoryFile(const ByteVector &data) : StreamHolder(data), File(&memory) {}
   Orvalo::Tag *tag() const override { return nullptr; }
@@ -52,10 +54,7 @@ inline StringList strings(std::initializer_list<const char *> items)
   return list;
 }
 
-inline String utf8(const char *s)
-{
-  return String(s, String::UTF8);
-}
+inline String utf8(const char *s) { return String(s, String::UTF8); }
 
 // A version 2.3 frame: plain 32-bit size.
 inline ByteVector frame23(const char *id, const ByteVector &body, unsigned short flags = 0)
@@ -87,10 +86,7 @@ inline ByteVector tag(unsigned char version, const ByteVector &body, unsigned ch
   return header + ID3v2::SynchData::fromUInt(body.size()) + body;
 }
 
-inline ByteVector latin1Text(const char *text)
-{
-  return ByteVector('\0') + ByteVector(text);
-}
+inline ByteVector latin1Text(const char *text) { return ByteVector('\0') + ByteVector(text); }
 
 } // namespace ID3v2TagTest
 

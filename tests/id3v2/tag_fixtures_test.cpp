@@ -24,7 +24,8 @@ namespace {
 
 const char *const unicodeTitle = "Ünïcødé ☃";
 
-struct Fixture {
+struct Fixture
+{
   const char *file;
   unsigned int version;
   const char *title;
@@ -45,7 +46,15 @@ std::vector<Fixture> fixtures()
 {
   static const std::string longComment(295, 'x');
   const auto eyed3 = [](const char *file, unsigned int version, const char *title) {
-    return Fixture{ file, version, title, "Ärtist", "Albüm", "Çomment", "Rock", 2004, 3,
+    return Fixture{ file,
+                    version,
+                    title,
+                    "Ärtist",
+                    "Albüm",
+                    "Çomment",
+                    "Rock",
+                    2004,
+                    3,
                     { { "DATE", strings({ "2004-06-12 10:30" }) },
                       { "DISCNUMBER", strings({ "01/02" }) },
                       { "TRACKNUMBER", strings({ "03/12" }) },
@@ -55,7 +64,15 @@ std::vector<Fixture> fixtures()
                     version == 3 ? 2U : 0U };
   };
   const auto ffmpeg = [](const char *file, unsigned int version) {
-    return Fixture{ file, version, unicodeTitle, "Plain Artist", "Albüm", "", "Rock", 2004, 3,
+    return Fixture{ file,
+                    version,
+                    unicodeTitle,
+                    "Plain Artist",
+                    "Albüm",
+                    "",
+                    "Rock",
+                    2004,
+                    3,
                     { { "DATE", strings({ "2004" }) },
                       { "TRACKNUMBER", strings({ "3/12" }) },
                       { "DISCNUMBER", strings({ "1/2" }) },
@@ -63,25 +80,46 @@ std::vector<Fixture> fixtures()
                       { "COMPOSER", strings({ "Cömposer" }) },
                       { "CUSTOM KEY", strings({ "custom value" }) },
                       { "ENCODING", strings({ "Lavf59.27.100" }) } },
-                    StringList(), 0 };
+                    StringList(),
+                    0 };
   };
-  const auto lame = [](const char *file, const char *title, const char *artist, const char *comment) {
-    return Fixture{ file, 3, title, artist, "Album", comment, "Rock", 2004, 3,
+  const auto lame = [](const char *file, const char *title, const char *artist,
+                       const char *comment) {
+    return Fixture{ file,
+                    3,
+                    title,
+                    artist,
+                    "Album",
+                    comment,
+                    "Rock",
+                    2004,
+                    3,
                     { { "DATE", strings({ "2004" }) },
                       { "TRACKNUMBER", strings({ "3/12" }) },
                       { "LENGTH", strings({ "300" }) },
-                      { "ENCODING", strings({ "LAME 64bits version 3.100 (http://lame.sf.net)" }) } },
-                    StringList(), 0 };
+                      { "ENCODING",
+                        strings({ "LAME 64bits version 3.100 (http://lame.sf.net)" }) } },
+                    StringList(),
+                    0 };
   };
 
   return {
-    { "id3v2tool_v23.mp3", 3, "Title", "Artist", "Album", "A comment", "Rock", 2004, 3,
+    { "id3v2tool_v23.mp3",
+      3,
+      "Title",
+      "Artist",
+      "Album",
+      "A comment",
+      "Rock",
+      2004,
+      3,
       { { "DATE", strings({ "2004-06-12 10:30" }) },
         { "TRACKNUMBER", strings({ "3/12" }) },
         { "DISCNUMBER", strings({ "1/2" }) },
         { "MYDESC", strings({ "myval" }) },
         { "ARTISTWEBPAGE", strings({ "http://example.com/a" }) } },
-      strings({ "UNKNOWN/TDAT", "UNKNOWN/TIME" }), 2 },
+      strings({ "UNKNOWN/TDAT", "UNKNOWN/TIME" }),
+      2 },
     lame("lame_v23_latin1.mp3", "Café", "Artist", "Latin comment"),
     lame("lame_v23_utf16.mp3", "Grüße ☃", "Ärtist", "Çomment"),
     eyed3("eyed3_v24_utf8.mp3", 4, unicodeTitle),
@@ -90,35 +128,93 @@ std::vector<Fixture> fixtures()
     eyed3("eyed3_v23_utf16.mp3", 3, unicodeTitle),
     ffmpeg("ffmpeg_v23.mp3", 3),
     ffmpeg("ffmpeg_v24.mp3", 4),
-    { "mutagen_v24_people.mp3", 4, "People", "Band", "", "", "", 2004, 0,
+    { "mutagen_v24_people.mp3",
+      4,
+      "People",
+      "Band",
+      "",
+      "",
+      "",
+      2004,
+      0,
       { { "DATE", strings({ "2004-06-12" }) },
         { "PRODUCER", strings({ "P1" }) },
         { "ENGINEER", strings({ "E1" }) },
         { "PERFORMER:GUITAR", strings({ "G1" }) },
         { "PERFORMER:DRUMS", strings({ "D1" }) } },
-      StringList(), 0 },
+      StringList(),
+      0 },
     // IPLS mixes musicians with other roles, which the role table does not
     // know, so the frame stays unsupported.
-    { "mutagen_v23_people.mp3", 3, "People", "Band", "", "", "", 2004, 0,
+    { "mutagen_v23_people.mp3",
+      3,
+      "People",
+      "Band",
+      "",
+      "",
+      "",
+      2004,
+      0,
       { { "DATE", strings({ "2004-06-12" }) } },
-      strings({ "UNKNOWN/TDAT", "TIPL" }), 2 },
-    { "raw_v22.mp3", 2, "Title 2.2", "Ärtist 2.2", "Album 2.2", "Comment 2.2", "Rock", 2004, 3,
+      strings({ "UNKNOWN/TDAT", "TIPL" }),
+      2 },
+    { "raw_v22.mp3",
+      2,
+      "Title 2.2",
+      "Ärtist 2.2",
+      "Album 2.2",
+      "Comment 2.2",
+      "Rock",
+      2004,
+      3,
       { { "DATE", strings({ "2004" }) },
         { "TRACKNUMBER", strings({ "3/12" }) },
         { "DESC", strings({ "value" }) },
         { "ARTISTWEBPAGE", strings({ "http://example.com/a" }) },
         { "ALBUMARTIST", strings({ "Bänd" }) } },
-      strings({ "UNKNOWN/CRM" }), 2 },
+      strings({ "UNKNOWN/CRM" }),
+      2 },
     { "raw_v23_unsync.mp3", 3, "ÿàÿ", "Ärtist", "Album", "", "", 0, 0, {}, StringList(), 1 },
-    { "raw_v23_compressed.mp3", 3, "Compressed title", "Artist", "",
-      "Compressed comment Compressed comment Compressed comment Compressed comment Compressed comment "
-      "Compressed comment Compressed comment Compressed comment Compressed comment Compressed comment ",
-      "", 0, 0, {}, StringList(), 0 },
-    { "raw_v24_frameflags.mp3", 4, "ÿàÿ", "Compressed ärtist", "Albüm", "ÿ Compressed, unsynchronised", "", 0, 7,
-      { { "TRACKNUMBER", strings({ "7" }) } }, StringList(), 0 },
+    { "raw_v23_compressed.mp3",
+      3,
+      "Compressed title",
+      "Artist",
+      "",
+      "Compressed comment Compressed comment Compressed comment Compressed comment Compressed "
+      "comment "
+      "Compressed comment Compressed comment Compressed comment Compressed comment Compressed "
+      "comment ",
+      "",
+      0,
+      0,
+      {},
+      StringList(),
+      0 },
+    { "raw_v24_frameflags.mp3",
+      4,
+      "ÿàÿ",
+      "Compressed ärtist",
+      "Albüm",
+      "ÿ Compressed, unsynchronised",
+      "",
+      0,
+      7,
+      { { "TRACKNUMBER", strings({ "7" }) } },
+      StringList(),
+      0 },
     { "raw_v23_extheader.mp3", 3, "Extended", "Artist", "", "", "", 0, 0, {}, StringList(), 0 },
-    { "raw_v24_plainsizes.mp3", 4, "Plain sizes", "Artist", "", longComment.c_str(), "", 0, 0,
-      {}, StringList(), 0 },
+    { "raw_v24_plainsizes.mp3",
+      4,
+      "Plain sizes",
+      "Artist",
+      "",
+      longComment.c_str(),
+      "",
+      0,
+      0,
+      {},
+      StringList(),
+      0 },
     { "raw_two_tags.mp3", 4, "First", "", "", "", "", 0, 0, {}, StringList(), 0 },
   };
 }
@@ -126,9 +222,11 @@ std::vector<Fixture> fixtures()
 PropertyMap expectedProperties(const Fixture &f)
 {
   PropertyMap map;
-  const std::pair<const char *, const char *> generic[] = {
-    { "TITLE", f.title }, { "ARTIST", f.artist }, { "ALBUM", f.album }, { "COMMENT", f.comment }, { "GENRE", f.genre }
-  };
+  const std::pair<const char *, const char *> generic[] = { { "TITLE", f.title },
+                                                            { "ARTIST", f.artist },
+                                                            { "ALBUM", f.album },
+                                                            { "COMMENT", f.comment },
+                                                            { "GENRE", f.genre } };
   for(const auto &entry : generic) {
     if(*entry.second)
       map.insert(entry.first, StringList(utf8(entry.second)));
@@ -149,8 +247,8 @@ std::vector<ByteVector> renderedFrames(const ID3v2::Tag &tag)
   return frames;
 }
 
-class TagFixture : public ::testing::TestWithParam<Fixture> {
-};
+class TagFixture : public ::testing::TestWithParam<Fixture>
+{};
 
 } // namespace
 

@@ -1,9 +1,9 @@
 // Broken and hostile tags: reading ends cleanly, keeps what came before the
 // damage, reads nothing outside the tag and stays linear in the tag's size.
+#include "orvalo/id3v2/id3v2frame.h"
 #include "orvalo/id3v2/id3v2framefactory.h"
 #include "orvalo/id3v2/id3v2header.h"
 #include "orvalo/id3v2/id3v2tag.h"
-#include "orvalo/id3v2/id3v2frame.h"
 
 #include "id3v2/id3v2tagtestutil.h"
 
@@ -27,20 +27,26 @@ double seconds(std::chrono::steady_clock::time_point since)
 TEST(ID3v2TagHostile, endsFrameReadingAtDamage)
 {
   const ByteVector good = frame24("TIT2", latin1Text("Title"));
-  struct Case {
+  struct Case
+  {
     const char *name;
     ByteVector body;
     unsigned int version;
   };
   const Case cases[] = {
-    { "frame size past the end", good + ByteVector("TPE1\x00\x00\x10\x00\x00\x00", 10) + latin1Text("x"), 4 },
-    { "2.3 size past the end", frame23("TIT2", latin1Text("Title")) + ByteVector("TPE1\xff\xff\xff\xff\0\0", 10), 3 },
-    { "2.2 size past the end", frame22("TT2", latin1Text("Title")) + ByteVector("TP1\xff\xff\xff", 6), 2 },
+    { "frame size past the end",
+      good + ByteVector("TPE1\x00\x00\x10\x00\x00\x00", 10) + latin1Text("x"), 4 },
+    { "2.3 size past the end",
+      frame23("TIT2", latin1Text("Title")) + ByteVector("TPE1\xff\xff\xff\xff\0\0", 10), 3 },
+    { "2.2 size past the end",
+      frame22("TT2", latin1Text("Title")) + ByteVector("TP1\xff\xff\xff", 6), 2 },
     { "truncated header", good + ByteVector("TPE1\0\0", 6), 4 },
     { "zero size", good + ByteVector("TPE1\0\0\0\0\0\0", 10) + good, 4 },
     { "bad identifier", good + frame24("tpe1", latin1Text("x")), 4 },
-    { "compressed, not inflating", good + frame24("TPE1", SynchData::fromUInt(100) + ByteVector(20, '\x55'), 0x0009), 4 },
-    { "compressed, cut short", good + frame24("TPE1", SynchData::fromUInt(100) + ByteVector("\x78\x9c", 2), 0x0009), 4 },
+    { "compressed, not inflating",
+      good + frame24("TPE1", SynchData::fromUInt(100) + ByteVector(20, '\x55'), 0x0009), 4 },
+    { "compressed, cut short",
+      good + frame24("TPE1", SynchData::fromUInt(100) + ByteVector("\x78\x9c", 2), 0x0009), 4 },
     { "data length indicator only", good + frame24("TPE1", ByteVector(4, '\0'), 0x0001), 4 },
   };
   for(const Case &c : cases) {

@@ -22,7 +22,8 @@ using namespace ID3v2TagTest;
 
 namespace {
 
-struct ReadTag {
+struct ReadTag
+{
   explicit ReadTag(const ByteVector &data) : file(data), tag(&file, 0, FrameFactory::instance()) {}
   MemoryFile file;
   ID3v2::Tag tag;
@@ -30,7 +31,8 @@ struct ReadTag {
 
 // A stream that claims to be much longer than the bytes it holds, for the
 // padding rules of large files.
-class LongStream : public ByteVectorStream {
+class LongStream : public ByteVectorStream
+{
 public:
   LongStream(const ByteVector &data, long length) : ByteVectorStream(data), m_length(length) {}
   long length() override { return m_length; }
@@ -39,7 +41,8 @@ private:
   long m_length;
 };
 
-class LongFile : public File {
+class LongFile : public File
+{
 public:
   explicit LongFile(IOStream *stream) : File(stream) {}
   Orvalo::Tag *tag() const override { return nullptr; }
@@ -55,7 +58,8 @@ TextIdentificationFrame *textFrame(const char *id, const StringList &fields)
 }
 
 // The frames of a version 2.3 rendering, read back.
-struct Downgraded {
+struct Downgraded
+{
   explicit Downgraded(const ID3v2::Tag &tag) : read(tag.render(Version3)) {}
   String text(const char *id) const
   {
@@ -89,12 +93,13 @@ TEST(ID3v2Tag, keepsOldSizeWhenPaddingIsReasonable)
 {
   // A tag of 4000 bytes that now needs far less.
   const ByteVector body = frame24("TIT2", latin1Text("Title")) + ByteVector(4000 - 16, '\0');
-  struct Case {
+  struct Case
+  {
     long fileLength;
     unsigned int expectedTagSize;
   };
   const Case cases[] = {
-    { 50000000, 4000 },  // 1% of the file is 500 kB: the old size stays
+    { 50000000, 4000 },    // 1% of the file is 500 kB: the old size stays
     { 50000, 16 + 1024 },  // small file: at most 1024 bytes of padding
     { 200000, 16 + 1024 }, // 1% is 2000 bytes, less than the 3984 needed
   };
@@ -114,14 +119,16 @@ TEST(ID3v2Tag, stopsAtPaddingAndAtBadFrames)
 {
   const ByteVector title = frame24("TIT2", latin1Text("Title"));
   const ByteVector artist = frame24("TPE1", latin1Text("Artist"));
-  struct Case {
+  struct Case
+  {
     const char *name;
     ByteVector body;
     unsigned int frames;
   };
   const Case cases[] = {
     { "only padding", ByteVector(100, '\0'), 0 },
-    { "padding after frames", title + artist + ByteVector(50, '\0') + frame24("TALB", latin1Text("Lost")), 2 },
+    { "padding after frames",
+      title + artist + ByteVector(50, '\0') + frame24("TALB", latin1Text("Lost")), 2 },
     { "zero-size frame in the middle", title + ByteVector("TPE1\0\0\0\0\0\0", 10) + artist, 1 },
     { "size past the end", title + ByteVector("TPE1\0\0\x7f\x7f\0\0", 10) + artist, 1 },
     { "bad identifier", title + frame24("T\x01T2", latin1Text("x")) + artist, 1 },
@@ -142,7 +149,8 @@ TEST(ID3v2Tag, readsLastFrameBehindExtendedHeaderWithoutPadding)
   // The extended header's bytes must not be taken off the end of the frame
   // area as well as off its start.
   const ByteVector extended = SynchData::fromUInt(6) + ByteVector("\x01\x00", 2);
-  const ByteVector body = extended + frame24("TIT2", latin1Text("Title")) + frame24("TRCK", latin1Text("7"));
+  const ByteVector body =
+      extended + frame24("TIT2", latin1Text("Title")) + frame24("TRCK", latin1Text("7"));
   ReadTag read(tag(4, body, 0x40));
   ASSERT_NE(nullptr, read.tag.extendedHeader());
   EXPECT_EQ(6U, read.tag.extendedHeader()->size());
@@ -152,7 +160,8 @@ TEST(ID3v2Tag, readsLastFrameBehindExtendedHeaderWithoutPadding)
 
 TEST(ID3v2Tag, readsNoTagWithoutHeader)
 {
-  for(const ByteVector &data : { ByteVector(), ByteVector("ID3\x04"), ByteVector("XYZ\x04\0\0\0\0\0\x20TIT2") }) {
+  for(const ByteVector &data :
+      { ByteVector(), ByteVector("ID3\x04"), ByteVector("XYZ\x04\0\0\0\0\0\x20TIT2") }) {
     ReadTag read(data);
     EXPECT_TRUE(read.tag.isEmpty());
     EXPECT_EQ(0U, read.tag.header()->tagSize());
@@ -164,7 +173,8 @@ TEST(ID3v2Tag, readsNoTagWithoutHeader)
 TEST(ID3v2Tag, readsNoMoreThanTheFileHolds)
 {
   // The header claims 256 MB; the reader must not ask for them.
-  class CountingStream : public ByteVectorStream {
+  class CountingStream : public ByteVectorStream
+  {
   public:
     using ByteVectorStream::ByteVectorStream;
     ByteVector readBlock(unsigned long length) override
@@ -325,7 +335,9 @@ TEST(ID3v2Tag, setsGenericFields)
   tag.setYear(2004);
   tag.setTrack(7);
   EXPECT_EQ(String("T"), tag.title());
-  EXPECT_EQ(String("(17)Rock"), dynamic_cast<TextIdentificationFrame *>(tag.frameList("TCON").front())->fieldList().front());
+  EXPECT_EQ(
+      String("(17)Rock"),
+      dynamic_cast<TextIdentificationFrame *>(tag.frameList("TCON").front())->fieldList().front());
   EXPECT_EQ(String("2004"), tag.frameList("TDRC").front()->toString());
   EXPECT_EQ(String("7"), tag.frameList("TRCK").front()->toString());
 
@@ -345,22 +357,25 @@ TEST(ID3v2Tag, setsGenericFields)
 
 TEST(ID3v2Tag, createsFramesInFactoryDefaultEncoding)
 {
-  class OwnFactory : public FrameFactory {
-  };
+  class OwnFactory : public FrameFactory
+  {};
   OwnFactory factory;
   factory.setDefaultTextEncoding(String::UTF16);
   MemoryFile file(tag(4, frame24("TIT2", latin1Text("Old"))));
   ID3v2::Tag read(&file, 0, &factory);
   read.setTrack(7);
   read.setComment("c");
-  const TextIdentificationFrame *track = dynamic_cast<TextIdentificationFrame *>(read.frameList("TRCK").front());
+  const TextIdentificationFrame *track =
+      dynamic_cast<TextIdentificationFrame *>(read.frameList("TRCK").front());
   ASSERT_NE(nullptr, track);
   EXPECT_EQ(String::UTF16, track->textEncoding());
   const CommentsFrame *comment = dynamic_cast<CommentsFrame *>(read.frameList("COMM").front());
   ASSERT_NE(nullptr, comment);
   EXPECT_EQ(String::UTF16, comment->textEncoding());
   // Frames read through the factory get the encoding too.
-  EXPECT_EQ(String::UTF16, dynamic_cast<TextIdentificationFrame *>(read.frameList("TIT2").front())->textEncoding());
+  EXPECT_EQ(
+      String::UTF16,
+      dynamic_cast<TextIdentificationFrame *>(read.frameList("TIT2").front())->textEncoding());
 }
 
 TEST(ID3v2Tag, mapsFramesToProperties)
@@ -438,7 +453,8 @@ TEST(ID3v2Tag, setPropertiesChangesOnlyWhatDiffers)
   ID3v2::Tag tag;
   Frame *title = textFrame("TIT2", strings({ "T" }));
   Frame *artist = textFrame("TPE1", strings({ "A" }));
-  Frame *picture = FrameFactory::instance()->createFrame(frame24("APIC", ByteVector("\0image/png\0\x03\0data", 17)), 4U);
+  Frame *picture = FrameFactory::instance()->createFrame(
+      frame24("APIC", ByteVector("\0image/png\0\x03\0data", 17)), 4U);
   Frame *people = textFrame("TIPL", strings({ "PRODUCER", "P" }));
   tag.addFrame(title);
   tag.addFrame(artist);
@@ -481,7 +497,9 @@ TEST(ID3v2Tag, setPropertiesChangesOnlyWhatDiffers)
 TEST(ID3v2Tag, removesUnsupportedProperties)
 {
   ID3v2::Tag tag;
-  auto add = [&tag](const ByteVector &frame) { tag.addFrame(FrameFactory::instance()->createFrame(frame, 4U)); };
+  auto add = [&tag](const ByteVector &frame) {
+    tag.addFrame(FrameFactory::instance()->createFrame(frame, 4U));
+  };
   add(frame24("XYZ1", ByteVector("one")));
   add(frame24("XYZ1", ByteVector("two")));
   add(frame24("APIC", ByteVector("\0image/png\0\x03\0data", 17)));
@@ -491,7 +509,8 @@ TEST(ID3v2Tag, removesUnsupportedProperties)
   add(frame24("COMM", ByteVector("\0engdesc\0text", 13)));
   add(frame24("TIT2", latin1Text("Title")));
 
-  tag.removeUnsupportedProperties(strings({ "UNKNOWN/XYZ1", "APIC", "TXXX/foo", "UNKNOWN/TIT2", "TXXX/", "COMM/other" }));
+  tag.removeUnsupportedProperties(
+      strings({ "UNKNOWN/XYZ1", "APIC", "TXXX/foo", "UNKNOWN/TIT2", "TXXX/", "COMM/other" }));
   EXPECT_TRUE(tag.frameList("XYZ1").isEmpty());
   EXPECT_TRUE(tag.frameList("APIC").isEmpty());
   ASSERT_EQ(1U, tag.frameList("TXXX").size());
@@ -506,7 +525,14 @@ TEST(ID3v2Tag, removesUnsupportedProperties)
 TEST(ID3v2Tag, removesOneDescribedFramePerEntry)
 {
   ID3v2::Tag tag;
-  for(const char *body : { "\0foo\0" "1", "\0bar\0" "2", "\0foo\0" "3", "\0foo\0" "4" })
+  for(const char *body : { "\0foo\0"
+                           "1",
+                           "\0bar\0"
+                           "2",
+                           "\0foo\0"
+                           "3",
+                           "\0foo\0"
+                           "4" })
     tag.addFrame(FrameFactory::instance()->createFrame(frame24("TXXX", ByteVector(body, 6)), 4U));
 
   // Each entry takes the first frame that is left with that description.
@@ -522,7 +548,8 @@ TEST(ID3v2Tag, removesOneDescribedFramePerEntry)
 
 TEST(ID3v2Tag, downgradesRecordingTime)
 {
-  struct Case {
+  struct Case
+  {
     const char *tdrc;
     const char *tdat;
     const char *time;
@@ -568,7 +595,8 @@ TEST(ID3v2Tag, downgradesVersion24OnlyFrames)
   tag.addFrame(textFrame("TDOR", strings({ "1999-01-01" })));
   tag.addFrame(textFrame("TIPL", strings({ "PRODUCER", "A", "MIX" })));
   tag.addFrame(textFrame("TMCL", strings({ "guitar", "G" })));
-  tag.addFrame(FrameFactory::instance()->createFrame(frame24("RVA2", ByteVector("track\0\x01\xff\0\x10\x7f\xff", 12)), 4U));
+  tag.addFrame(FrameFactory::instance()->createFrame(
+      frame24("RVA2", ByteVector("track\0\x01\xff\0\x10\x7f\xff", 12)), 4U));
 
   Downgraded v23(tag);
   EXPECT_EQ(String("Title"), v23.text("TIT2"));
@@ -578,7 +606,8 @@ TEST(ID3v2Tag, downgradesVersion24OnlyFrames)
   EXPECT_FALSE(v23.has("TMCL"));
   // TORY and IPLS read back as TDOR and TIPL.
   EXPECT_EQ(String("1999"), v23.text("TDOR"));
-  const TextIdentificationFrame *ipls = dynamic_cast<TextIdentificationFrame *>(v23.read.tag.frameList("TIPL").front());
+  const TextIdentificationFrame *ipls =
+      dynamic_cast<TextIdentificationFrame *>(v23.read.tag.frameList("TIPL").front());
   ASSERT_NE(nullptr, ipls);
   EXPECT_EQ(strings({ "guitar", "G", "PRODUCER", "A" }), ipls->fieldList());
   const ByteVector rendered = tag.render(Version3);
@@ -594,15 +623,14 @@ TEST(ID3v2Tag, downgradesVersion24OnlyFrames)
 
 TEST(ID3v2Tag, downgradesGenresToReferences)
 {
-  struct Case {
+  struct Case
+  {
     StringList fields;
     const char *text;
   };
   const Case cases[] = {
-    { strings({ "Rock" }), "Rock" },
-    { strings({ "17", "Pop" }), "(17)(13)" },
-    { strings({ "Foo", "Rock" }), "(17)Foo" },
-    { strings({ "RX", "Foo", "Bar" }), "(RX)Foo" },
+    { strings({ "Rock" }), "Rock" },           { strings({ "17", "Pop" }), "(17)(13)" },
+    { strings({ "Foo", "Rock" }), "(17)Foo" }, { strings({ "RX", "Foo", "Bar" }), "(RX)Foo" },
     { strings({ "200" }), "(200)" },
   };
   for(const Case &c : cases) {
@@ -630,13 +658,18 @@ TEST(ID3v2Tag, rendersWiderTextForVersion23)
 
 TEST(ID3v2Tag, decodesLatin1ThroughInstalledHandler)
 {
-  class Upper : public Latin1StringHandler {
+  class Upper : public Latin1StringHandler
+  {
   public:
-    String parse(const ByteVector &data) const override { return String(data, String::Latin1).upper(); }
+    String parse(const ByteVector &data) const override
+    {
+      return String(data, String::Latin1).upper();
+    }
   };
   const Upper upper;
   ID3v2::Tag::setLatin1StringHandler(&upper);
-  const ByteVector data = tag(4, frame24("TIT2", latin1Text("title")) + frame24("TPE1", ByteVector("\x03utf8", 5)));
+  const ByteVector data =
+      tag(4, frame24("TIT2", latin1Text("title")) + frame24("TPE1", ByteVector("\x03utf8", 5)));
   ReadTag read(data);
   ID3v2::Tag::setLatin1StringHandler(nullptr);
   EXPECT_EQ(String("TITLE"), read.tag.title());

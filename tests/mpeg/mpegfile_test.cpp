@@ -20,8 +20,8 @@
 using namespace Orvalo;
 using MpegTest::audioOf;
 using MpegTest::bytes;
-using MpegTest::le32;
 using MpegTest::layoutOf;
+using MpegTest::le32;
 using MpegTest::sameBytes;
 using MpegTest::str;
 
@@ -33,16 +33,17 @@ std::string fixture(const std::string &name)
 }
 
 const char *const audioFixtures[] = {
-  "cbr.mp3",        "cbr-info.mp3",     "vbr-xing.mp3",  "mpeg2-22050.mp3",   "mpeg25-8000.mp3",
-  "layer2.mp2",     "mpeg2-layer2.mp2", "id3v23.mp3",    "id3v24.mp3",        "id3v1.mp3",
-  "ape.mp3",        "lame-tags.mp3",    "ffmpeg-id3v23.mp3", "all-tags.mp3",
+  "cbr.mp3",    "cbr-info.mp3",     "vbr-xing.mp3",      "mpeg2-22050.mp3", "mpeg25-8000.mp3",
+  "layer2.mp2", "mpeg2-layer2.mp2", "id3v23.mp3",        "id3v24.mp3",      "id3v1.mp3",
+  "ape.mp3",    "lame-tags.mp3",    "ffmpeg-id3v23.mp3", "all-tags.mp3",
 };
 
 // --- reading ------------------------------------------------------------
 
 TEST(MPEGFile, readsTagsOfRealTaggers)
 {
-  const struct {
+  const struct
+  {
     const char *fixture;
     bool id3v2, ape, id3v1;
     const char *title;
@@ -121,15 +122,17 @@ TEST(MPEGFile, readsTagBehindLeadingJunk)
 TEST(MPEGFile, tagSizePastTheAudioKeepsTheAudio)
 {
   const auto synchsafe = [](size_t n) {
-    return std::string{char(n >> 21 & 0x7f), char(n >> 14 & 0x7f), char(n >> 7 & 0x7f), char(n & 0x7f)};
+    return std::string{ char(n >> 21 & 0x7f), char(n >> 14 & 0x7f), char(n >> 7 & 0x7f),
+                        char(n & 0x7f) };
   };
   const std::string intoID3v1 = fixture("lame-tags.mp3");
-  const struct {
+  const struct
+  {
     const char *fixture;
     std::string size;
   } cases[] = {
-    {"id3v23.mp3", std::string("\x7f\x7f\x7f\x7f", 4)},
-    {"lame-tags.mp3", synchsafe(intoID3v1.size() - 64 - 10)},
+    { "id3v23.mp3", std::string("\x7f\x7f\x7f\x7f", 4) },
+    { "lame-tags.mp3", synchsafe(intoID3v1.size() - 64 - 10) },
   };
   for(const auto &c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -162,10 +165,11 @@ TEST(MPEGFile, blockBehindTheTagThatFitsAfterASaveKeepsTheAudio)
   const std::string audio = audioOf(good);
   const size_t claimed = good.size() - l.audioBegin + 50;
   const std::string block = std::string("ID3\x03\x00\x00", 6) +
-                            std::string{char(claimed >> 21 & 0x7f), char(claimed >> 14 & 0x7f),
-                                        char(claimed >> 7 & 0x7f), char(claimed & 0x7f)};
-  auto copy = TestUtil::ScopedCopy::fromBytes(good.substr(0, l.audioBegin) + block + audio, "block.mp3");
-  for(const char *title : {"First save", "Second save"}) {
+                            std::string{ char(claimed >> 21 & 0x7f), char(claimed >> 14 & 0x7f),
+                                         char(claimed >> 7 & 0x7f), char(claimed & 0x7f) };
+  auto copy =
+      TestUtil::ScopedCopy::fromBytes(good.substr(0, l.audioBegin) + block + audio, "block.mp3");
+  for(const char *title : { "First save", "Second save" }) {
     SCOPED_TRACE(title);
     {
       MPEG::File f(copy.c_str());
@@ -182,7 +186,8 @@ TEST(MPEGFile, blockBehindTheTagThatFitsAfterASaveKeepsTheAudio)
 TEST(MPEGFile, noTagBehindAFrameAtTheStart)
 {
   // An ID3v2 tag after the audio is not looked for: the file starts with a frame.
-  const std::string tag = fixture("id3v23.mp3").substr(0, layoutOf(fixture("id3v23.mp3")).audioBegin);
+  const std::string tag =
+      fixture("id3v23.mp3").substr(0, layoutOf(fixture("id3v23.mp3")).audioBegin);
   const std::string data = fixture("cbr.mp3") + tag;
   ByteVectorStream stream(bytes(data));
   MPEG::File f(&stream, ID3v2::FrameFactory::instance());
@@ -284,7 +289,8 @@ TEST(MPEGFile, frameSearchesAgreeWithAHeaderCheckAtEverySync)
   MPEG::File f(&stream, ID3v2::FrameFactory::instance(), false);
   const long size = static_cast<long>(data.size());
   auto isSync = [&](long o) {
-    return MPEG::Header::isFrameSync(static_cast<unsigned char>(data[o]), static_cast<unsigned char>(data[o + 1]));
+    return MPEG::Header::isFrameSync(static_cast<unsigned char>(data[o]),
+                                     static_cast<unsigned char>(data[o + 1]));
   };
   auto naiveNext = [&](long p) -> long {
     for(long o = p; o + 1 < size; ++o)
@@ -311,7 +317,8 @@ TEST(MPEGFile, frameSearchesAgreeWithAHeaderCheckAtEverySync)
 TEST(MPEGFile, ID3v2SearchSeesAcrossBlocksAndStopsAtAFrame)
 {
   const std::string tagged = fixture("id3v24.mp3");
-  const struct {
+  const struct
+  {
     const char *why;
     std::string junk;
     bool found;
@@ -319,7 +326,8 @@ TEST(MPEGFile, ID3v2SearchSeesAcrossBlocksAndStopsAtAFrame)
     { "identifier across the first block boundary", std::string(1023, 'j'), true },
     { "far behind", std::string(200000, '\0'), true },
     { "a frame and its successor in the junk", fixture("cbr.mp3").substr(0, 1000), false },
-    { "a lone frame header in the junk", std::string("\xFF\xFB\x90\x64", 4) + std::string(600, 'j'), true },
+    { "a lone frame header in the junk", std::string("\xFF\xFB\x90\x64", 4) + std::string(600, 'j'),
+      true },
   };
   for(const auto &c : cases) {
     ByteVectorStream stream(bytes(c.junk + tagged));
@@ -327,7 +335,9 @@ TEST(MPEGFile, ID3v2SearchSeesAcrossBlocksAndStopsAtAFrame)
     EXPECT_EQ(c.found, f.hasID3v2Tag()) << c.why;
     if(c.found) {
       EXPECT_EQ(String("Title 2.4 \xc3\xbc", String::UTF8), f.tag()->title()) << c.why;
-      EXPECT_EQ(static_cast<long>(layoutOf(c.junk + tagged, c.junk.size()).audioBegin), f.firstFrameOffset()) << c.why;
+      EXPECT_EQ(static_cast<long>(layoutOf(c.junk + tagged, c.junk.size()).audioBegin),
+                f.firstFrameOffset())
+          << c.why;
     }
   }
 }
@@ -375,7 +385,8 @@ TEST(MPEGFile, isSupportedLooksForAStreamBehindTheID3v2Tag)
 
 // --- saving -------------------------------------------------------------
 
-struct SaveCase {
+struct SaveCase
+{
   const char *fixture;
   int tags;
   File::StripTags strip;
@@ -391,7 +402,8 @@ std::vector<SaveCase> saveCases()
   return cases;
 }
 
-class SaveCombinations : public ::testing::TestWithParam<SaveCase> {};
+class SaveCombinations : public ::testing::TestWithParam<SaveCase>
+{};
 
 TEST_P(SaveCombinations, keepAudioAndWriteTheTagsAsked)
 {
@@ -457,7 +469,8 @@ TEST_P(SaveCombinations, keepAudioAndWriteTheTagsAsked)
     ASSERT_TRUE(f.strip());
     EXPECT_FALSE(f.hasID3v2Tag() || f.hasAPETag() || f.hasID3v1Tag());
   }
-  EXPECT_TRUE(sameBytes(audioOf(original), copy.contents())) << "stripping left more than the audio";
+  EXPECT_TRUE(sameBytes(audioOf(original), copy.contents()))
+      << "stripping left more than the audio";
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFixtures, SaveCombinations, ::testing::ValuesIn(saveCases()),
@@ -484,7 +497,8 @@ TEST(MPEGFile, savingTwiceThroughOneObjectFollowsTheMovedTags)
     ASSERT_TRUE(f.save(MPEG::File::APE | MPEG::File::ID3v1, File::StripNone, ID3v2::Version4,
                        File::DoNotDuplicate));
     f.ID3v2Tag()->setComment("short again");
-    ASSERT_TRUE(f.save(MPEG::File::AllTags, File::StripNone, ID3v2::Version4, File::DoNotDuplicate));
+    ASSERT_TRUE(
+        f.save(MPEG::File::AllTags, File::StripNone, ID3v2::Version4, File::DoNotDuplicate));
   }
   EXPECT_TRUE(sameBytes(audioOf(original), audioOf(copy.contents())));
   MPEG::File f(copy.c_str());
@@ -587,7 +601,8 @@ TEST(MPEGFile, emptiedTagsAreRemovedOnSave)
     ASSERT_TRUE(f.ID3v2Tag()->isEmpty());
     f.APETag()->setTitle("");
     f.APETag()->setAlbum("");
-    ASSERT_TRUE(f.save(MPEG::File::AllTags, File::StripNone, ID3v2::Version4, File::DoNotDuplicate));
+    ASSERT_TRUE(
+        f.save(MPEG::File::AllTags, File::StripNone, ID3v2::Version4, File::DoNotDuplicate));
     EXPECT_FALSE(f.hasID3v2Tag());
     EXPECT_FALSE(f.hasAPETag());
     EXPECT_TRUE(f.hasID3v1Tag());
@@ -635,8 +650,8 @@ TEST(MPEGFile, saveReportsEveryRefusedWrite)
 {
   // The stream takes so many bytes, then refuses every write, as a full disk.
   const char *const fixtures[] = { "id3v24.mp3", "cbr.mp3", "id3v1.mp3", "all-tags.mp3" };
-  const int tagSets[] = { MPEG::File::AllTags, MPEG::File::ID3v2, MPEG::File::ID3v1, MPEG::File::APE,
-                          MPEG::File::NoTags };
+  const int tagSets[] = { MPEG::File::AllTags, MPEG::File::ID3v2, MPEG::File::ID3v1,
+                          MPEG::File::APE, MPEG::File::NoTags };
   for(const char *name : fixtures) {
     const std::string original = fixture(name);
     for(int tags : tagSets) {
@@ -688,7 +703,8 @@ TEST(MPEGFile, apeTagWinsOverAnID3v2SizeWhenNoFrameLiesBetween)
   id3v2.setTitle("ID3v2 title");
   APE::Tag ape;
   ape.setTitle("APE title");
-  const std::string data = str(id3v2.render()) + std::string("ID3\x04\x00\x00\x00\x00", 8) + str(ape.render());
+  const std::string data =
+      str(id3v2.render()) + std::string("ID3\x04\x00\x00\x00\x00", 8) + str(ape.render());
   ByteVectorStream stream(bytes(data));
   {
     MPEG::File f(&stream, ID3v2::FrameFactory::instance());
@@ -743,11 +759,13 @@ TEST(MPEGFile, textInOrBeforeAnAPETagIsNoID3v1Tag)
   shortTag.setTitle("T");
   std::string audio = fixture("cbr.mp3");
   audio.replace(audio.size() - (128 - shortTag.render().size()), 3, "TAG");
-  const struct {
+  const struct
+  {
     std::string audio;
     String title;
     String comment;
-  } cases[] = { { fixture("cbr.mp3"), String(), String(comment) }, { audio, String("T"), String() } };
+  } cases[] = { { fixture("cbr.mp3"), String(), String(comment) },
+                { audio, String("T"), String() } };
   for(const auto &c : cases) {
     ByteVectorStream stream(bytes(c.audio));
     {
@@ -768,8 +786,8 @@ TEST(MPEGFile, textInOrBeforeAnAPETagIsNoID3v1Tag)
 TEST(MPEGFile, ID3v2SizeReachingTheID3v1TagStopsInFrontOfIt)
 {
   // A header claiming 256 MiB in a file of a few hundred bytes.
-  const std::string data = std::string("ID3\x04\x00\x00\x7F\x7F\x7F\x7F", 10) + std::string(500, '\0') +
-                           id3v1Block("End tag");
+  const std::string data = std::string("ID3\x04\x00\x00\x7F\x7F\x7F\x7F", 10) +
+                           std::string(500, '\0') + id3v1Block("End tag");
   ByteVectorStream stream(bytes(data));
   {
     MPEG::File f(&stream, ID3v2::FrameFactory::instance());

@@ -27,7 +27,8 @@ MPEG::Header parse(const std::string &data, bool checkLength)
   return MPEG::Header(&file, 0, checkLength);
 }
 
-struct HeaderCase {
+struct HeaderCase
+{
   const char *name;
   std::string header;
   MPEG::Header::Version version;
@@ -41,7 +42,8 @@ struct HeaderCase {
   MPEG::Header::ChannelMode mode;
 };
 
-class HeaderFields : public ::testing::TestWithParam<HeaderCase> {};
+class HeaderFields : public ::testing::TestWithParam<HeaderCase>
+{};
 
 TEST_P(HeaderFields, decodesEveryField)
 {
@@ -60,28 +62,29 @@ TEST_P(HeaderFields, decodesEveryField)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-  Tables, HeaderFields,
-  ::testing::Values(
-    HeaderCase{ "mpeg1Layer3", "\xFF\xFB\x90\x64", MPEG::Header::Mpeg1, 3, 128, 44100, 1152, 417,
-                false, false, MPEG::Header::JointStereo },
-    HeaderCase{ "mpeg1Layer3Padded", "\xFF\xFB\x92\x64", MPEG::Header::Mpeg1, 3, 128, 44100, 1152,
-                418, true, false, MPEG::Header::JointStereo },
-    // 576 × 64 × 125 / 22050 = 208.98, truncated.
-    HeaderCase{ "mpeg2Layer3", std::string("\xFF\xF3\x80\xC0", 4), MPEG::Header::Mpeg2, 3, 64, 22050,
-                576, 208, false, false, MPEG::Header::SingleChannel },
-    HeaderCase{ "mpeg25Layer3", "\xFF\xE3\x18\xC4", MPEG::Header::Mpeg2_5, 3, 8, 8000, 576, 72,
-                false, false, MPEG::Header::SingleChannel },
-    HeaderCase{ "mpeg1Layer2WithCrc", std::string("\xFF\xFC\x48\x04", 4), MPEG::Header::Mpeg1, 2, 64,
-                32000, 1152, 288, false, true, MPEG::Header::Stereo },
-    HeaderCase{ "mpeg2Layer2", "\xFF\xF5\x44\xC4", MPEG::Header::Mpeg2, 2, 32, 24000, 1152, 192, false,
-                false, MPEG::Header::SingleChannel },
-    // Layer I without CRC has 0xFF as second byte, which is no frame sync;
-    // with CRC: 48000 × 384 / 44100 = 417.9, truncated, plus a 4-byte slot.
-    HeaderCase{ "mpeg1Layer1PaddedWithCrc", std::string("\xFF\xFE\xC2\x80", 4), MPEG::Header::Mpeg1, 1,
-                384, 44100, 384, 421, true, true, MPEG::Header::DualChannel },
-    HeaderCase{ "mpeg2Layer1", std::string("\xFF\xF7\x88\x00", 4), MPEG::Header::Mpeg2, 1, 128, 16000,
-                384, 384, false, false, MPEG::Header::Stereo }),
-  [](const ::testing::TestParamInfo<HeaderCase> &info) { return std::string(info.param.name); });
+    Tables, HeaderFields,
+    ::testing::Values(
+        HeaderCase{ "mpeg1Layer3", "\xFF\xFB\x90\x64", MPEG::Header::Mpeg1, 3, 128, 44100, 1152,
+                    417, false, false, MPEG::Header::JointStereo },
+        HeaderCase{ "mpeg1Layer3Padded", "\xFF\xFB\x92\x64", MPEG::Header::Mpeg1, 3, 128, 44100,
+                    1152, 418, true, false, MPEG::Header::JointStereo },
+        // 576 × 64 × 125 / 22050 = 208.98, truncated.
+        HeaderCase{ "mpeg2Layer3", std::string("\xFF\xF3\x80\xC0", 4), MPEG::Header::Mpeg2, 3, 64,
+                    22050, 576, 208, false, false, MPEG::Header::SingleChannel },
+        HeaderCase{ "mpeg25Layer3", "\xFF\xE3\x18\xC4", MPEG::Header::Mpeg2_5, 3, 8, 8000, 576, 72,
+                    false, false, MPEG::Header::SingleChannel },
+        HeaderCase{ "mpeg1Layer2WithCrc", std::string("\xFF\xFC\x48\x04", 4), MPEG::Header::Mpeg1,
+                    2, 64, 32000, 1152, 288, false, true, MPEG::Header::Stereo },
+        HeaderCase{ "mpeg2Layer2", "\xFF\xF5\x44\xC4", MPEG::Header::Mpeg2, 2, 32, 24000, 1152, 192,
+                    false, false, MPEG::Header::SingleChannel },
+        // Layer I without CRC has 0xFF as second byte, which is no frame sync;
+        // with CRC: 48000 × 384 / 44100 = 417.9, truncated, plus a 4-byte slot.
+        HeaderCase{ "mpeg1Layer1PaddedWithCrc", std::string("\xFF\xFE\xC2\x80", 4),
+                    MPEG::Header::Mpeg1, 1, 384, 44100, 384, 421, true, true,
+                    MPEG::Header::DualChannel },
+        HeaderCase{ "mpeg2Layer1", std::string("\xFF\xF7\x88\x00", 4), MPEG::Header::Mpeg2, 1, 128,
+                    16000, 384, 384, false, false, MPEG::Header::Stereo }),
+    [](const ::testing::TestParamInfo<HeaderCase> &info) { return std::string(info.param.name); });
 
 TEST(MPEGHeader, readsCopyrightAndOriginalFlags)
 {
@@ -96,7 +99,8 @@ TEST(MPEGHeader, readsCopyrightAndOriginalFlags)
 
 TEST(MPEGHeader, rejectsReservedAndForbiddenFields)
 {
-  const struct {
+  const struct
+  {
     const char *why;
     std::string header;
   } cases[] = {
@@ -118,9 +122,11 @@ TEST(MPEGHeader, nextFrameMustShareVersionLayerAndSampleRate)
   // Another bitrate (160), padding, and channel mode: still the same stream.
   EXPECT_TRUE(parse(frameWithNext(first, 417, std::string("\xFF\xFA\xA2\xC4", 4)), true).isValid());
   // 48000 Hz instead of 44100 Hz.
-  EXPECT_FALSE(parse(frameWithNext(first, 417, std::string("\xFF\xFB\x94\x64", 4)), true).isValid());
+  EXPECT_FALSE(
+      parse(frameWithNext(first, 417, std::string("\xFF\xFB\x94\x64", 4)), true).isValid());
   // Layer II instead of III.
-  EXPECT_FALSE(parse(frameWithNext(first, 417, std::string("\xFF\xFD\x90\x64", 4)), true).isValid());
+  EXPECT_FALSE(
+      parse(frameWithNext(first, 417, std::string("\xFF\xFD\x90\x64", 4)), true).isValid());
   // The frame ends the file: nothing to compare with.
   EXPECT_FALSE(parse(frameWithNext(first, 417, ""), true).isValid());
   EXPECT_FALSE(parse(frameWithNext(first, 417, std::string("\xFF\xFB\x90", 3)), true).isValid());

@@ -10,12 +10,13 @@
 #include <gtest/gtest.h>
 
 using namespace Orvalo;
-using MpegTest::bytes;
 using MpegTest::be32;
+using MpegTest::bytes;
 
 namespace {
 
-struct PropertiesCase {
+struct PropertiesCase
+{
   const char *fixture;
   int lengthMs;
   int bitrate;
@@ -51,8 +52,10 @@ const PropertiesCase propertiesCases[] = {
   { "mpeg2-22050.mp3", 1071, 32, 22050, 2, 3, MPEG::Header::Mpeg2, MPEG::Header::JointStereo, 0 },
   { "mpeg25-8000.mp3", 1152, 8, 8000, 1, 3, MPEG::Header::Mpeg2_5, MPEG::Header::SingleChannel, 0 },
   { "layer2.mp2", 1008, 64, 32000, 2, 2, MPEG::Header::Mpeg1, MPEG::Header::Stereo, 0 },
-  { "mpeg2-layer2.mp2", 1008, 32, 24000, 1, 2, MPEG::Header::Mpeg2, MPEG::Header::SingleChannel, 0 },
-  { "ffmpeg-id3v23.mp3", 1080, 25, 16000, 1, 3, MPEG::Header::Mpeg2, MPEG::Header::SingleChannel, 30 },
+  { "mpeg2-layer2.mp2", 1008, 32, 24000, 1, 2, MPEG::Header::Mpeg2, MPEG::Header::SingleChannel,
+    0 },
+  { "ffmpeg-id3v23.mp3", 1080, 25, 16000, 1, 3, MPEG::Header::Mpeg2, MPEG::Header::SingleChannel,
+    30 },
   { "lame-tags.mp3", 1044, 42, 32000, 2, 3, MPEG::Header::Mpeg1, MPEG::Header::Stereo, 29 },
   { "id3v23.mp3", 1045, 64, 44100, 2, 3, MPEG::Header::Mpeg1, MPEG::Header::JointStereo, 0 },
   { "id3v24.mp3", 1045, 64, 44100, 2, 3, MPEG::Header::Mpeg1, MPEG::Header::JointStereo, 0 },
@@ -61,7 +64,8 @@ const PropertiesCase propertiesCases[] = {
   { "all-tags.mp3", 1044, 50, 32000, 1, 3, MPEG::Header::Mpeg1, MPEG::Header::SingleChannel, 29 },
 };
 
-class FixtureProperties : public ::testing::TestWithParam<PropertiesCase> {};
+class FixtureProperties : public ::testing::TestWithParam<PropertiesCase>
+{};
 
 TEST_P(FixtureProperties, matchTheFrameArithmetic)
 {
@@ -147,7 +151,8 @@ TEST(MPEGProperties, xingWithoutFramesFallsBackToConstantBitrate)
 // and by default marks its frames original, without CRCs.
 TEST(MPEGProperties, headerFlagsOfRealFiles)
 {
-  const struct {
+  const struct
+  {
     const char *fixture;
     bool protection;
     bool copyrighted;

@@ -25,8 +25,8 @@ inline std::string str(const Orvalo::ByteVector &v)
 // 32-bit numbers as the formats store them.
 inline std::string be32(unsigned int v)
 {
-  return std::string{ static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                      static_cast<char>(v) };
+  return std::string{ static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                      static_cast<char>(v >> 8), static_cast<char>(v) };
 }
 
 inline std::string le32(unsigned int v)
@@ -47,7 +47,8 @@ public:
 
 // Where the audio lies between the tags, found without the library: an
 // ID3v2 tag at the start, then from the end an ID3v1 block and an APE tag.
-struct Layout {
+struct Layout
+{
   size_t audioBegin = 0;
   size_t audioEnd = 0;
   bool id3v2 = false;
@@ -67,7 +68,9 @@ inline Layout layoutOf(const std::string &s, size_t id3v2At = 0)
   Layout l;
   l.audioEnd = s.size();
   if(s.compare(id3v2At, 3, "ID3") == 0 && s.size() >= id3v2At + 10) {
-    auto b = [&](size_t i) { return static_cast<unsigned int>(static_cast<unsigned char>(s[id3v2At + i])); };
+    auto b = [&](size_t i) {
+      return static_cast<unsigned int>(static_cast<unsigned char>(s[id3v2At + i]));
+    };
     const size_t size = b(6) << 21 | b(7) << 14 | b(8) << 7 | b(9);
     l.audioBegin = id3v2At + 10 + size + ((b(5) & 0x10) ? 10 : 0);
     l.id3v2 = true;
@@ -108,7 +111,8 @@ inline ::testing::AssertionResult sameBytes(const std::string &expected, const s
 class RecordingStream : public Orvalo::ByteVectorStream
 {
 public:
-  struct Insert {
+  struct Insert
+  {
     unsigned long start;
     unsigned long replace;
     unsigned int size;

@@ -25,14 +25,15 @@ using TestUtil::FailingStream;
 namespace {
 
 const char *const fixtures[] = {
-  "mpeg/all-tags.mp3",    // ID3v2, APE and ID3v1
-  "mpeg/cbr.mp3",         // no tag at all
+  "mpeg/all-tags.mp3", // ID3v2, APE and ID3v1
+  "mpeg/cbr.mp3",      // no tag at all
   "mpeg/id3v24.mp3",
-  "id3v2/raw_v22.mp3",    // rewritten as 2.4 on save
+  "id3v2/raw_v22.mp3", // rewritten as 2.4 on save
   "ape/mutagen.mp3",
 };
 
-struct Edit {
+struct Edit
+{
   const char *what;
   String title;
 };
@@ -41,16 +42,13 @@ struct Edit {
 const std::vector<Edit> &edits()
 {
   static const std::vector<Edit> list = {
-    {"short title", String("Short")},
-    {"long title", String(std::string(5000, 'L'))},
+    { "short title", String("Short") },
+    { "long title", String(std::string(5000, 'L')) },
   };
   return list;
 }
 
-std::string asString(const ByteVector &v)
-{
-  return std::string(v.data(), v.size());
-}
+std::string asString(const ByteVector &v) { return std::string(v.data(), v.size()); }
 
 // Opens the stream, sets the title and saves.
 bool editAndSave(IOStream *stream, const String &title)
@@ -86,7 +84,7 @@ TEST(FailingStorage, saveReportsWritesRefusedPartWay)
       const unsigned long needed = healthy.bytesWritten();
       ASSERT_GT(needed, 0UL);
 
-      for(unsigned long limit : {0UL, 1UL, needed / 2, needed - 1}) {
+      for(unsigned long limit : { 0UL, 1UL, needed / 2, needed - 1 }) {
         const std::string what = std::string(fixture) + ", " + edit.what + ", writes fail after " +
                                  std::to_string(limit) + " of " + std::to_string(needed) + " bytes";
         FailingStream stream(toBytes(original), "x.mp3");
@@ -124,10 +122,11 @@ TEST(FailingStorage, shortReadsNeverGiveASuccessfulSaveThatLostData)
   for(const char *fixture : fixtures) {
     const std::string original = TestUtil::readFile(TestUtil::dataPath(fixture));
     const unsigned long size = original.size();
-    for(unsigned long limit : {0UL, 3UL, 10UL, 100UL, 1000UL, size / 2, size - 128, size - 1}) {
-      for(bool whileOpening : {true, false}) {
-        const std::string what = std::string(fixture) + ", reads end after " + std::to_string(limit) +
-                                 " bytes " + (whileOpening ? "when opening" : "when saving");
+    for(unsigned long limit : { 0UL, 3UL, 10UL, 100UL, 1000UL, size / 2, size - 128, size - 1 }) {
+      for(bool whileOpening : { true, false }) {
+        const std::string what = std::string(fixture) + ", reads end after " +
+                                 std::to_string(limit) + " bytes " +
+                                 (whileOpening ? "when opening" : "when saving");
         FailingStream stream(toBytes(original), "x.mp3");
         if(whileOpening)
           stream.failReadsAfter(limit);
@@ -188,7 +187,8 @@ TEST(FailingStorage, fileThatCannotGrowRefusesSaveAndStaysIntact)
     ASSERT_NE(-1, child);
     if(child == 0) {
       std::signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit = {static_cast<rlim_t>(original.size()), static_cast<rlim_t>(original.size())};
+      const rlimit limit = { static_cast<rlim_t>(original.size()),
+                             static_cast<rlim_t>(original.size()) };
       if(setrlimit(RLIMIT_FSIZE, &limit) != 0)
         _exit(3);
       FileStream stream(copy.c_str(), false);

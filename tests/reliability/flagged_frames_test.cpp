@@ -27,15 +27,22 @@ public:
 
 // A version 2.3 tag with one frame; the flags are the frame header's last two
 // bytes.
-std::string tagWith(const std::string &id, char statusFlags, char formatFlags, const std::string &body)
+std::string tagWith(const std::string &id, char statusFlags, char formatFlags,
+                    const std::string &body)
 {
   std::string frame = id;
   const size_t size = body.size();
-  frame += {static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8),
-            static_cast<char>(size), statusFlags, formatFlags};
+  frame += { static_cast<char>(size >> 24),
+             static_cast<char>(size >> 16),
+             static_cast<char>(size >> 8),
+             static_cast<char>(size),
+             statusFlags,
+             formatFlags };
   frame += body;
   std::string tag = "ID3";
-  tag += {3, 0, 0, 0, 0, static_cast<char>(frame.size() >> 7), static_cast<char>(frame.size() & 0x7f)};
+  tag += {
+    3, 0, 0, 0, 0, static_cast<char>(frame.size() >> 7), static_cast<char>(frame.size() & 0x7f)
+  };
   return tag + frame;
 }
 
@@ -45,9 +52,11 @@ ByteVector bytesOf(const std::string &s)
 }
 
 // A tag read from bytes, as a file class reads it.
-struct ParsedTag {
-  explicit ParsedTag(const ByteVector &bytes)
-    : stream(bytes), file(&stream), tag(&file, 0, ID3v2::FrameFactory::instance()) {}
+struct ParsedTag
+{
+  explicit ParsedTag(const ByteVector &bytes) :
+    stream(bytes), file(&stream), tag(&file, 0, ID3v2::FrameFactory::instance())
+  {}
   ByteVectorStream stream;
   BareFile file;
   ID3v2::Tag tag;
@@ -68,26 +77,28 @@ std::pair<String, String> editRenderAndRead(const std::string &bytes, bool throu
     parsed.tag.setComment("New comment");
   }
   const ParsedTag reread(parsed.tag.render());
-  return {reread.tag.title(), reread.tag.comment()};
+  return { reread.tag.title(), reread.tag.comment() };
 }
 
 TEST(FlaggedFrames, editsOfFlaggedFramesAreSaved)
 {
   const std::string text = std::string(1, '\0') + "Old";
   const std::string comment = std::string(1, '\0') + "eng" + std::string(1, '\0') + "Old";
-  const struct {
+  const struct
+  {
     const char *what;
     std::string tag;
   } cases[] = {
-    {"encrypted title", tagWith("TIT2", 0, 0x40, std::string(1, '\x80') + "\x12\x34\x56")},
-    {"title discarded on change", tagWith("TIT2", '\x80', 0, text)},
-    {"encrypted comment", tagWith("COMM", 0, 0x40, std::string(1, '\x80') + "\x12\x34\x56")},
-    {"comment discarded on change", tagWith("COMM", '\x80', 0, comment)},
+    { "encrypted title", tagWith("TIT2", 0, 0x40, std::string(1, '\x80') + "\x12\x34\x56") },
+    { "title discarded on change", tagWith("TIT2", '\x80', 0, text) },
+    { "encrypted comment", tagWith("COMM", 0, 0x40, std::string(1, '\x80') + "\x12\x34\x56") },
+    { "comment discarded on change", tagWith("COMM", '\x80', 0, comment) },
   };
   for(const auto &c : cases) {
-    for(bool throughProperties : {false, true}) {
+    for(bool throughProperties : { false, true }) {
       const auto reread = editRenderAndRead(c.tag, throughProperties);
-      const std::string how = throughProperties ? ", through the property map" : ", through the tag";
+      const std::string how =
+          throughProperties ? ", through the property map" : ", through the tag";
       EXPECT_EQ(String("New title"), reread.first) << c.what << how;
       EXPECT_EQ(String("New comment"), reread.second) << c.what << how;
     }

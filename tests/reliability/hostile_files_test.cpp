@@ -21,7 +21,8 @@ using namespace Orvalo;
 
 namespace {
 
-struct Damage {
+struct Damage
+{
   std::string what;
   std::string bytes;
 };
@@ -50,9 +51,15 @@ unsigned int readSynchsafe(const std::string &b, size_t at)
   return v;
 }
 
-enum class Field { BigEndian24, BigEndian32, LittleEndian32, Synchsafe32 };
+enum class Field {
+  BigEndian24,
+  BigEndian32,
+  LittleEndian32,
+  Synchsafe32
+};
 
-struct SizeField {
+struct SizeField
+{
   size_t offset;
   Field kind;
   std::string label;
@@ -88,7 +95,8 @@ void putField(std::string &b, const SizeField &f, unsigned long long value)
 
 // Where the structures of a file lie, found by scanning its bytes for the
 // identifiers of the tag and frame formats.
-struct Layout {
+struct Layout
+{
   std::vector<std::pair<size_t, std::string>> boundaries;
   std::vector<SizeField> sizeFields;
   std::vector<std::pair<size_t, size_t>> headers; // offset, length
@@ -101,31 +109,34 @@ void scanID3v2(const std::string &b, Layout &l, size_t &audioStart)
   const int version = static_cast<unsigned char>(b[3]);
   const unsigned char flags = static_cast<unsigned char>(b[5]);
   const size_t end = 10 + readSynchsafe(b, 6) + ((flags & 0x10) ? 10 : 0);
-  l.boundaries.push_back({10, "ID3v2 header end"});
-  l.boundaries.push_back({end, "ID3v2 tag end"});
-  l.sizeFields.push_back({6, Field::Synchsafe32, "ID3v2 tag size"});
-  l.headers.push_back({0, 10});
+  l.boundaries.push_back({ 10, "ID3v2 header end" });
+  l.boundaries.push_back({ end, "ID3v2 tag end" });
+  l.sizeFields.push_back({ 6, Field::Synchsafe32, "ID3v2 tag size" });
+  l.headers.push_back({ 0, 10 });
   audioStart = end;
 
   size_t frame = 10;
   if((flags & 0x40) && version >= 3 && b.size() >= 14) {
-    l.sizeFields.push_back({10, version == 4 ? Field::Synchsafe32 : Field::BigEndian32,
-                            "ID3v2 extended header size"});
+    l.sizeFields.push_back({ 10, version == 4 ? Field::Synchsafe32 : Field::BigEndian32,
+                             "ID3v2 extended header size" });
     frame += version == 4 ? readSynchsafe(b, 10) : 4 + readBE(b, 10, 4);
   }
   const size_t headerSize = version == 2 ? 6 : 10;
   if(frame + headerSize > b.size() || frame + headerSize > end)
     return;
   const size_t sizeAt = frame + (version == 2 ? 3 : 4);
-  const unsigned int size = version == 2 ? readBE(b, sizeAt, 3)
-                            : version == 4 ? readSynchsafe(b, sizeAt) : readBE(b, sizeAt, 4);
-  l.boundaries.push_back({frame + headerSize, "first frame header end"});
-  l.boundaries.push_back({frame + headerSize + size, "first frame end"});
-  l.boundaries.push_back({frame + headerSize + size / 2, "middle of the first frame"});
-  l.sizeFields.push_back({sizeAt, version == 2 ? Field::BigEndian24
-                                  : version == 4 ? Field::Synchsafe32 : Field::BigEndian32,
-                          "first frame size"});
-  l.headers.push_back({frame, headerSize});
+  const unsigned int size = version == 2   ? readBE(b, sizeAt, 3)
+                            : version == 4 ? readSynchsafe(b, sizeAt)
+                                           : readBE(b, sizeAt, 4);
+  l.boundaries.push_back({ frame + headerSize, "first frame header end" });
+  l.boundaries.push_back({ frame + headerSize + size, "first frame end" });
+  l.boundaries.push_back({ frame + headerSize + size / 2, "middle of the first frame" });
+  l.sizeFields.push_back({ sizeAt,
+                           version == 2   ? Field::BigEndian24
+                           : version == 4 ? Field::Synchsafe32
+                                          : Field::BigEndian32,
+                           "first frame size" });
+  l.headers.push_back({ frame, headerSize });
 }
 
 void scanAPE(const std::string &b, Layout &l)
@@ -135,15 +146,15 @@ void scanAPE(const std::string &b, Layout &l)
       continue;
     const unsigned int tagSize = readLE32(b, p + 12);
     const bool isHeader = (static_cast<unsigned char>(b[p + 23]) & 0x20) != 0;
-    l.boundaries.push_back({p, "APE block start"});
-    l.boundaries.push_back({p + 32, "APE block end"});
-    l.sizeFields.push_back({p + 12, Field::LittleEndian32, "APE tag size"});
-    l.sizeFields.push_back({p + 16, Field::LittleEndian32, "APE item count"});
-    l.headers.push_back({p, 32});
+    l.boundaries.push_back({ p, "APE block start" });
+    l.boundaries.push_back({ p + 32, "APE block end" });
+    l.sizeFields.push_back({ p + 12, Field::LittleEndian32, "APE tag size" });
+    l.sizeFields.push_back({ p + 16, Field::LittleEndian32, "APE item count" });
+    l.headers.push_back({ p, 32 });
     const size_t items = isHeader ? p + 32 : (tagSize <= p + 32 ? p + 32 - tagSize : b.size());
     if(items + 8 <= b.size() && items != p) {
-      l.sizeFields.push_back({items, Field::LittleEndian32, "first APE item size"});
-      l.boundaries.push_back({items + 8, "first APE item header"});
+      l.sizeFields.push_back({ items, Field::LittleEndian32, "first APE item size" });
+      l.boundaries.push_back({ items + 8, "first APE item header" });
     }
   }
 }
@@ -151,24 +162,25 @@ void scanAPE(const std::string &b, Layout &l)
 void scanID3v1(const std::string &b, Layout &l)
 {
   if(b.size() >= 128 && b.compare(b.size() - 128, 3, "TAG") == 0) {
-    l.boundaries.push_back({b.size() - 128, "ID3v1 start"});
-    l.boundaries.push_back({b.size() - 125, "ID3v1 identifier end"});
-    l.headers.push_back({b.size() - 128, 3});
+    l.boundaries.push_back({ b.size() - 128, "ID3v1 start" });
+    l.boundaries.push_back({ b.size() - 125, "ID3v1 identifier end" });
+    l.headers.push_back({ b.size() - 128, 3 });
   }
 }
 
 void scanMPEG(const std::string &b, size_t from, Layout &l)
 {
   for(size_t p = from; p + 4 <= b.size() && p < from + 4096; ++p) {
-    if(static_cast<unsigned char>(b[p]) != 0xff || (static_cast<unsigned char>(b[p + 1]) & 0xe0) != 0xe0)
+    if(static_cast<unsigned char>(b[p]) != 0xff ||
+       (static_cast<unsigned char>(b[p + 1]) & 0xe0) != 0xe0)
       continue;
-    l.boundaries.push_back({p + 4, "first MPEG frame header end"});
-    l.headers.push_back({p, 4});
-    for(const char *id : {"Xing", "Info", "VBRI"}) {
+    l.boundaries.push_back({ p + 4, "first MPEG frame header end" });
+    l.headers.push_back({ p, 4 });
+    for(const char *id : { "Xing", "Info", "VBRI" }) {
       const size_t x = b.find(id, p);
       if(x != std::string::npos && x < p + 64 && x + 16 <= b.size()) {
-        l.headers.push_back({x, 16});
-        l.sizeFields.push_back({x + 8, Field::BigEndian32, std::string(id) + " frame count"});
+        l.headers.push_back({ x, 16 });
+        l.sizeFields.push_back({ x + 8, Field::BigEndian32, std::string(id) + " frame count" });
       }
     }
     return;
@@ -188,27 +200,30 @@ Layout scan(const std::string &b)
 
 std::vector<Damage> damage(const std::string &b, unsigned int seed)
 {
-  std::vector<Damage> out = {{"as committed", b}};
+  std::vector<Damage> out = { { "as committed", b } };
   const Layout layout = scan(b);
 
   std::vector<std::pair<size_t, std::string>> cuts = layout.boundaries;
-  cuts.push_back({1, "first byte"});
-  cuts.push_back({b.size() - 1, "last byte missing"});
+  cuts.push_back({ 1, "first byte" });
+  cuts.push_back({ b.size() - 1, "last byte missing" });
   std::mt19937 random(seed);
   for(int i = 0; i < 8; ++i)
-    cuts.push_back({random() % b.size(), "random point"});
+    cuts.push_back({ random() % b.size(), "random point" });
   for(const auto &cut : cuts) {
     if(cut.first > 0 && cut.first < b.size())
-      out.push_back({"cut at " + std::to_string(cut.first) + " (" + cut.second + ")", b.substr(0, cut.first)});
+      out.push_back({ "cut at " + std::to_string(cut.first) + " (" + cut.second + ")",
+                      b.substr(0, cut.first) });
   }
 
   for(const SizeField &f : layout.sizeFields) {
     if(f.offset + 4 > b.size())
       continue;
-    for(unsigned long long value : {0ULL, static_cast<unsigned long long>(b.size()) + 1, 0xffffffffULL}) {
+    for(unsigned long long value :
+        { 0ULL, static_cast<unsigned long long>(b.size()) + 1, 0xffffffffULL }) {
       std::string d = b;
       putField(d, f, value);
-      out.push_back({f.label + " at " + std::to_string(f.offset) + " set to " + std::to_string(value), d});
+      out.push_back(
+          { f.label + " at " + std::to_string(f.offset) + " set to " + std::to_string(value), d });
     }
   }
 
@@ -216,14 +231,14 @@ std::vector<Damage> damage(const std::string &b, unsigned int seed)
     for(size_t i = h.first; i < h.first + h.second && i < b.size(); ++i) {
       std::string d = b;
       d[i] = static_cast<char>(d[i] ^ 0xff);
-      out.push_back({"byte " + std::to_string(i) + " flipped", d});
+      out.push_back({ "byte " + std::to_string(i) + " flipped", d });
     }
   }
   for(int i = 0; i < 8; ++i) {
     std::string d = b;
     const size_t at = random() % b.size();
     d[at] = static_cast<char>(d[at] ^ (1 << (random() % 8)));
-    out.push_back({"bit flipped at " + std::to_string(at), d});
+    out.push_back({ "bit flipped at " + std::to_string(at), d });
   }
   return out;
 }
@@ -253,7 +268,8 @@ std::vector<std::string> invented(const Reliability::Reading &reading, const std
 {
   std::vector<std::string> wrong;
   for(const String &value : reading.values) {
-    if(Reliability::storedLiterally(original, value) && !Reliability::storedLiterally(damaged, value))
+    if(Reliability::storedLiterally(original, value) &&
+       !Reliability::storedLiterally(damaged, value))
       wrong.push_back(value.to8Bit(true));
   }
   return wrong;
@@ -282,7 +298,8 @@ TEST(HostileFiles, damagedFixturesOpenAndReportOnlyWhatTheBytesHold)
       EXPECT_TRUE(wrong.empty()) << what << " reports \"" << (wrong.empty() ? "" : wrong.front())
                                  << "\", which is not in its bytes";
       // A save reported as done must have stored the edit.
-      EXPECT_TRUE(!reading.saved || reading.savedTitleReadBack) << what << ": saved title not read back";
+      EXPECT_TRUE(!reading.saved || reading.savedTitleReadBack)
+          << what << ": saved title not read back";
     }
   }
   // The scan must find structures to damage, and most damaged files must

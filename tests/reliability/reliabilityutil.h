@@ -8,13 +8,13 @@
 #include "orvalo/core/bytevector.h"
 #include "orvalo/core/bytevectorstream.h"
 #include "orvalo/core/file.h"
+#include "orvalo/core/propertymap.h"
+#include "orvalo/core/string.h"
 #include "orvalo/core/tag.h"
 #include "orvalo/fileref/fileref.h"
 #include "orvalo/id3v2/id3v2framefactory.h"
 #include "orvalo/mpeg/mpegfile.h"
 #include "orvalo/mpeg/mpegheader.h"
-#include "orvalo/core/propertymap.h"
-#include "orvalo/core/string.h"
 #include "support/failingstream.h"
 
 namespace Reliability {
@@ -37,8 +37,8 @@ inline bool storedLiterally(const std::string &bytes, const Orvalo::String &valu
   if(value.size() < 4)
     return false;
   const Orvalo::ByteVector haystack = toBytes(bytes);
-  std::vector<Orvalo::String::Type> types = {Orvalo::String::UTF8, Orvalo::String::UTF16LE,
-                                             Orvalo::String::UTF16BE};
+  std::vector<Orvalo::String::Type> types = { Orvalo::String::UTF8, Orvalo::String::UTF16LE,
+                                              Orvalo::String::UTF16BE };
   if(value.isLatin1())
     types.push_back(Orvalo::String::Latin1);
   for(Orvalo::String::Type t : types) {
@@ -65,7 +65,8 @@ inline std::string mpegAudio(const std::string &bytes)
   return bytes.substr(static_cast<size_t>(first), static_cast<size_t>(end - first));
 }
 
-struct Reading {
+struct Reading
+{
   bool opened = false;
   std::vector<Orvalo::String> values;
   // A save of an edited title was reported as done, and whether the saved
@@ -86,7 +87,8 @@ inline void collect(const Orvalo::PropertyMap &properties, Reading &r)
 inline void collect(const Orvalo::Tag &tag, Reading &r)
 {
   collect(tag.properties(), r);
-  for(const Orvalo::String &v : {tag.title(), tag.artist(), tag.album(), tag.comment(), tag.genre()})
+  for(const Orvalo::String &v :
+      { tag.title(), tag.artist(), tag.album(), tag.comment(), tag.genre() })
     r.values.push_back(v);
 }
 
@@ -129,8 +131,7 @@ inline Reading readThrough(const std::string &bytes, const std::string &name, bo
   if(const Orvalo::AudioProperties *p = ref.audioProperties()) {
     // Every getter runs; damaged files may report values near INT_MAX.
     volatile long long sink = static_cast<long long>(p->lengthInMilliseconds()) +
-                              p->lengthInSeconds() + p->bitrate() + p->sampleRate() +
-                              p->channels();
+                              p->lengthInSeconds() + p->bitrate() + p->sampleRate() + p->channels();
     (void)sink;
   }
   if(!save || !ref.tag())
@@ -142,7 +143,8 @@ inline Reading readThrough(const std::string &bytes, const std::string &name, bo
     r.savedBytes = std::string(stream.data().data(), stream.data().size());
     TestUtil::FailingStream again(stream.data(), baseName(name));
     const Orvalo::FileRef reread = open(&again);
-    r.savedTitleReadBack = !reread.isNull() && reread.tag() && reread.tag()->title() == editedTitle();
+    r.savedTitleReadBack =
+        !reread.isNull() && reread.tag() && reread.tag()->title() == editedTitle();
   }
   return r;
 }

@@ -22,7 +22,8 @@ TEST(Reproducers, eachOpensSavesItsEditAndKeepsItsAudio)
   ASSERT_FALSE(files.empty());
   for(const std::string &name : files) {
     const std::string bytes = TestUtil::readFile(TestUtil::dataPath("reliability/" + name));
-    const Reliability::Reading r = Reliability::readThrough(bytes, name, true, Reliability::openAsMpeg);
+    const Reliability::Reading r =
+        Reliability::readThrough(bytes, name, true, Reliability::openAsMpeg);
     ASSERT_TRUE(r.opened) << name;
     ASSERT_TRUE(r.saved) << name;
     EXPECT_TRUE(r.savedTitleReadBack) << name;

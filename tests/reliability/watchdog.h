@@ -17,8 +17,9 @@ namespace Reliability {
 class Watchdog
 {
 public:
-  explicit Watchdog(std::chrono::seconds limit = std::chrono::seconds(10))
-    : m_limit(limit), m_thread([this] { watch(); }) {}
+  explicit Watchdog(std::chrono::seconds limit = std::chrono::seconds(10)) :
+    m_limit(limit), m_thread([this] { watch(); })
+  {}
 
   ~Watchdog()
   {

@@ -21,11 +21,20 @@ namespace TestUtil {
 class FailingStream : public Orvalo::IOStream
 {
 public:
-  explicit FailingStream(const Orvalo::ByteVector &data, const std::string &name = std::string())
-    : m_store(data), m_name(name) {}
+  explicit FailingStream(const Orvalo::ByteVector &data, const std::string &name = std::string()) :
+    m_store(data), m_name(name)
+  {}
 
-  void failWritesAfter(unsigned long bytes) { m_writeLimited = true; m_writeBudget = bytes; }
-  void failReadsAfter(unsigned long bytes) { m_readLimited = true; m_readBudget = bytes; }
+  void failWritesAfter(unsigned long bytes)
+  {
+    m_writeLimited = true;
+    m_writeBudget = bytes;
+  }
+  void failReadsAfter(unsigned long bytes)
+  {
+    m_readLimited = true;
+    m_readBudget = bytes;
+  }
   void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
   // Whether a write operation has been refused.
@@ -62,7 +71,8 @@ public:
     return m_store.writeBlock(data);
   }
 
-  bool insert(const Orvalo::ByteVector &data, unsigned long start = 0, unsigned long replace = 0) override
+  bool insert(const Orvalo::ByteVector &data, unsigned long start = 0,
+              unsigned long replace = 0) override
   {
     if(!mayWrite(data.size())) {
       if(!m_readOnly && m_writeBudget > 0) {

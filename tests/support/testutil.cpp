@@ -65,8 +65,8 @@ ScopedCopy ScopedCopy::fromBytes(const std::string &bytes, const std::string &na
   return copy;
 }
 
-ScopedCopy::ScopedCopy(ScopedCopy &&other) noexcept
-  : m_dir(std::move(other.m_dir)), m_path(std::move(other.m_path))
+ScopedCopy::ScopedCopy(ScopedCopy &&other) noexcept :
+  m_dir(std::move(other.m_dir)), m_path(std::move(other.m_path))
 {
   other.m_dir.clear();
   other.m_path.clear();

@@ -15,7 +15,8 @@ bool writeFile(const std::string &path, const std::string &bytes);
 // A scratch copy of a fixture (or of given bytes) in a fresh temporary
 // directory, removed again when the object goes away.  The copy keeps the
 // fixture's file name, so extension-based lookups see the same name.
-class ScopedCopy {
+class ScopedCopy
+{
 public:
   explicit ScopedCopy(const std::string &fixture, const std::string &newName = std::string());
   static ScopedCopy fromBytes(const std::string &bytes, const std::string &name);

@@ -18,7 +18,8 @@ TEST(Errors, filesThatCannotBeShown)
   TestUtil::writeFile(dir / "tag-only.mp3", std::string("ID3\x04\x00\x00\x00\x00\x00\x00", 10));
   TestUtil::writeFile(dir / "empty.mp3", "");
   mkfifo((dir / "pipe.mp3").c_str(), 0600);
-  struct Case {
+  struct Case
+  {
     std::string path;
     std::string reason;
   };

@@ -17,9 +17,13 @@ json picturesOf(const std::string &path)
   return lines.size() == 1 ? lines[0]["pictures"] : json();
 }
 
-json picture(const char *type, int code, const char *mime, size_t size, const std::string &description)
+json picture(const char *type, int code, const char *mime, size_t size,
+             const std::string &description)
 {
-  return { { "type", type }, { "type_code", code }, { "mime_type", mime }, { "size", size },
+  return { { "type", type },
+           { "type_code", code },
+           { "mime_type", mime },
+           { "size", size },
            { "description", description } };
 }
 
@@ -32,18 +36,22 @@ TEST(Picture, listsTaggerPictures)
   EXPECT_EQ(picturesOf(TestUtil::dataPath("id3v2-frames/pictures-v24.mp3")),
             json({ picture("other", 0, "image/png", 101, ""),
                    picture("front", 3, "image/png", 101, "Cover"),
-                   picture("back", 4, "image/jpeg", 225, "R\xc3\xbc" "ckseite \xe2\x99\xaa"),
+                   picture("back", 4, "image/jpeg", 225,
+                           "R\xc3\xbc"
+                           "ckseite \xe2\x99\xaa"),
                    picture("coloured-fish", 17, "image/gif", 878, "Fish \xc5\x81") }));
   EXPECT_EQ(picturesOf(TestUtil::dataPath("id3v2-frames/pic-v22.mp3")),
             json({ picture("front", 3, "image/jpeg", 225, "Front"),
                    picture("artist", 8, "image/png", 101, "K\xc3\xbcnstler"),
                    picture("other", 0, "image/GIF", 878, "") }));
 
-  const ToolTest::Result text = run({ "show", TestUtil::dataPath("id3v2-frames/pictures-v24.mp3") });
+  const ToolTest::Result text =
+      run({ "show", TestUtil::dataPath("id3v2-frames/pictures-v24.mp3") });
   EXPECT_NE(text.out.find("  pictures:\n"
                           "    other, image/png, 101 bytes\n"
                           "    front, image/png, 101 bytes, \"Cover\"\n"),
-            std::string::npos) << text.out;
+            std::string::npos)
+      << text.out;
 }
 
 TEST(Picture, addExtractReplaceRemove)
@@ -62,7 +70,8 @@ TEST(Picture, addExtractReplaceRemove)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
   };
-  quiet(run({ "picture", copy.path(), "--add", dir / "cover.png", "--description", "Cov\xc3\xa9r" }));
+  quiet(
+      run({ "picture", copy.path(), "--add", dir / "cover.png", "--description", "Cov\xc3\xa9r" }));
   quiet(run({ "picture", copy.path(), "--add", dir / "back.jpg", "--type", "back" }));
   EXPECT_EQ(picturesOf(copy.path()),
             json({ picture("front", 3, "image/png", png.size(), "Cov\xc3\xa9r"),
@@ -71,7 +80,8 @@ TEST(Picture, addExtractReplaceRemove)
   // Without --type the front cover is extracted.
   quiet(run({ "picture", copy.path(), "--extract", dir / "out" }));
   EXPECT_EQ(TestUtil::readFile(dir / "out"), png);
-  const ToolTest::Result toStdout = run({ "picture", copy.path(), "--extract", "-", "--type", "4" });
+  const ToolTest::Result toStdout =
+      run({ "picture", copy.path(), "--extract", "-", "--type", "4" });
   EXPECT_EQ(toStdout.status, 0);
   EXPECT_EQ(toStdout.out, jpeg);
 
@@ -84,7 +94,8 @@ TEST(Picture, addExtractReplaceRemove)
 
   quiet(run({ "picture", copy.path(), "--remove", "--type", "front" }));
   EXPECT_EQ(picturesOf(copy.path()).size(), 1u);
-  const ToolTest::Result none = run({ "picture", copy.path(), "--extract", dir / "x", "--type", "front" });
+  const ToolTest::Result none =
+      run({ "picture", copy.path(), "--extract", dir / "x", "--type", "front" });
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err, "orvalo: " + copy.path() + ": no picture of type front\n");
 
@@ -101,7 +112,8 @@ TEST(Picture, badImages)
   TestUtil::writeFile(dir / "text.txt", "not an image");
   const ToolTest::Result unknown = run({ "picture", copy.path(), "--add", dir / "text.txt" });
   EXPECT_EQ(unknown.status, 1);
-  EXPECT_EQ(unknown.err, "orvalo: " + dir / "text.txt" + ": unknown image type; give it with --mime\n");
+  EXPECT_EQ(unknown.err,
+            "orvalo: " + dir / "text.txt" + ": unknown image type; give it with --mime\n");
   const ToolTest::Result missing = run({ "picture", copy.path(), "--add", dir / "none.png" });
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("none.png: No such file or directory"), std::string::npos);

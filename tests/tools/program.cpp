@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <filesystem>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,10 +90,7 @@ Result run(const std::vector<std::string> &args, bool unprivileged)
   return runWith(args, unprivileged, false);
 }
 
-Result runWithTerminal(const std::vector<std::string> &args)
-{
-  return runWith(args, false, true);
-}
+Result runWithTerminal(const std::vector<std::string> &args) { return runWith(args, false, true); }
 
 std::vector<nlohmann::json> jsonLines(const std::string &text)
 {
@@ -119,7 +116,9 @@ std::string audioBytes(const std::string &file)
   std::string::size_type start = 0;
   std::string::size_type end = file.size();
   if(file.size() >= 10 && file.compare(0, 3, "ID3") == 0) {
-    const auto b = [&](int i) { return static_cast<unsigned int>(static_cast<unsigned char>(file[i])); };
+    const auto b = [&](int i) {
+      return static_cast<unsigned int>(static_cast<unsigned char>(file[i]));
+    };
     start = 10 + ((b(6) << 21) | (b(7) << 14) | (b(8) << 7) | b(9));
     if(b(5) & 0x10)
       start += 10;
@@ -131,8 +130,8 @@ std::string audioBytes(const std::string &file)
       return static_cast<unsigned int>(static_cast<unsigned char>(file[i]));
     };
     const auto footer = end - 32;
-    const unsigned int size = b(footer + 12) | (b(footer + 13) << 8) | (b(footer + 14) << 16) |
-                              (b(footer + 15) << 24);
+    const unsigned int size =
+        b(footer + 12) | (b(footer + 13) << 8) | (b(footer + 14) << 16) | (b(footer + 15) << 24);
     const bool hasHeader = b(footer + 23) & 0x80;
     const unsigned long long whole = size + (hasHeader ? 32ULL : 0ULL);
     end = whole <= end ? end - whole : 0;

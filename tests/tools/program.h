@@ -8,7 +8,8 @@
 
 namespace ToolTest {
 
-struct Result {
+struct Result
+{
   int status = -1;
   std::string out;
   std::string err;
@@ -32,7 +33,8 @@ std::vector<nlohmann::json> jsonLines(const std::string &text);
 std::string audioBytes(const std::string &file);
 
 // A fresh temporary directory, removed with everything in it.
-class TempDir {
+class TempDir
+{
 public:
   TempDir();
   ~TempDir();

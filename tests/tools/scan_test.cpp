@@ -31,7 +31,8 @@ std::map<std::string, json> byPath(const std::string &out)
 // A tree with audio in nested folders, a text file, a FIFO (which must not
 // be opened), a link back to the top (which must not be followed) and a
 // name that is not UTF-8.
-struct Tree {
+struct Tree
+{
   ToolTest::TempDir dir;
   std::string top = dir / "music";
 
@@ -65,7 +66,11 @@ TEST(Scan, listsSupportedFilesOnly)
   const std::vector<std::string> expected = { tree.top + "/a/b/two.mp3", tree.top + "/a/one.mp3",
                                               tree.top + "/three.mp2",
                                               tree.top + "/\xef\xbf\xbd\xef\xbf\xbd.mp3" };
-  EXPECT_EQ(paths, [&] { auto e = expected; std::sort(e.begin(), e.end()); return e; }());
+  EXPECT_EQ(paths, [&] {
+    auto e = expected;
+    std::sort(e.begin(), e.end());
+    return e;
+  }());
 
   // Each object is the one `show --json` gives.
   const std::string two = tree.top + "/a/b/two.mp3";
@@ -95,7 +100,8 @@ TEST(Scan, allAddsTheOthersWithTheReason)
   const auto found = byPath(r.out);
   EXPECT_EQ(found.size(), 5u);
   const json &notes = found.at(tree.top + "/notes.txt");
-  EXPECT_EQ(notes, json({ { "path", tree.top + "/notes.txt" }, { "error", "unsupported format" } }));
+  EXPECT_EQ(notes,
+            json({ { "path", tree.top + "/notes.txt" }, { "error", "unsupported format" } }));
 }
 
 TEST(Scan, threadsGiveTheSameObjects)
@@ -115,7 +121,8 @@ TEST(Scan, threadsGiveTheSameObjects)
 TEST(Scan, reportsBadFilesAndGoesOn)
 {
   const Tree tree;
-  TestUtil::writeFile(tree.top + "/a/broken.mp3", std::string("ID3\x04\x00\x00\x00\x00\x00\x00", 10));
+  TestUtil::writeFile(tree.top + "/a/broken.mp3",
+                      std::string("ID3\x04\x00\x00\x00\x00\x00\x00", 10));
   TestUtil::writeFile(tree.top + "/a/zeros.ogg", std::string(100, '\0'));
   copyFixture("mpeg/cbr.mp3", tree.top + "/locked/hidden.mp3");
   chmod((tree.top + "/locked").c_str(), 0);
@@ -126,11 +133,12 @@ TEST(Scan, reportsBadFilesAndGoesOn)
   const ToolTest::Result r = run({ "scan", missing, tree.top }, true);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("orvalo: " + missing + ": No such file or directory\n"), std::string::npos)
-    << r.err;
+      << r.err;
   EXPECT_NE(r.err.find("orvalo: " + tree.top + "/a/broken.mp3: no audio found"), std::string::npos)
-    << r.err;
+      << r.err;
   EXPECT_NE(r.err.find("orvalo: " + tree.top + "/a/zeros.ogg: not a readable OGG file"),
-            std::string::npos) << r.err;
+            std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find("orvalo: " + tree.top + "/locked: "), std::string::npos) << r.err;
   const auto found = byPath(r.out);
   EXPECT_EQ(found.size(), 5u);

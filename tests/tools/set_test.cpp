@@ -25,7 +25,8 @@ json propertiesOf(const std::string &path)
 TEST(Set, showReturnsWhatWasSet)
 {
   const std::string weird = "\xf0\x9d\x84\x9e clef\ttab\nline \x01";
-  struct Case {
+  struct Case
+  {
     const char *fixture;
     std::vector<std::string> args;
     json expected;
@@ -33,13 +34,17 @@ TEST(Set, showReturnsWhatWasSet)
   const Case cases[] = {
     { "mpeg/id3v24.mp3",
       { "TITLE=New", "ARTIST=One", "artist=Two", "--add", "GENRE=Jazz", "--remove", "album" },
-      { { "ARTIST", { "One", "Two" } }, { "DATE", { "2004" } }, { "GENRE", { "Rock", "Jazz" } },
-        { "TITLE", { "New" } }, { "TRACKNUMBER", { "04" } } } },
-    { "mpeg/id3v24.mp3", { "GENRE=", "TRACKNUMBER=", "DATE=", "ALBUM=", "ARTIST=", "TITLE=" },
+      { { "ARTIST", { "One", "Two" } },
+        { "DATE", { "2004" } },
+        { "GENRE", { "Rock", "Jazz" } },
+        { "TITLE", { "New" } },
+        { "TRACKNUMBER", { "04" } } } },
+    { "mpeg/id3v24.mp3",
+      { "GENRE=", "TRACKNUMBER=", "DATE=", "ALBUM=", "ARTIST=", "TITLE=" },
       json::object() },
-    { "mpeg/id3v24.mp3", { "--clear", "COMMENT=" + weird },
-      { { "COMMENT", { weird } } } },
-    { "mpeg/cbr.mp3", { "TITLE=First tag", "MOOD=calm", "--add", "MOOD=quiet" },
+    { "mpeg/id3v24.mp3", { "--clear", "COMMENT=" + weird }, { { "COMMENT", { weird } } } },
+    { "mpeg/cbr.mp3",
+      { "TITLE=First tag", "MOOD=calm", "--add", "MOOD=quiet" },
       { { "MOOD", { "calm", "quiet" } }, { "TITLE", { "First tag" } } } },
     { "mpeg/all-tags.mp3", { "--clear" }, json::object() },
     { "id3v2/eyed3_v23_utf16.mp3", { "TITLE=\xc3\xa9t\xc3\xa9" }, nullptr },
@@ -102,7 +107,7 @@ TEST(Set, failingFileDoesNotStopTheOthers)
 {
   const TestUtil::ScopedCopy good("mpeg/cbr.mp3");
   const ToolTest::Result r =
-    run({ "set", good.path() + ".missing", good.path(), "TITLE=Still set" });
+      run({ "set", good.path() + ".missing", good.path(), "TITLE=Still set" });
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find(good.path() + ".missing: No such file or directory"), std::string::npos);
   EXPECT_EQ(propertiesOf(good.path())["TITLE"], json({ "Still set" }));

@@ -32,7 +32,7 @@ json showJson(const std::string &path)
   return lines.size() == 1 ? lines[0] : json();
 }
 
-template<size_t N>
+template <size_t N>
 std::string bytes(const char (&s)[N])
 {
   return std::string(s, N - 1);
@@ -68,7 +68,8 @@ std::string id3v24Tag(const std::string &frames)
 // kind of MPEG stream.
 TEST(Show, jsonMatchesTheLibrary)
 {
-  struct Case {
+  struct Case
+  {
     const char *fixture;
     const char *version;
     int layer;
@@ -148,7 +149,8 @@ TEST(Show, textGivesPropertiesAndEveryValue)
   for(const auto &entry : j["properties"].items()) {
     for(const auto &value : entry.value())
       EXPECT_NE(r.out.find("    " + entry.key() + "=" + value.get<std::string>() + "\n"),
-                std::string::npos) << entry.key();
+                std::string::npos)
+          << entry.key();
   }
 
   // Two files: two blocks, one blank line between them.
@@ -161,14 +163,18 @@ TEST(Show, textGivesPropertiesAndEveryValue)
 // the output stays valid JSON.
 TEST(Show, hostileTextIsEscaped)
 {
-  const std::string title = bytes("a\x01" "b\x1b[31mc\x7f");
+  const std::string title = bytes("a\x01"
+                                  "b\x1b[31mc\x7f");
   const std::string frames =
-    frame("TIT2", bytes("\0") + title) +                       // Latin-1
-    frame("TPE1", bytes("\x03" "ok \xff\xfe bad")) +            // broken UTF-8
-    frame("TALB", bytes("\x01\xff\xfe\x00\xd8\x41\x00")) +      // lone surrogate
-    frame("TCON", bytes("\x03" "caf\xc3\xa9 \xc2\x9b" "x"));    // C1 control
+      frame("TIT2", bytes("\0") + title) + // Latin-1
+      frame("TPE1", bytes("\x03"
+                          "ok \xff\xfe bad")) +              // broken UTF-8
+      frame("TALB", bytes("\x01\xff\xfe\x00\xd8\x41\x00")) + // lone surrogate
+      frame("TCON", bytes("\x03"
+                          "caf\xc3\xa9 \xc2\x9b"
+                          "x")); // C1 control
   const auto copy = TestUtil::ScopedCopy::fromBytes(
-    id3v24Tag(frames) + TestUtil::readFile(TestUtil::dataPath("mpeg/cbr.mp3")), "hostile.mp3");
+      id3v24Tag(frames) + TestUtil::readFile(TestUtil::dataPath("mpeg/cbr.mp3")), "hostile.mp3");
 
   const json j = showJson(copy.path());
   ASSERT_TRUE(j.is_object());

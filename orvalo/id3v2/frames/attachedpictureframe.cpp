@@ -3,7 +3,8 @@
 using namespace Orvalo;
 using namespace ID3v2;
 
-class AttachedPictureFrame::AttachedPictureFramePrivate {
+class AttachedPictureFrame::AttachedPictureFramePrivate
+{
 public:
   String::Type textEncoding = String::Latin1;
   String mimeType;
@@ -12,32 +13,24 @@ public:
   ByteVector data;
 };
 
-AttachedPictureFrame::AttachedPictureFrame()
-    : Frame("APIC"), d(new AttachedPictureFramePrivate)
-{
-}
+AttachedPictureFrame::AttachedPictureFrame() : Frame("APIC"), d(new AttachedPictureFramePrivate) {}
 
-AttachedPictureFrame::AttachedPictureFrame(const ByteVector &data)
-    : Frame(data), d(new AttachedPictureFramePrivate)
+AttachedPictureFrame::AttachedPictureFrame(const ByteVector &data) :
+  Frame(data), d(new AttachedPictureFramePrivate)
 {
   setData(data);
 }
 
-AttachedPictureFrame::AttachedPictureFrame(const ByteVector &data, Header *h)
-    : Frame(h), d(new AttachedPictureFramePrivate)
+AttachedPictureFrame::AttachedPictureFrame(const ByteVector &data, Header *h) :
+  Frame(h), d(new AttachedPictureFramePrivate)
 {
   parseFields(fieldData(data));
 }
 
-AttachedPictureFrame::AttachedPictureFrame(Header *h)
-    : Frame(h), d(new AttachedPictureFramePrivate)
-{
-}
+AttachedPictureFrame::AttachedPictureFrame(Header *h) : Frame(h), d(new AttachedPictureFramePrivate)
+{}
 
-AttachedPictureFrame::~AttachedPictureFrame()
-{
-  delete d;
-}
+AttachedPictureFrame::~AttachedPictureFrame() { delete d; }
 
 String AttachedPictureFrame::toString() const
 {
@@ -45,55 +38,25 @@ String AttachedPictureFrame::toString() const
   return d->description.isEmpty() ? s : d->description + " " + s;
 }
 
-String::Type AttachedPictureFrame::textEncoding() const
-{
-  return d->textEncoding;
-}
+String::Type AttachedPictureFrame::textEncoding() const { return d->textEncoding; }
 
-void AttachedPictureFrame::setTextEncoding(String::Type t)
-{
-  d->textEncoding = t;
-}
+void AttachedPictureFrame::setTextEncoding(String::Type t) { d->textEncoding = t; }
 
-String AttachedPictureFrame::mimeType() const
-{
-  return d->mimeType;
-}
+String AttachedPictureFrame::mimeType() const { return d->mimeType; }
 
-void AttachedPictureFrame::setMimeType(const String &m)
-{
-  d->mimeType = m;
-}
+void AttachedPictureFrame::setMimeType(const String &m) { d->mimeType = m; }
 
-AttachedPictureFrame::Type AttachedPictureFrame::type() const
-{
-  return d->type;
-}
+AttachedPictureFrame::Type AttachedPictureFrame::type() const { return d->type; }
 
-void AttachedPictureFrame::setType(Type t)
-{
-  d->type = t;
-}
+void AttachedPictureFrame::setType(Type t) { d->type = t; }
 
-String AttachedPictureFrame::description() const
-{
-  return d->description;
-}
+String AttachedPictureFrame::description() const { return d->description; }
 
-void AttachedPictureFrame::setDescription(const String &desc)
-{
-  d->description = desc;
-}
+void AttachedPictureFrame::setDescription(const String &desc) { d->description = desc; }
 
-ByteVector AttachedPictureFrame::picture() const
-{
-  return d->data;
-}
+ByteVector AttachedPictureFrame::picture() const { return d->data; }
 
-void AttachedPictureFrame::setPicture(const ByteVector &p)
-{
-  d->data = p;
-}
+void AttachedPictureFrame::setPicture(const ByteVector &p) { d->data = p; }
 
 void AttachedPictureFrame::parseFields(const ByteVector &data)
 {
@@ -129,8 +92,8 @@ ByteVector AttachedPictureFrame::renderFields() const
   return v;
 }
 
-AttachedPictureFrameV22::AttachedPictureFrameV22(const ByteVector &data, Header *h)
-    : AttachedPictureFrame(h)
+AttachedPictureFrameV22::AttachedPictureFrameV22(const ByteVector &data, Header *h) :
+  AttachedPictureFrame(h)
 {
   parseFields(fieldData(data));
 

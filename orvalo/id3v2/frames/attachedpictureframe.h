@@ -10,7 +10,8 @@ namespace ID3v2 {
 // An attached picture ("APIC"): MIME type, picture type, description and
 // the image bytes.  Listed in property maps as unsupported data "APIC" and
 // kept by Tag::setProperties.
-class ORVALO_EXPORT AttachedPictureFrame : public Frame {
+class ORVALO_EXPORT AttachedPictureFrame : public Frame
+{
   friend class FrameFactory;
 
 public:
@@ -78,7 +79,8 @@ protected:
 // A version 2.2 picture ("PIC"), whose image format is three characters
 // ("JPG", "PNG") instead of a MIME type.  Once read it is an ordinary APIC
 // frame with a version 2.4 header: it renders in the APIC layout.
-class ORVALO_EXPORT AttachedPictureFrameV22 : public AttachedPictureFrame {
+class ORVALO_EXPORT AttachedPictureFrameV22 : public AttachedPictureFrame
+{
   friend class FrameFactory;
 
 public:

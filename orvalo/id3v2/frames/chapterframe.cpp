@@ -21,7 +21,8 @@ unsigned int versionOf(const ID3v2::Header *tagHeader)
 
 } // namespace
 
-class ChapterFrame::ChapterFramePrivate {
+class ChapterFrame::ChapterFramePrivate
+{
 public:
   // The version of the tag the chapter was read from: a copy, since the
   // chapter may outlive the tag.
@@ -34,17 +35,17 @@ public:
   EmbeddedFrames embedded;
 };
 
-ChapterFrame::ChapterFrame(const ID3v2::Header *tagHeader, const ByteVector &data)
-    : Frame(data), d(new ChapterFramePrivate)
+ChapterFrame::ChapterFrame(const ID3v2::Header *tagHeader, const ByteVector &data) :
+  Frame(data), d(new ChapterFramePrivate)
 {
   d->tagVersion = versionOf(tagHeader);
   setData(data);
 }
 
 ChapterFrame::ChapterFrame(const ByteVector &elementID, unsigned int startTime,
-                           unsigned int endTime, unsigned int startOffset,
-                           unsigned int endOffset, const FrameList &embeddedFrames)
-    : Frame("CHAP"), d(new ChapterFramePrivate)
+                           unsigned int endTime, unsigned int startOffset, unsigned int endOffset,
+                           const FrameList &embeddedFrames) :
+  Frame("CHAP"), d(new ChapterFramePrivate)
 {
   setElementID(elementID);
   d->startTime = startTime;
@@ -55,97 +56,49 @@ ChapterFrame::ChapterFrame(const ByteVector &elementID, unsigned int startTime,
     addEmbeddedFrame(frame);
 }
 
-ChapterFrame::ChapterFrame(const ID3v2::Header *tagHeader, const ByteVector &data, Header *h)
-    : Frame(h), d(new ChapterFramePrivate)
+ChapterFrame::ChapterFrame(const ID3v2::Header *tagHeader, const ByteVector &data, Header *h) :
+  Frame(h), d(new ChapterFramePrivate)
 {
   d->tagVersion = versionOf(tagHeader);
   parseFields(fieldData(data));
 }
 
-ChapterFrame::~ChapterFrame()
-{
-  delete d;
-}
+ChapterFrame::~ChapterFrame() { delete d; }
 
-ByteVector ChapterFrame::elementID() const
-{
-  return d->elementID;
-}
+ByteVector ChapterFrame::elementID() const { return d->elementID; }
 
-void ChapterFrame::setElementID(const ByteVector &eID)
-{
-  d->elementID = withoutTerminator(eID);
-}
+void ChapterFrame::setElementID(const ByteVector &eID) { d->elementID = withoutTerminator(eID); }
 
-unsigned int ChapterFrame::startTime() const
-{
-  return d->startTime;
-}
+unsigned int ChapterFrame::startTime() const { return d->startTime; }
 
-void ChapterFrame::setStartTime(const unsigned int &sT)
-{
-  d->startTime = sT;
-}
+void ChapterFrame::setStartTime(const unsigned int &sT) { d->startTime = sT; }
 
-unsigned int ChapterFrame::endTime() const
-{
-  return d->endTime;
-}
+unsigned int ChapterFrame::endTime() const { return d->endTime; }
 
-void ChapterFrame::setEndTime(const unsigned int &eT)
-{
-  d->endTime = eT;
-}
+void ChapterFrame::setEndTime(const unsigned int &eT) { d->endTime = eT; }
 
-unsigned int ChapterFrame::startOffset() const
-{
-  return d->startOffset;
-}
+unsigned int ChapterFrame::startOffset() const { return d->startOffset; }
 
-void ChapterFrame::setStartOffset(const unsigned int &sO)
-{
-  d->startOffset = sO;
-}
+void ChapterFrame::setStartOffset(const unsigned int &sO) { d->startOffset = sO; }
 
-unsigned int ChapterFrame::endOffset() const
-{
-  return d->endOffset;
-}
+unsigned int ChapterFrame::endOffset() const { return d->endOffset; }
 
-void ChapterFrame::setEndOffset(const unsigned int &eO)
-{
-  d->endOffset = eO;
-}
+void ChapterFrame::setEndOffset(const unsigned int &eO) { d->endOffset = eO; }
 
-const FrameListMap &ChapterFrame::embeddedFrameListMap() const
-{
-  return d->embedded.map();
-}
+const FrameListMap &ChapterFrame::embeddedFrameListMap() const { return d->embedded.map(); }
 
-const FrameList &ChapterFrame::embeddedFrameList() const
-{
-  return d->embedded.list();
-}
+const FrameList &ChapterFrame::embeddedFrameList() const { return d->embedded.list(); }
 
 const FrameList &ChapterFrame::embeddedFrameList(const ByteVector &frameID) const
 {
   return d->embedded.list(frameID);
 }
 
-void ChapterFrame::addEmbeddedFrame(Frame *frame)
-{
-  d->embedded.add(frame);
-}
+void ChapterFrame::addEmbeddedFrame(Frame *frame) { d->embedded.add(frame); }
 
-void ChapterFrame::removeEmbeddedFrame(Frame *frame, bool del)
-{
-  d->embedded.remove(frame, del);
-}
+void ChapterFrame::removeEmbeddedFrame(Frame *frame, bool del) { d->embedded.remove(frame, del); }
 
-void ChapterFrame::removeEmbeddedFrames(const ByteVector &id)
-{
-  d->embedded.remove(id);
-}
+void ChapterFrame::removeEmbeddedFrames(const ByteVector &id) { d->embedded.remove(id); }
 
 String ChapterFrame::toString() const
 {

@@ -25,7 +25,8 @@ class Header;
 // frame ends the list (inflating within inflated bytes would multiply the
 // ratios).  The embedded list also ends at the first frame that cannot be
 // read.
-class ORVALO_EXPORT ChapterFrame : public Frame {
+class ORVALO_EXPORT ChapterFrame : public Frame
+{
   friend class FrameFactory;
 
 public:

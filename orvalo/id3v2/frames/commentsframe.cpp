@@ -7,7 +7,8 @@
 namespace Orvalo {
 namespace ID3v2 {
 
-class CommentsFrame::CommentsFramePrivate {
+class CommentsFrame::CommentsFramePrivate
+{
 public:
   String::Type textEncoding = String::Latin1;
   ByteVector language;
@@ -16,75 +17,44 @@ public:
 };
 
 CommentsFrame::CommentsFrame(String::Type encoding) :
-  Frame(ByteVector("COMM")),
-  d(new CommentsFramePrivate())
+  Frame(ByteVector("COMM")), d(new CommentsFramePrivate())
 {
   d->textEncoding = encoding;
 }
 
-CommentsFrame::CommentsFrame(const ByteVector &data) :
-  Frame(data),
-  d(new CommentsFramePrivate())
+CommentsFrame::CommentsFrame(const ByteVector &data) : Frame(data), d(new CommentsFramePrivate())
 {
   setData(data);
 }
 
 CommentsFrame::CommentsFrame(const ByteVector &data, Header *h) :
-  Frame(h),
-  d(new CommentsFramePrivate())
+  Frame(h), d(new CommentsFramePrivate())
 {
   parseFields(fieldData(data));
 }
 
-CommentsFrame::~CommentsFrame()
-{
-  delete d;
-}
+CommentsFrame::~CommentsFrame() { delete d; }
 
-String CommentsFrame::toString() const
-{
-  return d->text;
-}
+String CommentsFrame::toString() const { return d->text; }
 
-ByteVector CommentsFrame::language() const
-{
-  return d->language;
-}
+ByteVector CommentsFrame::language() const { return d->language; }
 
 void CommentsFrame::setLanguage(const ByteVector &languageCode)
 {
   d->language = languageCode.mid(0, 3);
 }
 
-String CommentsFrame::description() const
-{
-  return d->description;
-}
+String CommentsFrame::description() const { return d->description; }
 
-void CommentsFrame::setDescription(const String &s)
-{
-  d->description = s;
-}
+void CommentsFrame::setDescription(const String &s) { d->description = s; }
 
-String CommentsFrame::text() const
-{
-  return d->text;
-}
+String CommentsFrame::text() const { return d->text; }
 
-void CommentsFrame::setText(const String &s)
-{
-  d->text = s;
-}
+void CommentsFrame::setText(const String &s) { d->text = s; }
 
-String::Type CommentsFrame::textEncoding() const
-{
-  return d->textEncoding;
-}
+String::Type CommentsFrame::textEncoding() const { return d->textEncoding; }
 
-void CommentsFrame::setTextEncoding(String::Type encoding)
-{
-  d->textEncoding = encoding;
-}
+void CommentsFrame::setTextEncoding(String::Type encoding) { d->textEncoding = encoding; }
 
 PropertyMap CommentsFrame::asProperties() const
 {

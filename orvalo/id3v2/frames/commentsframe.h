@@ -12,7 +12,8 @@ class Tag;
 // A comment ("COMM"): an encoding byte, a 3-byte language code, a short
 // description ended by the encoding's delimiter, and the text.  Maps to
 // "COMMENT", or to "COMMENT:" plus the upper-cased description.
-class ORVALO_EXPORT CommentsFrame : public Frame {
+class ORVALO_EXPORT CommentsFrame : public Frame
+{
   friend class FrameFactory;
 
 public:

@@ -14,7 +14,8 @@ namespace {
 thread_local int nesting = 0;
 thread_local bool insideInflated = false;
 
-class NestingGuard {
+class NestingGuard
+{
 public:
   explicit NestingGuard(bool inflated) : wasInflated(insideInflated)
   {
@@ -37,20 +38,11 @@ private:
 
 EmbeddedFrames::EmbeddedFrames() = default;
 
-EmbeddedFrames::~EmbeddedFrames()
-{
-  clear();
-}
+EmbeddedFrames::~EmbeddedFrames() { clear(); }
 
-const FrameListMap &EmbeddedFrames::map() const
-{
-  return frameMap;
-}
+const FrameListMap &EmbeddedFrames::map() const { return frameMap; }
 
-const FrameList &EmbeddedFrames::list() const
-{
-  return frames;
-}
+const FrameList &EmbeddedFrames::list() const { return frames; }
 
 const FrameList &EmbeddedFrames::list(const ByteVector &id) const
 {

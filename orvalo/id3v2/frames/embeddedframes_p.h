@@ -12,7 +12,8 @@ class Frame;
 
 // The frames a CHAP or CTOC frame carries after its own fields, in order and
 // by identifier.  Owns them.
-class EmbeddedFrames {
+class EmbeddedFrames
+{
 public:
   // How many CHAP or CTOC frames may be nested inside each other with their
   // embedded frames read.  One nested inside that many keeps its own fields

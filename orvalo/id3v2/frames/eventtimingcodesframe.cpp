@@ -3,58 +3,45 @@
 using namespace Orvalo;
 using namespace ID3v2;
 
-class EventTimingCodesFrame::EventTimingCodesFramePrivate {
+class EventTimingCodesFrame::EventTimingCodesFramePrivate
+{
 public:
   TimestampFormat timestampFormat = AbsoluteMilliseconds;
   SynchedEventList synchedEvents;
 };
 
-EventTimingCodesFrame::EventTimingCodesFrame()
-    : Frame("ETCO"), d(new EventTimingCodesFramePrivate)
-{
-}
+EventTimingCodesFrame::EventTimingCodesFrame() : Frame("ETCO"), d(new EventTimingCodesFramePrivate)
+{}
 
-EventTimingCodesFrame::EventTimingCodesFrame(const ByteVector &data)
-    : Frame(data), d(new EventTimingCodesFramePrivate)
+EventTimingCodesFrame::EventTimingCodesFrame(const ByteVector &data) :
+  Frame(data), d(new EventTimingCodesFramePrivate)
 {
   setData(data);
 }
 
-EventTimingCodesFrame::EventTimingCodesFrame(const ByteVector &data, Header *h)
-    : Frame(h), d(new EventTimingCodesFramePrivate)
+EventTimingCodesFrame::EventTimingCodesFrame(const ByteVector &data, Header *h) :
+  Frame(h), d(new EventTimingCodesFramePrivate)
 {
   parseFields(fieldData(data));
 }
 
-EventTimingCodesFrame::~EventTimingCodesFrame()
-{
-  delete d;
-}
+EventTimingCodesFrame::~EventTimingCodesFrame() { delete d; }
 
-String EventTimingCodesFrame::toString() const
-{
-  return String();
-}
+String EventTimingCodesFrame::toString() const { return String(); }
 
 EventTimingCodesFrame::TimestampFormat EventTimingCodesFrame::timestampFormat() const
 {
   return d->timestampFormat;
 }
 
-void EventTimingCodesFrame::setTimestampFormat(TimestampFormat f)
-{
-  d->timestampFormat = f;
-}
+void EventTimingCodesFrame::setTimestampFormat(TimestampFormat f) { d->timestampFormat = f; }
 
 EventTimingCodesFrame::SynchedEventList EventTimingCodesFrame::synchedEvents() const
 {
   return d->synchedEvents;
 }
 
-void EventTimingCodesFrame::setSynchedEvents(const SynchedEventList &e)
-{
-  d->synchedEvents = e;
-}
+void EventTimingCodesFrame::setSynchedEvents(const SynchedEventList &e) { d->synchedEvents = e; }
 
 void EventTimingCodesFrame::parseFields(const ByteVector &data)
 {

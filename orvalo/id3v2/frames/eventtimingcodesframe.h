@@ -10,7 +10,8 @@ namespace ID3v2 {
 
 // Event timing codes ("ETCO"): key events of the audio (intro start, verse
 // start, end of silence, ...) with their times.  Has no property mapping.
-class ORVALO_EXPORT EventTimingCodesFrame : public Frame {
+class ORVALO_EXPORT EventTimingCodesFrame : public Frame
+{
   friend class FrameFactory;
 
 public:
@@ -66,7 +67,8 @@ public:
     AudioFileEnds = 0xfe
   };
 
-  struct SynchedEvent {
+  struct SynchedEvent
+  {
     SynchedEvent(unsigned int ms, EventType t) : time(ms), type(t) {}
     unsigned int time;
     EventType type;

@@ -3,7 +3,8 @@
 using namespace Orvalo;
 using namespace ID3v2;
 
-class GeneralEncapsulatedObjectFrame::GeneralEncapsulatedObjectFramePrivate {
+class GeneralEncapsulatedObjectFrame::GeneralEncapsulatedObjectFramePrivate
+{
 public:
   String::Type textEncoding = String::Latin1;
   String mimeType;
@@ -12,27 +13,23 @@ public:
   ByteVector data;
 };
 
-GeneralEncapsulatedObjectFrame::GeneralEncapsulatedObjectFrame()
-    : Frame("GEOB"), d(new GeneralEncapsulatedObjectFramePrivate)
-{
-}
+GeneralEncapsulatedObjectFrame::GeneralEncapsulatedObjectFrame() :
+  Frame("GEOB"), d(new GeneralEncapsulatedObjectFramePrivate)
+{}
 
-GeneralEncapsulatedObjectFrame::GeneralEncapsulatedObjectFrame(const ByteVector &data)
-    : Frame(data), d(new GeneralEncapsulatedObjectFramePrivate)
+GeneralEncapsulatedObjectFrame::GeneralEncapsulatedObjectFrame(const ByteVector &data) :
+  Frame(data), d(new GeneralEncapsulatedObjectFramePrivate)
 {
   setData(data);
 }
 
-GeneralEncapsulatedObjectFrame::GeneralEncapsulatedObjectFrame(const ByteVector &data, Header *h)
-    : Frame(h), d(new GeneralEncapsulatedObjectFramePrivate)
+GeneralEncapsulatedObjectFrame::GeneralEncapsulatedObjectFrame(const ByteVector &data, Header *h) :
+  Frame(h), d(new GeneralEncapsulatedObjectFramePrivate)
 {
   parseFields(fieldData(data));
 }
 
-GeneralEncapsulatedObjectFrame::~GeneralEncapsulatedObjectFrame()
-{
-  delete d;
-}
+GeneralEncapsulatedObjectFrame::~GeneralEncapsulatedObjectFrame() { delete d; }
 
 String GeneralEncapsulatedObjectFrame::toString() const
 {
@@ -44,55 +41,28 @@ String GeneralEncapsulatedObjectFrame::toString() const
   return s;
 }
 
-String::Type GeneralEncapsulatedObjectFrame::textEncoding() const
-{
-  return d->textEncoding;
-}
+String::Type GeneralEncapsulatedObjectFrame::textEncoding() const { return d->textEncoding; }
 
 void GeneralEncapsulatedObjectFrame::setTextEncoding(String::Type encoding)
 {
   d->textEncoding = encoding;
 }
 
-String GeneralEncapsulatedObjectFrame::mimeType() const
-{
-  return d->mimeType;
-}
+String GeneralEncapsulatedObjectFrame::mimeType() const { return d->mimeType; }
 
-void GeneralEncapsulatedObjectFrame::setMimeType(const String &type)
-{
-  d->mimeType = type;
-}
+void GeneralEncapsulatedObjectFrame::setMimeType(const String &type) { d->mimeType = type; }
 
-String GeneralEncapsulatedObjectFrame::fileName() const
-{
-  return d->fileName;
-}
+String GeneralEncapsulatedObjectFrame::fileName() const { return d->fileName; }
 
-void GeneralEncapsulatedObjectFrame::setFileName(const String &name)
-{
-  d->fileName = name;
-}
+void GeneralEncapsulatedObjectFrame::setFileName(const String &name) { d->fileName = name; }
 
-String GeneralEncapsulatedObjectFrame::description() const
-{
-  return d->description;
-}
+String GeneralEncapsulatedObjectFrame::description() const { return d->description; }
 
-void GeneralEncapsulatedObjectFrame::setDescription(const String &desc)
-{
-  d->description = desc;
-}
+void GeneralEncapsulatedObjectFrame::setDescription(const String &desc) { d->description = desc; }
 
-ByteVector GeneralEncapsulatedObjectFrame::object() const
-{
-  return d->data;
-}
+ByteVector GeneralEncapsulatedObjectFrame::object() const { return d->data; }
 
-void GeneralEncapsulatedObjectFrame::setObject(const ByteVector &data)
-{
-  d->data = data;
-}
+void GeneralEncapsulatedObjectFrame::setObject(const ByteVector &data) { d->data = data; }
 
 void GeneralEncapsulatedObjectFrame::parseFields(const ByteVector &data)
 {

@@ -10,7 +10,8 @@ namespace ID3v2 {
 // A general encapsulated object ("GEOB"): any file, with its MIME type, file
 // name and a description.  Listed in property maps as unsupported data
 // "GEOB" and kept by Tag::setProperties.
-class ORVALO_EXPORT GeneralEncapsulatedObjectFrame : public Frame {
+class ORVALO_EXPORT GeneralEncapsulatedObjectFrame : public Frame
+{
   friend class FrameFactory;
 
 public:

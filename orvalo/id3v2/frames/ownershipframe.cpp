@@ -9,7 +9,8 @@ namespace {
 const unsigned int dateSize = 8;
 } // namespace
 
-class OwnershipFrame::OwnershipFramePrivate {
+class OwnershipFrame::OwnershipFramePrivate
+{
 public:
   String::Type textEncoding = String::Latin1;
   String pricePaid;
@@ -17,28 +18,23 @@ public:
   String seller;
 };
 
-OwnershipFrame::OwnershipFrame(String::Type encoding)
-    : Frame("OWNE"), d(new OwnershipFramePrivate)
+OwnershipFrame::OwnershipFrame(String::Type encoding) : Frame("OWNE"), d(new OwnershipFramePrivate)
 {
   d->textEncoding = encoding;
 }
 
-OwnershipFrame::OwnershipFrame(const ByteVector &data)
-    : Frame(data), d(new OwnershipFramePrivate)
+OwnershipFrame::OwnershipFrame(const ByteVector &data) : Frame(data), d(new OwnershipFramePrivate)
 {
   setData(data);
 }
 
-OwnershipFrame::OwnershipFrame(const ByteVector &data, Header *h)
-    : Frame(h), d(new OwnershipFramePrivate)
+OwnershipFrame::OwnershipFrame(const ByteVector &data, Header *h) :
+  Frame(h), d(new OwnershipFramePrivate)
 {
   parseFields(fieldData(data));
 }
 
-OwnershipFrame::~OwnershipFrame()
-{
-  delete d;
-}
+OwnershipFrame::~OwnershipFrame() { delete d; }
 
 String OwnershipFrame::toString() const
 {
@@ -46,45 +42,24 @@ String OwnershipFrame::toString() const
          " seller=" + d->seller;
 }
 
-String OwnershipFrame::pricePaid() const
-{
-  return d->pricePaid;
-}
+String OwnershipFrame::pricePaid() const { return d->pricePaid; }
 
-void OwnershipFrame::setPricePaid(const String &pricePaid)
-{
-  d->pricePaid = pricePaid;
-}
+void OwnershipFrame::setPricePaid(const String &pricePaid) { d->pricePaid = pricePaid; }
 
-String OwnershipFrame::datePurchased() const
-{
-  return d->datePurchased;
-}
+String OwnershipFrame::datePurchased() const { return d->datePurchased; }
 
 void OwnershipFrame::setDatePurchased(const String &datePurchased)
 {
   d->datePurchased = datePurchased;
 }
 
-String OwnershipFrame::seller() const
-{
-  return d->seller;
-}
+String OwnershipFrame::seller() const { return d->seller; }
 
-void OwnershipFrame::setSeller(const String &seller)
-{
-  d->seller = seller;
-}
+void OwnershipFrame::setSeller(const String &seller) { d->seller = seller; }
 
-String::Type OwnershipFrame::textEncoding() const
-{
-  return d->textEncoding;
-}
+String::Type OwnershipFrame::textEncoding() const { return d->textEncoding; }
 
-void OwnershipFrame::setTextEncoding(String::Type encoding)
-{
-  d->textEncoding = encoding;
-}
+void OwnershipFrame::setTextEncoding(String::Type encoding) { d->textEncoding = encoding; }
 
 void OwnershipFrame::parseFields(const ByteVector &data)
 {

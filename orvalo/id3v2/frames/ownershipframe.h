@@ -9,7 +9,8 @@ namespace ID3v2 {
 
 // Ownership ("OWNE"): what was paid for the file, when and to whom.  Has no
 // property mapping.
-class ORVALO_EXPORT OwnershipFrame : public Frame {
+class ORVALO_EXPORT OwnershipFrame : public Frame
+{
   friend class FrameFactory;
 
 public:

@@ -3,37 +3,27 @@
 using namespace Orvalo;
 using namespace ID3v2;
 
-class PodcastFrame::PodcastFramePrivate {
+class PodcastFrame::PodcastFramePrivate
+{
 public:
   ByteVector fieldData = ByteVector(4, '\0');
 };
 
-PodcastFrame::PodcastFrame()
-    : Frame("PCST"), d(new PodcastFramePrivate)
-{
-}
+PodcastFrame::PodcastFrame() : Frame("PCST"), d(new PodcastFramePrivate) {}
 
-PodcastFrame::PodcastFrame(const ByteVector &data)
-    : Frame(data), d(new PodcastFramePrivate)
+PodcastFrame::PodcastFrame(const ByteVector &data) : Frame(data), d(new PodcastFramePrivate)
 {
   setData(data);
 }
 
-PodcastFrame::PodcastFrame(const ByteVector &data, Header *h)
-    : Frame(h), d(new PodcastFramePrivate)
+PodcastFrame::PodcastFrame(const ByteVector &data, Header *h) : Frame(h), d(new PodcastFramePrivate)
 {
   parseFields(fieldData(data));
 }
 
-PodcastFrame::~PodcastFrame()
-{
-  delete d;
-}
+PodcastFrame::~PodcastFrame() { delete d; }
 
-String PodcastFrame::toString() const
-{
-  return String();
-}
+String PodcastFrame::toString() const { return String(); }
 
 PropertyMap PodcastFrame::asProperties() const
 {
@@ -42,12 +32,6 @@ PropertyMap PodcastFrame::asProperties() const
   return map;
 }
 
-void PodcastFrame::parseFields(const ByteVector &data)
-{
-  d->fieldData = data;
-}
+void PodcastFrame::parseFields(const ByteVector &data) { d->fieldData = data; }
 
-ByteVector PodcastFrame::renderFields() const
-{
-  return d->fieldData;
-}
+ByteVector PodcastFrame::renderFields() const { return d->fieldData; }

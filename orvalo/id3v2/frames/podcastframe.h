@@ -9,7 +9,8 @@ namespace ID3v2 {
 
 // The podcast marker ("PCST"), normally four zero bytes; its presence marks
 // the file as a podcast.  Maps to the property "PODCAST" without values.
-class ORVALO_EXPORT PodcastFrame : public Frame {
+class ORVALO_EXPORT PodcastFrame : public Frame
+{
   friend class FrameFactory;
 
 public:

@@ -5,34 +5,29 @@
 using namespace Orvalo;
 using namespace ID3v2;
 
-class PopularimeterFrame::PopularimeterFramePrivate {
+class PopularimeterFrame::PopularimeterFramePrivate
+{
 public:
   String email;
   int rating = 0;
   unsigned int counter = 0;
 };
 
-PopularimeterFrame::PopularimeterFrame()
-    : Frame("POPM"), d(new PopularimeterFramePrivate)
-{
-}
+PopularimeterFrame::PopularimeterFrame() : Frame("POPM"), d(new PopularimeterFramePrivate) {}
 
-PopularimeterFrame::PopularimeterFrame(const ByteVector &data)
-    : Frame(data), d(new PopularimeterFramePrivate)
+PopularimeterFrame::PopularimeterFrame(const ByteVector &data) :
+  Frame(data), d(new PopularimeterFramePrivate)
 {
   setData(data);
 }
 
-PopularimeterFrame::PopularimeterFrame(const ByteVector &data, Header *h)
-    : Frame(h), d(new PopularimeterFramePrivate)
+PopularimeterFrame::PopularimeterFrame(const ByteVector &data, Header *h) :
+  Frame(h), d(new PopularimeterFramePrivate)
 {
   parseFields(fieldData(data));
 }
 
-PopularimeterFrame::~PopularimeterFrame()
-{
-  delete d;
-}
+PopularimeterFrame::~PopularimeterFrame() { delete d; }
 
 String PopularimeterFrame::toString() const
 {
@@ -40,35 +35,17 @@ String PopularimeterFrame::toString() const
          " counter=" + String(std::to_string(d->counter));
 }
 
-String PopularimeterFrame::email() const
-{
-  return d->email;
-}
+String PopularimeterFrame::email() const { return d->email; }
 
-void PopularimeterFrame::setEmail(const String &email)
-{
-  d->email = email;
-}
+void PopularimeterFrame::setEmail(const String &email) { d->email = email; }
 
-int PopularimeterFrame::rating() const
-{
-  return d->rating;
-}
+int PopularimeterFrame::rating() const { return d->rating; }
 
-void PopularimeterFrame::setRating(int rating)
-{
-  d->rating = rating;
-}
+void PopularimeterFrame::setRating(int rating) { d->rating = rating; }
 
-unsigned int PopularimeterFrame::counter() const
-{
-  return d->counter;
-}
+unsigned int PopularimeterFrame::counter() const { return d->counter; }
 
-void PopularimeterFrame::setCounter(unsigned int counter)
-{
-  d->counter = counter;
-}
+void PopularimeterFrame::setCounter(unsigned int counter) { d->counter = counter; }
 
 void PopularimeterFrame::parseFields(const ByteVector &data)
 {

@@ -9,7 +9,8 @@ namespace ID3v2 {
 
 // Popularimeter ("POPM"): one rater's rating (0..255, 0 unknown) and play
 // counter, keyed by the rater's e-mail address.  Has no property mapping.
-class ORVALO_EXPORT PopularimeterFrame : public Frame {
+class ORVALO_EXPORT PopularimeterFrame : public Frame
+{
   friend class FrameFactory;
 
 public:

@@ -3,58 +3,36 @@
 using namespace Orvalo;
 using namespace ID3v2;
 
-class PrivateFrame::PrivateFramePrivate {
+class PrivateFrame::PrivateFramePrivate
+{
 public:
   String owner;
   ByteVector data;
 };
 
-PrivateFrame::PrivateFrame()
-    : Frame("PRIV"), d(new PrivateFramePrivate)
-{
-}
+PrivateFrame::PrivateFrame() : Frame("PRIV"), d(new PrivateFramePrivate) {}
 
-PrivateFrame::PrivateFrame(const ByteVector &data)
-    : Frame(data), d(new PrivateFramePrivate)
+PrivateFrame::PrivateFrame(const ByteVector &data) : Frame(data), d(new PrivateFramePrivate)
 {
   Frame::setData(data);
 }
 
-PrivateFrame::PrivateFrame(const ByteVector &data, Header *h)
-    : Frame(h), d(new PrivateFramePrivate)
+PrivateFrame::PrivateFrame(const ByteVector &data, Header *h) : Frame(h), d(new PrivateFramePrivate)
 {
   parseFields(fieldData(data));
 }
 
-PrivateFrame::~PrivateFrame()
-{
-  delete d;
-}
+PrivateFrame::~PrivateFrame() { delete d; }
 
-String PrivateFrame::toString() const
-{
-  return d->owner;
-}
+String PrivateFrame::toString() const { return d->owner; }
 
-String PrivateFrame::owner() const
-{
-  return d->owner;
-}
+String PrivateFrame::owner() const { return d->owner; }
 
-void PrivateFrame::setOwner(const String &s)
-{
-  d->owner = s;
-}
+void PrivateFrame::setOwner(const String &s) { d->owner = s; }
 
-ByteVector PrivateFrame::data() const
-{
-  return d->data;
-}
+ByteVector PrivateFrame::data() const { return d->data; }
 
-void PrivateFrame::setData(const ByteVector &v)
-{
-  d->data = v;
-}
+void PrivateFrame::setData(const ByteVector &v) { d->data = v; }
 
 void PrivateFrame::parseFields(const ByteVector &data)
 {

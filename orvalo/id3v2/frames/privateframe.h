@@ -9,7 +9,8 @@ namespace ID3v2 {
 
 // Private data ("PRIV"): bytes only their owner (an identifier, usually a
 // URL or a reverse domain name) understands.  Has no property mapping.
-class ORVALO_EXPORT PrivateFrame : public Frame {
+class ORVALO_EXPORT PrivateFrame : public Frame
+{
   friend class FrameFactory;
 
 public:

@@ -9,50 +9,40 @@ using namespace ID3v2;
 
 namespace {
 
-struct ChannelData {
+struct ChannelData
+{
   short volumeAdjustment = 0;
   RelativeVolumeFrame::PeakVolume peakVolume;
 };
 
-unsigned int peakBytes(unsigned char bits)
-{
-  return (bits + 7U) / 8U;
-}
+unsigned int peakBytes(unsigned char bits) { return (bits + 7U) / 8U; }
 
 } // namespace
 
-class RelativeVolumeFrame::RelativeVolumeFramePrivate {
+class RelativeVolumeFrame::RelativeVolumeFramePrivate
+{
 public:
   String identification;
   Map<ChannelType, ChannelData> channels;
 };
 
-RelativeVolumeFrame::RelativeVolumeFrame()
-    : Frame("RVA2"), d(new RelativeVolumeFramePrivate)
-{
-}
+RelativeVolumeFrame::RelativeVolumeFrame() : Frame("RVA2"), d(new RelativeVolumeFramePrivate) {}
 
-RelativeVolumeFrame::RelativeVolumeFrame(const ByteVector &data)
-    : Frame(data), d(new RelativeVolumeFramePrivate)
+RelativeVolumeFrame::RelativeVolumeFrame(const ByteVector &data) :
+  Frame(data), d(new RelativeVolumeFramePrivate)
 {
   setData(data);
 }
 
-RelativeVolumeFrame::RelativeVolumeFrame(const ByteVector &data, Header *h)
-    : Frame(h), d(new RelativeVolumeFramePrivate)
+RelativeVolumeFrame::RelativeVolumeFrame(const ByteVector &data, Header *h) :
+  Frame(h), d(new RelativeVolumeFramePrivate)
 {
   parseFields(fieldData(data));
 }
 
-RelativeVolumeFrame::~RelativeVolumeFrame()
-{
-  delete d;
-}
+RelativeVolumeFrame::~RelativeVolumeFrame() { delete d; }
 
-String RelativeVolumeFrame::toString() const
-{
-  return d->identification;
-}
+String RelativeVolumeFrame::toString() const { return d->identification; }
 
 List<RelativeVolumeFrame::ChannelType> RelativeVolumeFrame::channels() const
 {
@@ -62,14 +52,9 @@ List<RelativeVolumeFrame::ChannelType> RelativeVolumeFrame::channels() const
   return l;
 }
 
-RelativeVolumeFrame::ChannelType RelativeVolumeFrame::channelType() const
-{
-  return MasterVolume;
-}
+RelativeVolumeFrame::ChannelType RelativeVolumeFrame::channelType() const { return MasterVolume; }
 
-void RelativeVolumeFrame::setChannelType(ChannelType)
-{
-}
+void RelativeVolumeFrame::setChannelType(ChannelType) {}
 
 short RelativeVolumeFrame::volumeAdjustmentIndex(ChannelType type) const
 {
@@ -109,15 +94,9 @@ void RelativeVolumeFrame::setPeakVolume(const PeakVolume &peak, ChannelType type
   d->channels[type].peakVolume = peak;
 }
 
-String RelativeVolumeFrame::identification() const
-{
-  return d->identification;
-}
+String RelativeVolumeFrame::identification() const { return d->identification; }
 
-void RelativeVolumeFrame::setIdentification(const String &s)
-{
-  d->identification = s;
-}
+void RelativeVolumeFrame::setIdentification(const String &s) { d->identification = s; }
 
 void RelativeVolumeFrame::parseFields(const ByteVector &data)
 {

@@ -12,7 +12,8 @@ namespace ID3v2 {
 // in 1/512 dB and an optional peak.  Each channel type is kept once, in
 // ascending order.  The forms without a channel argument act on the master
 // volume.  Has no property mapping; dropped when a tag is written as 2.3.
-class ORVALO_EXPORT RelativeVolumeFrame : public Frame {
+class ORVALO_EXPORT RelativeVolumeFrame : public Frame
+{
   friend class FrameFactory;
 
 public:
@@ -32,7 +33,8 @@ public:
   // The peak as stored: a big-endian number of bitsRepresentingPeak bits.
   // It is written as (bits + 7) / 8 bytes, the stored bytes cut or
   // zero-padded to that length.
-  struct PeakVolume {
+  struct PeakVolume
+  {
     PeakVolume() : bitsRepresentingPeak(0) {}
     unsigned char bitsRepresentingPeak;
     ByteVector peakVolume;

@@ -3,7 +3,8 @@
 using namespace Orvalo;
 using namespace ID3v2;
 
-class SynchronizedLyricsFrame::SynchronizedLyricsFramePrivate {
+class SynchronizedLyricsFrame::SynchronizedLyricsFramePrivate
+{
 public:
   String::Type textEncoding = String::Latin1;
   ByteVector language;
@@ -13,48 +14,33 @@ public:
   SynchedTextList synchedText;
 };
 
-SynchronizedLyricsFrame::SynchronizedLyricsFrame(String::Type encoding)
-    : Frame("SYLT"), d(new SynchronizedLyricsFramePrivate)
+SynchronizedLyricsFrame::SynchronizedLyricsFrame(String::Type encoding) :
+  Frame("SYLT"), d(new SynchronizedLyricsFramePrivate)
 {
   d->textEncoding = encoding;
 }
 
-SynchronizedLyricsFrame::SynchronizedLyricsFrame(const ByteVector &data)
-    : Frame(data), d(new SynchronizedLyricsFramePrivate)
+SynchronizedLyricsFrame::SynchronizedLyricsFrame(const ByteVector &data) :
+  Frame(data), d(new SynchronizedLyricsFramePrivate)
 {
   setData(data);
 }
 
-SynchronizedLyricsFrame::SynchronizedLyricsFrame(const ByteVector &data, Header *h)
-    : Frame(h), d(new SynchronizedLyricsFramePrivate)
+SynchronizedLyricsFrame::SynchronizedLyricsFrame(const ByteVector &data, Header *h) :
+  Frame(h), d(new SynchronizedLyricsFramePrivate)
 {
   parseFields(fieldData(data));
 }
 
-SynchronizedLyricsFrame::~SynchronizedLyricsFrame()
-{
-  delete d;
-}
+SynchronizedLyricsFrame::~SynchronizedLyricsFrame() { delete d; }
 
-String SynchronizedLyricsFrame::toString() const
-{
-  return d->description;
-}
+String SynchronizedLyricsFrame::toString() const { return d->description; }
 
-String::Type SynchronizedLyricsFrame::textEncoding() const
-{
-  return d->textEncoding;
-}
+String::Type SynchronizedLyricsFrame::textEncoding() const { return d->textEncoding; }
 
-void SynchronizedLyricsFrame::setTextEncoding(String::Type encoding)
-{
-  d->textEncoding = encoding;
-}
+void SynchronizedLyricsFrame::setTextEncoding(String::Type encoding) { d->textEncoding = encoding; }
 
-ByteVector SynchronizedLyricsFrame::language() const
-{
-  return d->language;
-}
+ByteVector SynchronizedLyricsFrame::language() const { return d->language; }
 
 void SynchronizedLyricsFrame::setLanguage(const ByteVector &languageCode)
 {
@@ -66,25 +52,13 @@ SynchronizedLyricsFrame::TimestampFormat SynchronizedLyricsFrame::timestampForma
   return d->timestampFormat;
 }
 
-void SynchronizedLyricsFrame::setTimestampFormat(TimestampFormat f)
-{
-  d->timestampFormat = f;
-}
+void SynchronizedLyricsFrame::setTimestampFormat(TimestampFormat f) { d->timestampFormat = f; }
 
-SynchronizedLyricsFrame::Type SynchronizedLyricsFrame::type() const
-{
-  return d->type;
-}
+SynchronizedLyricsFrame::Type SynchronizedLyricsFrame::type() const { return d->type; }
 
-void SynchronizedLyricsFrame::setType(Type t)
-{
-  d->type = t;
-}
+void SynchronizedLyricsFrame::setType(Type t) { d->type = t; }
 
-String SynchronizedLyricsFrame::description() const
-{
-  return d->description;
-}
+String SynchronizedLyricsFrame::description() const { return d->description; }
 
 void SynchronizedLyricsFrame::setDescription(const String &description)
 {

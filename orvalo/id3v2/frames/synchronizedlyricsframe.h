@@ -10,7 +10,8 @@ namespace ID3v2 {
 
 // Synchronised lyrics or text ("SYLT"): pieces of text, each with the time
 // at which it starts.  Has no property mapping.
-class ORVALO_EXPORT SynchronizedLyricsFrame : public Frame {
+class ORVALO_EXPORT SynchronizedLyricsFrame : public Frame
+{
   friend class FrameFactory;
 
 public:
@@ -34,7 +35,8 @@ public:
     ImageUrls = 0x08
   };
 
-  struct SynchedText {
+  struct SynchedText
+  {
     SynchedText(unsigned int ms, const String &str) : time(ms), text(str) {}
     unsigned int time;
     String text;

@@ -15,7 +15,8 @@ const unsigned int maxChildren = 255;
 
 } // namespace
 
-class TableOfContentsFrame::TableOfContentsFramePrivate {
+class TableOfContentsFrame::TableOfContentsFramePrivate
+{
 public:
   // The version of the tag the table was read from: a copy, since the
   // table may outlive the tag.
@@ -27,8 +28,8 @@ public:
   EmbeddedFrames embedded;
 };
 
-TableOfContentsFrame::TableOfContentsFrame(const ID3v2::Header *tagHeader, const ByteVector &data)
-    : Frame(data), d(new TableOfContentsFramePrivate)
+TableOfContentsFrame::TableOfContentsFrame(const ID3v2::Header *tagHeader, const ByteVector &data) :
+  Frame(data), d(new TableOfContentsFramePrivate)
 {
   d->tagVersion = tagHeader ? tagHeader->majorVersion() : 4;
   setData(data);
@@ -36,8 +37,8 @@ TableOfContentsFrame::TableOfContentsFrame(const ID3v2::Header *tagHeader, const
 
 TableOfContentsFrame::TableOfContentsFrame(const ByteVector &elementID,
                                            const ByteVectorList &children,
-                                           const FrameList &embeddedFrames)
-    : Frame("CTOC"), d(new TableOfContentsFramePrivate)
+                                           const FrameList &embeddedFrames) :
+  Frame("CTOC"), d(new TableOfContentsFramePrivate)
 {
   setElementID(elementID);
   d->childElements = children;
@@ -46,57 +47,33 @@ TableOfContentsFrame::TableOfContentsFrame(const ByteVector &elementID,
 }
 
 TableOfContentsFrame::TableOfContentsFrame(const ID3v2::Header *tagHeader, const ByteVector &data,
-                                           Header *h)
-    : Frame(h), d(new TableOfContentsFramePrivate)
+                                           Header *h) :
+  Frame(h), d(new TableOfContentsFramePrivate)
 {
   d->tagVersion = tagHeader ? tagHeader->majorVersion() : 4;
   parseFields(fieldData(data));
 }
 
-TableOfContentsFrame::~TableOfContentsFrame()
-{
-  delete d;
-}
+TableOfContentsFrame::~TableOfContentsFrame() { delete d; }
 
-ByteVector TableOfContentsFrame::elementID() const
-{
-  return d->elementID;
-}
+ByteVector TableOfContentsFrame::elementID() const { return d->elementID; }
 
 void TableOfContentsFrame::setElementID(const ByteVector &eID)
 {
   d->elementID = withoutTerminator(eID);
 }
 
-bool TableOfContentsFrame::isTopLevel() const
-{
-  return d->isTopLevel;
-}
+bool TableOfContentsFrame::isTopLevel() const { return d->isTopLevel; }
 
-void TableOfContentsFrame::setIsTopLevel(const bool &t)
-{
-  d->isTopLevel = t;
-}
+void TableOfContentsFrame::setIsTopLevel(const bool &t) { d->isTopLevel = t; }
 
-bool TableOfContentsFrame::isOrdered() const
-{
-  return d->isOrdered;
-}
+bool TableOfContentsFrame::isOrdered() const { return d->isOrdered; }
 
-void TableOfContentsFrame::setIsOrdered(const bool &o)
-{
-  d->isOrdered = o;
-}
+void TableOfContentsFrame::setIsOrdered(const bool &o) { d->isOrdered = o; }
 
-unsigned int TableOfContentsFrame::entryCount() const
-{
-  return d->childElements.size();
-}
+unsigned int TableOfContentsFrame::entryCount() const { return d->childElements.size(); }
 
-ByteVectorList TableOfContentsFrame::childElements() const
-{
-  return d->childElements;
-}
+ByteVectorList TableOfContentsFrame::childElements() const { return d->childElements; }
 
 void TableOfContentsFrame::setChildElements(const ByteVectorList &l)
 {
@@ -117,35 +94,23 @@ void TableOfContentsFrame::removeChildElement(const ByteVector &cE)
     d->childElements.erase(it);
 }
 
-const FrameListMap &TableOfContentsFrame::embeddedFrameListMap() const
-{
-  return d->embedded.map();
-}
+const FrameListMap &TableOfContentsFrame::embeddedFrameListMap() const { return d->embedded.map(); }
 
-const FrameList &TableOfContentsFrame::embeddedFrameList() const
-{
-  return d->embedded.list();
-}
+const FrameList &TableOfContentsFrame::embeddedFrameList() const { return d->embedded.list(); }
 
 const FrameList &TableOfContentsFrame::embeddedFrameList(const ByteVector &frameID) const
 {
   return d->embedded.list(frameID);
 }
 
-void TableOfContentsFrame::addEmbeddedFrame(Frame *frame)
-{
-  d->embedded.add(frame);
-}
+void TableOfContentsFrame::addEmbeddedFrame(Frame *frame) { d->embedded.add(frame); }
 
 void TableOfContentsFrame::removeEmbeddedFrame(Frame *frame, bool del)
 {
   d->embedded.remove(frame, del);
 }
 
-void TableOfContentsFrame::removeEmbeddedFrames(const ByteVector &id)
-{
-  d->embedded.remove(id);
-}
+void TableOfContentsFrame::removeEmbeddedFrames(const ByteVector &id) { d->embedded.remove(id); }
 
 String TableOfContentsFrame::toString() const
 {

@@ -20,7 +20,8 @@ class Header;
 // even when the entry count promises more.  The count is one byte, so the
 // frame holds at most 255 children on disk: rendering writes the first 255
 // of a longer list.
-class ORVALO_EXPORT TableOfContentsFrame : public Frame {
+class ORVALO_EXPORT TableOfContentsFrame : public Frame
+{
   friend class FrameFactory;
 
 public:

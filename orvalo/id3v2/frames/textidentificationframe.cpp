@@ -11,11 +11,8 @@ namespace {
 
 // TIPL role text <-> property key, in this order.
 const char *const involvedPeople[][2] = {
-  {"ARRANGER", "ARRANGER"},
-  {"ENGINEER", "ENGINEER"},
-  {"PRODUCER", "PRODUCER"},
-  {"DJ-MIX", "DJMIXER"},
-  {"MIX", "MIXER"},
+  { "ARRANGER", "ARRANGER" }, { "ENGINEER", "ENGINEER" }, { "PRODUCER", "PRODUCER" },
+  { "DJ-MIX", "DJMIXER" },    { "MIX", "MIXER" },
 };
 
 PropertyMap unsupportedFrame(const ByteVector &id)
@@ -31,67 +28,44 @@ PropertyMap unsupportedFrame(const ByteVector &id)
 // TextIdentificationFrame
 ////////////////////////////////////////////////////////////////////////////////
 
-class TextIdentificationFrame::TextIdentificationFramePrivate {
+class TextIdentificationFrame::TextIdentificationFramePrivate
+{
 public:
   String::Type textEncoding = String::Latin1;
   StringList fieldList;
 };
 
 TextIdentificationFrame::TextIdentificationFrame(const ByteVector &type, String::Type encoding) :
-  Frame(type),
-  d(new TextIdentificationFramePrivate())
+  Frame(type), d(new TextIdentificationFramePrivate())
 {
   d->textEncoding = encoding;
 }
 
 TextIdentificationFrame::TextIdentificationFrame(const ByteVector &data) :
-  Frame(data),
-  d(new TextIdentificationFramePrivate())
+  Frame(data), d(new TextIdentificationFramePrivate())
 {
   setData(data);
 }
 
 TextIdentificationFrame::TextIdentificationFrame(const ByteVector &data, Header *h) :
-  Frame(h),
-  d(new TextIdentificationFramePrivate())
+  Frame(h), d(new TextIdentificationFramePrivate())
 {
   parseFields(fieldData(data));
 }
 
-TextIdentificationFrame::~TextIdentificationFrame()
-{
-  delete d;
-}
+TextIdentificationFrame::~TextIdentificationFrame() { delete d; }
 
-void TextIdentificationFrame::setText(const StringList &l)
-{
-  d->fieldList = l;
-}
+void TextIdentificationFrame::setText(const StringList &l) { d->fieldList = l; }
 
-void TextIdentificationFrame::setText(const String &s)
-{
-  d->fieldList = StringList(s);
-}
+void TextIdentificationFrame::setText(const String &s) { d->fieldList = StringList(s); }
 
-String TextIdentificationFrame::toString() const
-{
-  return d->fieldList.toString(" ");
-}
+String TextIdentificationFrame::toString() const { return d->fieldList.toString(" "); }
 
-String::Type TextIdentificationFrame::textEncoding() const
-{
-  return d->textEncoding;
-}
+String::Type TextIdentificationFrame::textEncoding() const { return d->textEncoding; }
 
-void TextIdentificationFrame::setTextEncoding(String::Type encoding)
-{
-  d->textEncoding = encoding;
-}
+void TextIdentificationFrame::setTextEncoding(String::Type encoding) { d->textEncoding = encoding; }
 
-StringList TextIdentificationFrame::fieldList() const
-{
-  return d->fieldList;
-}
+StringList TextIdentificationFrame::fieldList() const { return d->fieldList; }
 
 PropertyMap TextIdentificationFrame::asProperties() const
 {
@@ -190,7 +164,8 @@ void TextIdentificationFrame::parseFields(const ByteVector &data)
     return;
 
   d->textEncoding = encodingFromByte(data[0]);
-  const int alignment = (d->textEncoding == String::Latin1 || d->textEncoding == String::UTF8) ? 1 : 2;
+  const int alignment =
+      (d->textEncoding == String::Latin1 || d->textEncoding == String::UTF8) ? 1 : 2;
 
   // Trailing zero bytes are terminators or padding, not an empty field; keep
   // whole code units of the last field.
@@ -221,9 +196,9 @@ void TextIdentificationFrame::parseFields(const ByteVector &data)
   while(start < fieldsEnd) {
     const int found = data.find(delimiter, start, alignment);
     const unsigned int end =
-      found < 0 || static_cast<unsigned int>(found) + delimiter.size() > fieldsEnd
-        ? fieldsEnd
-        : static_cast<unsigned int>(found);
+        found < 0 || static_cast<unsigned int>(found) + delimiter.size() > fieldsEnd
+            ? fieldsEnd
+            : static_cast<unsigned int>(found);
     const ByteVector piece = data.mid(start, end - start);
     start = end + delimiter.size();
 
@@ -325,12 +300,11 @@ PropertyMap TextIdentificationFrame::makeTMCLProperties() const
 // UserTextIdentificationFrame
 ////////////////////////////////////////////////////////////////////////////////
 
-class UserTextIdentificationFrame::UserTextIdentificationFramePrivate {
-};
+class UserTextIdentificationFrame::UserTextIdentificationFramePrivate
+{};
 
 UserTextIdentificationFrame::UserTextIdentificationFrame(String::Type encoding) :
-  TextIdentificationFrame(ByteVector("TXXX"), encoding),
-  d(nullptr)
+  TextIdentificationFrame(ByteVector("TXXX"), encoding), d(nullptr)
 {
   StringList fields;
   fields.append(String());
@@ -341,31 +315,25 @@ UserTextIdentificationFrame::UserTextIdentificationFrame(String::Type encoding) 
 UserTextIdentificationFrame::UserTextIdentificationFrame(const String &description,
                                                          const StringList &values,
                                                          String::Type encoding) :
-  TextIdentificationFrame(ByteVector("TXXX"), encoding),
-  d(nullptr)
+  TextIdentificationFrame(ByteVector("TXXX"), encoding), d(nullptr)
 {
   setDescription(description);
   setText(values);
 }
 
 UserTextIdentificationFrame::UserTextIdentificationFrame(const ByteVector &data) :
-  TextIdentificationFrame(data),
-  d(nullptr)
+  TextIdentificationFrame(data), d(nullptr)
 {
   checkFields();
 }
 
 UserTextIdentificationFrame::UserTextIdentificationFrame(const ByteVector &data, Header *h) :
-  TextIdentificationFrame(data, h),
-  d(nullptr)
+  TextIdentificationFrame(data, h), d(nullptr)
 {
   checkFields();
 }
 
-UserTextIdentificationFrame::~UserTextIdentificationFrame()
-{
-  delete d;
-}
+UserTextIdentificationFrame::~UserTextIdentificationFrame() { delete d; }
 
 String UserTextIdentificationFrame::toString() const
 {
@@ -391,10 +359,7 @@ void UserTextIdentificationFrame::setDescription(const String &s)
   TextIdentificationFrame::setText(fields);
 }
 
-void UserTextIdentificationFrame::setText(const String &text)
-{
-  setText(StringList(text));
-}
+void UserTextIdentificationFrame::setText(const String &text) { setText(StringList(text)); }
 
 void UserTextIdentificationFrame::setText(const StringList &fields)
 {

@@ -24,7 +24,8 @@ typedef Map<String, String> KeyConversionMap;
 // Rendering widens the encoding when a field needs it (UTF-8 in version
 // 2.4, UTF-16 in 2.3) and writes UTF-16 for encodings that version 2.3
 // lacks; the stored encoding is not changed.
-class ORVALO_EXPORT TextIdentificationFrame : public Frame {
+class ORVALO_EXPORT TextIdentificationFrame : public Frame
+{
   friend class FrameFactory;
 
 public:
@@ -78,7 +79,8 @@ private:
 // a description and at least one value.  Maps to the upper-cased
 // description, or to a fixed key for the MusicBrainz, AcoustID and MusicIP
 // descriptions ("MUSICBRAINZ ALBUM ID" gives "MUSICBRAINZ_ALBUMID").
-class ORVALO_EXPORT UserTextIdentificationFrame : public TextIdentificationFrame {
+class ORVALO_EXPORT UserTextIdentificationFrame : public TextIdentificationFrame
+{
   friend class FrameFactory;
 
 public:

@@ -7,60 +7,43 @@ using namespace ID3v2;
 
 const String UniqueFileIdentifierFrame::musicBrainzOwner("http://musicbrainz.org");
 
-class UniqueFileIdentifierFrame::UniqueFileIdentifierFramePrivate {
+class UniqueFileIdentifierFrame::UniqueFileIdentifierFramePrivate
+{
 public:
   String owner;
   ByteVector identifier;
 };
 
-UniqueFileIdentifierFrame::UniqueFileIdentifierFrame(const String &owner, const ByteVector &id)
-    : Frame("UFID"), d(new UniqueFileIdentifierFramePrivate)
+UniqueFileIdentifierFrame::UniqueFileIdentifierFrame(const String &owner, const ByteVector &id) :
+  Frame("UFID"), d(new UniqueFileIdentifierFramePrivate)
 {
   d->owner = owner;
   d->identifier = id;
 }
 
-UniqueFileIdentifierFrame::UniqueFileIdentifierFrame(const ByteVector &data)
-    : Frame(data), d(new UniqueFileIdentifierFramePrivate)
+UniqueFileIdentifierFrame::UniqueFileIdentifierFrame(const ByteVector &data) :
+  Frame(data), d(new UniqueFileIdentifierFramePrivate)
 {
   setData(data);
 }
 
-UniqueFileIdentifierFrame::UniqueFileIdentifierFrame(const ByteVector &data, Header *h)
-    : Frame(h), d(new UniqueFileIdentifierFramePrivate)
+UniqueFileIdentifierFrame::UniqueFileIdentifierFrame(const ByteVector &data, Header *h) :
+  Frame(h), d(new UniqueFileIdentifierFramePrivate)
 {
   parseFields(fieldData(data));
 }
 
-UniqueFileIdentifierFrame::~UniqueFileIdentifierFrame()
-{
-  delete d;
-}
+UniqueFileIdentifierFrame::~UniqueFileIdentifierFrame() { delete d; }
 
-String UniqueFileIdentifierFrame::toString() const
-{
-  return String();
-}
+String UniqueFileIdentifierFrame::toString() const { return String(); }
 
-String UniqueFileIdentifierFrame::owner() const
-{
-  return d->owner;
-}
+String UniqueFileIdentifierFrame::owner() const { return d->owner; }
 
-void UniqueFileIdentifierFrame::setOwner(const String &s)
-{
-  d->owner = s;
-}
+void UniqueFileIdentifierFrame::setOwner(const String &s) { d->owner = s; }
 
-ByteVector UniqueFileIdentifierFrame::identifier() const
-{
-  return d->identifier;
-}
+ByteVector UniqueFileIdentifierFrame::identifier() const { return d->identifier; }
 
-void UniqueFileIdentifierFrame::setIdentifier(const ByteVector &v)
-{
-  d->identifier = v;
-}
+void UniqueFileIdentifierFrame::setIdentifier(const ByteVector &v) { d->identifier = v; }
 
 PropertyMap UniqueFileIdentifierFrame::asProperties() const
 {

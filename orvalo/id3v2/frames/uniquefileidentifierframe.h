@@ -13,7 +13,8 @@ class Tag;
 // database named by the owner.  The one MusicBrainz writes maps to the
 // property "MUSICBRAINZ_TRACKID"; any other is unsupported data
 // "UFID/" plus the owner.
-class ORVALO_EXPORT UniqueFileIdentifierFrame : public Frame {
+class ORVALO_EXPORT UniqueFileIdentifierFrame : public Frame
+{
   friend class FrameFactory;
 
 public:

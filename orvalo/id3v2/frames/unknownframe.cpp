@@ -5,7 +5,8 @@
 namespace Orvalo {
 namespace ID3v2 {
 
-class UnknownFrame::UnknownFramePrivate {
+class UnknownFrame::UnknownFramePrivate
+{
 public:
   ByteVector fieldData;
   // For an encrypted body: the version whose layout its flag bytes follow,
@@ -14,34 +15,22 @@ public:
   bool completeEncryptedBody = false;
 };
 
-UnknownFrame::UnknownFrame(const ByteVector &data) :
-  Frame(data),
-  d(new UnknownFramePrivate())
+UnknownFrame::UnknownFrame(const ByteVector &data) : Frame(data), d(new UnknownFramePrivate())
 {
   setData(data);
 }
 
 UnknownFrame::UnknownFrame(const ByteVector &data, Header *h) :
-  Frame(h),
-  d(new UnknownFramePrivate())
+  Frame(h), d(new UnknownFramePrivate())
 {
   parseFields(fieldData(data));
 }
 
-UnknownFrame::~UnknownFrame()
-{
-  delete d;
-}
+UnknownFrame::~UnknownFrame() { delete d; }
 
-String UnknownFrame::toString() const
-{
-  return String();
-}
+String UnknownFrame::toString() const { return String(); }
 
-ByteVector UnknownFrame::data() const
-{
-  return d->fieldData;
-}
+ByteVector UnknownFrame::data() const { return d->fieldData; }
 
 PropertyMap UnknownFrame::asProperties() const
 {
@@ -58,7 +47,8 @@ void UnknownFrame::parseFields(const ByteVector &data)
   d->completeEncryptedBody = false;
   if(h->encryption()) {
     d->bodyVersion = h->version();
-    const FrameExtras::Extras extras = FrameExtras::read(data, d->bodyVersion, FrameExtras::flagsOf(h));
+    const FrameExtras::Extras extras =
+        FrameExtras::read(data, d->bodyVersion, FrameExtras::flagsOf(h));
     d->completeEncryptedBody = d->bodyVersion >= 3 && extras.size <= data.size();
   }
   h->setKeepsEncryptedBody(d->completeEncryptedBody);

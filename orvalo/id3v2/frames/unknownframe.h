@@ -16,7 +16,8 @@ namespace ID3v2 {
 // bytes that the encryption, grouping and data-length flags add, and it is
 // written back encrypted: with those flags set and those bytes laid out for
 // the version the tag is written as.
-class ORVALO_EXPORT UnknownFrame : public Frame {
+class ORVALO_EXPORT UnknownFrame : public Frame
+{
   friend class FrameFactory;
 
 public:

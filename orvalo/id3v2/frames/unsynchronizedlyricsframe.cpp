@@ -7,7 +7,8 @@
 using namespace Orvalo;
 using namespace ID3v2;
 
-class UnsynchronizedLyricsFrame::UnsynchronizedLyricsFramePrivate {
+class UnsynchronizedLyricsFrame::UnsynchronizedLyricsFramePrivate
+{
 public:
   String::Type textEncoding = String::Latin1;
   ByteVector language;
@@ -15,68 +16,47 @@ public:
   String text;
 };
 
-UnsynchronizedLyricsFrame::UnsynchronizedLyricsFrame(String::Type encoding)
-    : Frame("USLT"), d(new UnsynchronizedLyricsFramePrivate)
+UnsynchronizedLyricsFrame::UnsynchronizedLyricsFrame(String::Type encoding) :
+  Frame("USLT"), d(new UnsynchronizedLyricsFramePrivate)
 {
   d->textEncoding = encoding;
 }
 
-UnsynchronizedLyricsFrame::UnsynchronizedLyricsFrame(const ByteVector &data)
-    : Frame(data), d(new UnsynchronizedLyricsFramePrivate)
+UnsynchronizedLyricsFrame::UnsynchronizedLyricsFrame(const ByteVector &data) :
+  Frame(data), d(new UnsynchronizedLyricsFramePrivate)
 {
   setData(data);
 }
 
-UnsynchronizedLyricsFrame::UnsynchronizedLyricsFrame(const ByteVector &data, Header *h)
-    : Frame(h), d(new UnsynchronizedLyricsFramePrivate)
+UnsynchronizedLyricsFrame::UnsynchronizedLyricsFrame(const ByteVector &data, Header *h) :
+  Frame(h), d(new UnsynchronizedLyricsFramePrivate)
 {
   parseFields(fieldData(data));
 }
 
-UnsynchronizedLyricsFrame::~UnsynchronizedLyricsFrame()
-{
-  delete d;
-}
+UnsynchronizedLyricsFrame::~UnsynchronizedLyricsFrame() { delete d; }
 
-String UnsynchronizedLyricsFrame::toString() const
-{
-  return d->text;
-}
+String UnsynchronizedLyricsFrame::toString() const { return d->text; }
 
-ByteVector UnsynchronizedLyricsFrame::language() const
-{
-  return d->language;
-}
+ByteVector UnsynchronizedLyricsFrame::language() const { return d->language; }
 
 void UnsynchronizedLyricsFrame::setLanguage(const ByteVector &languageCode)
 {
   d->language = languageCode.mid(0, 3);
 }
 
-String UnsynchronizedLyricsFrame::description() const
-{
-  return d->description;
-}
+String UnsynchronizedLyricsFrame::description() const { return d->description; }
 
 void UnsynchronizedLyricsFrame::setDescription(const String &description)
 {
   d->description = description;
 }
 
-String UnsynchronizedLyricsFrame::text() const
-{
-  return d->text;
-}
+String UnsynchronizedLyricsFrame::text() const { return d->text; }
 
-void UnsynchronizedLyricsFrame::setText(const String &text)
-{
-  d->text = text;
-}
+void UnsynchronizedLyricsFrame::setText(const String &text) { d->text = text; }
 
-String::Type UnsynchronizedLyricsFrame::textEncoding() const
-{
-  return d->textEncoding;
-}
+String::Type UnsynchronizedLyricsFrame::textEncoding() const { return d->textEncoding; }
 
 void UnsynchronizedLyricsFrame::setTextEncoding(String::Type encoding)
 {
@@ -121,6 +101,6 @@ ByteVector UnsynchronizedLyricsFrame::renderFields() const
   StringList fields;
   fields.append(d->description);
   fields.append(d->text);
-  return renderLanguageText(checkTextEncoding(fields, d->textEncoding), d->language,
-                            d->description, d->text);
+  return renderLanguageText(checkTextEncoding(fields, d->textEncoding), d->language, d->description,
+                            d->text);
 }

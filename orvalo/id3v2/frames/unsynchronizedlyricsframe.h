@@ -12,7 +12,8 @@ class Tag;
 // Unsynchronised lyrics or text ("USLT"): an encoding byte, a 3-byte
 // language, a short description and the text itself.  Maps to the property
 // "LYRICS", or "LYRICS:" plus the upper-cased description.
-class ORVALO_EXPORT UnsynchronizedLyricsFrame : public Frame {
+class ORVALO_EXPORT UnsynchronizedLyricsFrame : public Frame
+{
   friend class FrameFactory;
 
 public:

@@ -11,55 +11,34 @@ namespace ID3v2 {
 // UrlLinkFrame
 ////////////////////////////////////////////////////////////////////////////////
 
-class UrlLinkFrame::UrlLinkFramePrivate {
+class UrlLinkFrame::UrlLinkFramePrivate
+{
 public:
   String url;
 };
 
-UrlLinkFrame::UrlLinkFrame(const ByteVector &data) :
-  Frame(data),
-  d(new UrlLinkFramePrivate())
+UrlLinkFrame::UrlLinkFrame(const ByteVector &data) : Frame(data), d(new UrlLinkFramePrivate())
 {
   setData(data);
 }
 
 UrlLinkFrame::UrlLinkFrame(const ByteVector &data, Header *h) :
-  Frame(h),
-  d(new UrlLinkFramePrivate())
+  Frame(h), d(new UrlLinkFramePrivate())
 {
   parseFields(fieldData(data));
 }
 
-UrlLinkFrame::UrlLinkFrame(Header *h) :
-  Frame(h),
-  d(new UrlLinkFramePrivate())
-{
-}
+UrlLinkFrame::UrlLinkFrame(Header *h) : Frame(h), d(new UrlLinkFramePrivate()) {}
 
-UrlLinkFrame::~UrlLinkFrame()
-{
-  delete d;
-}
+UrlLinkFrame::~UrlLinkFrame() { delete d; }
 
-String UrlLinkFrame::url() const
-{
-  return d->url;
-}
+String UrlLinkFrame::url() const { return d->url; }
 
-void UrlLinkFrame::setUrl(const String &s)
-{
-  d->url = s;
-}
+void UrlLinkFrame::setUrl(const String &s) { d->url = s; }
 
-void UrlLinkFrame::setText(const String &s)
-{
-  setUrl(s);
-}
+void UrlLinkFrame::setText(const String &s) { setUrl(s); }
 
-String UrlLinkFrame::toString() const
-{
-  return url();
-}
+String UrlLinkFrame::toString() const { return url(); }
 
 PropertyMap UrlLinkFrame::asProperties() const
 {
@@ -72,76 +51,50 @@ PropertyMap UrlLinkFrame::asProperties() const
   return m;
 }
 
-void UrlLinkFrame::parseFields(const ByteVector &data)
-{
-  d->url = String(data, String::Latin1);
-}
+void UrlLinkFrame::parseFields(const ByteVector &data) { d->url = String(data, String::Latin1); }
 
-ByteVector UrlLinkFrame::renderFields() const
-{
-  return url().data(String::Latin1);
-}
+ByteVector UrlLinkFrame::renderFields() const { return url().data(String::Latin1); }
 
 ////////////////////////////////////////////////////////////////////////////////
 // UserUrlLinkFrame
 ////////////////////////////////////////////////////////////////////////////////
 
-class UserUrlLinkFrame::UserUrlLinkFramePrivate {
+class UserUrlLinkFrame::UserUrlLinkFramePrivate
+{
 public:
   String::Type textEncoding = String::Latin1;
   String description;
 };
 
 UserUrlLinkFrame::UserUrlLinkFrame(String::Type encoding) :
-  UrlLinkFrame(new Header(ByteVector("WXXX"), 4U)),
-  d(new UserUrlLinkFramePrivate())
+  UrlLinkFrame(new Header(ByteVector("WXXX"), 4U)), d(new UserUrlLinkFramePrivate())
 {
   d->textEncoding = encoding;
 }
 
 UserUrlLinkFrame::UserUrlLinkFrame(const ByteVector &data) :
-  UrlLinkFrame(new Header(data, 4U)),
-  d(new UserUrlLinkFramePrivate())
+  UrlLinkFrame(new Header(data, 4U)), d(new UserUrlLinkFramePrivate())
 {
   setData(data);
 }
 
 UserUrlLinkFrame::UserUrlLinkFrame(const ByteVector &data, Header *h) :
-  UrlLinkFrame(h),
-  d(new UserUrlLinkFramePrivate())
+  UrlLinkFrame(h), d(new UserUrlLinkFramePrivate())
 {
   parseFields(fieldData(data));
 }
 
-UserUrlLinkFrame::~UserUrlLinkFrame()
-{
-  delete d;
-}
+UserUrlLinkFrame::~UserUrlLinkFrame() { delete d; }
 
-String UserUrlLinkFrame::toString() const
-{
-  return "[" + description() + "] " + url();
-}
+String UserUrlLinkFrame::toString() const { return "[" + description() + "] " + url(); }
 
-String::Type UserUrlLinkFrame::textEncoding() const
-{
-  return d->textEncoding;
-}
+String::Type UserUrlLinkFrame::textEncoding() const { return d->textEncoding; }
 
-void UserUrlLinkFrame::setTextEncoding(String::Type encoding)
-{
-  d->textEncoding = encoding;
-}
+void UserUrlLinkFrame::setTextEncoding(String::Type encoding) { d->textEncoding = encoding; }
 
-String UserUrlLinkFrame::description() const
-{
-  return d->description;
-}
+String UserUrlLinkFrame::description() const { return d->description; }
 
-void UserUrlLinkFrame::setDescription(const String &s)
-{
-  d->description = s;
-}
+void UserUrlLinkFrame::setDescription(const String &s) { d->description = s; }
 
 PropertyMap UserUrlLinkFrame::asProperties() const
 {
@@ -181,7 +134,7 @@ void UserUrlLinkFrame::parseFields(const ByteVector &data)
       return;
     const ByteVector bytes = data.mid(1, end - 1);
     d->description = d->textEncoding == String::Latin1 ? Tag::latin1StringHandler()->parse(bytes)
-                                                      : String(bytes, String::UTF8);
+                                                       : String(bytes, String::UTF8);
     urlStart = end + 1;
   }
   else {

@@ -11,7 +11,8 @@ class Tag;
 
 // A URL frame (identifiers starting with 'W'): the whole body is the URL in
 // Latin-1, without terminator.
-class ORVALO_EXPORT UrlLinkFrame : public Frame {
+class ORVALO_EXPORT UrlLinkFrame : public Frame
+{
   friend class FrameFactory;
 
 public:
@@ -46,7 +47,8 @@ private:
 // A user-defined URL frame ("WXXX"): an encoding byte, a description in
 // that encoding and its delimiter, then the URL in Latin-1.  Maps to "URL",
 // or to "URL:" plus the upper-cased description.
-class ORVALO_EXPORT UserUrlLinkFrame : public UrlLinkFrame {
+class ORVALO_EXPORT UserUrlLinkFrame : public UrlLinkFrame
+{
   friend class FrameFactory;
 
 public:

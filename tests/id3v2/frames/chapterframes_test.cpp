@@ -25,11 +25,11 @@ using FrameTestUtil::text;
 
 namespace {
 
-const ByteVector unused = bytes({0xff, 0xff, 0xff, 0xff});
+const ByteVector unused = bytes({ 0xff, 0xff, 0xff, 0xff });
 
 ByteVector chapterBody(const char *id, unsigned int start, unsigned int end)
 {
-  return text(id) + bytes({0}) + ByteVector::fromUInt(start, true) +
+  return text(id) + bytes({ 0 }) + ByteVector::fromUInt(start, true) +
          ByteVector::fromUInt(end, true) + unused + unused;
 }
 
@@ -61,7 +61,7 @@ ByteVector nestedChapters(unsigned int levels)
   for(unsigned int i = 0; i < levels; ++i) {
     v.append("CHAP");
     v.append(SynchData::fromUInt(sizes[i]));
-    v.append(bytes({0, 0}));
+    v.append(bytes({ 0, 0 }));
     v.append(chapterBody("c", i, i + 1));
   }
   return v;
@@ -92,8 +92,10 @@ TEST(ChapterFrame, readsFieldsAndEmbeddedTitle)
   ASSERT_EQ(1u, chapter.embeddedFrameList("TIT2").size());
   EXPECT_EQ(String("Intro"), chapter.embeddedFrameList("TIT2").front()->toString());
   EXPECT_TRUE(chapter.embeddedFrameList("TPE1").isEmpty());
-  EXPECT_EQ(String("ch1: start time: 0, end time: 10000, sub-frames: [ TIT2 ]"), chapter.toString());
-  EXPECT_EQ(hex(frame("CHAP", chapterBody("ch1", 0, 10000) + title("Intro"))), hex(chapter.render()));
+  EXPECT_EQ(String("ch1: start time: 0, end time: 10000, sub-frames: [ TIT2 ]"),
+            chapter.toString());
+  EXPECT_EQ(hex(frame("CHAP", chapterBody("ch1", 0, 10000) + title("Intro"))),
+            hex(chapter.render()));
 }
 
 TEST(ChapterFrame, describesOffsetsWhenUsed)
@@ -157,9 +159,11 @@ TEST(ChapterFrame, rendersEmbeddedFramesInItsOwnVersion)
   ChapterFrame chapter("c", 0, 1, 0xffffffff, 0xffffffff, frames);
 
   // 201 bytes: synch-safe 00 00 01 49 for 2.4, plain 00 00 00 C9 for 2.3.
-  EXPECT_EQ(hex(frame("CHAP", chapterBody("c", 0, 1) + title(longTitle, 4), 4)), hex(chapter.render()));
+  EXPECT_EQ(hex(frame("CHAP", chapterBody("c", 0, 1) + title(longTitle, 4), 4)),
+            hex(chapter.render()));
   chapter.header()->setVersion(3);
-  EXPECT_EQ(hex(frame("CHAP", chapterBody("c", 0, 1) + title(longTitle, 3), 3)), hex(chapter.render()));
+  EXPECT_EQ(hex(frame("CHAP", chapterBody("c", 0, 1) + title(longTitle, 3), 3)),
+            hex(chapter.render()));
 }
 
 TEST(ChapterFrame, leavesOutEmbeddedFramesThatWouldEndTheList)
@@ -180,8 +184,8 @@ TEST(ChapterFrame, leavesOutEmbeddedFramesThatWouldEndTheList)
 
 TEST(ChapterFrame, embeddedListEndsAtTheFirstBadFrame)
 {
-  const ByteVector body = chapterBody("c", 0, 1) + title("one") + ByteVector("tit2\0\0\0\x02\0\0ab", 12) +
-                          title("two");
+  const ByteVector body =
+      chapterBody("c", 0, 1) + title("one") + ByteVector("tit2\0\0\0\x02\0\0ab", 12) + title("two");
   ChapterFrame chapter(nullptr, frame("CHAP", body));
   ASSERT_EQ(1u, chapter.embeddedFrameList().size());
   EXPECT_EQ(String("one"), chapter.embeddedFrameList().front()->toString());
@@ -222,10 +226,12 @@ TEST(ChapterFrame, boundsNestingDepth)
 
 TEST(ChapterFrame, doesNotInflateInsideInflatedBytes)
 {
-  const ByteVector inner = compressedFrame("TIT2", ByteVector("\0", 1) + text(std::string(500, 'a')));
+  const ByteVector inner =
+      compressedFrame("TIT2", ByteVector("\0", 1) + text(std::string(500, 'a')));
 
   // A plain chapter reads a compressed title.
-  Frame *plain = FrameFactory::instance()->createFrame(frame("CHAP", chapterBody("c", 0, 1) + inner), 4U);
+  Frame *plain =
+      FrameFactory::instance()->createFrame(frame("CHAP", chapterBody("c", 0, 1) + inner), 4U);
   auto *chapter = dynamic_cast<ChapterFrame *>(plain);
   ASSERT_NE(nullptr, chapter);
   ASSERT_EQ(1u, chapter->embeddedFrameList().size());
@@ -258,7 +264,7 @@ TEST(ChapterFrame, doesNotInflateInsideInflatedBytes)
 
 TEST(ChapterFrame, findsByElementId)
 {
-  for(const char *name : {"chapters-v24.mp3", "chapters-v23.mp3", "chapters-ffmpeg.mp3"}) {
+  for(const char *name : { "chapters-v24.mp3", "chapters-v23.mp3", "chapters-ffmpeg.mp3" }) {
     SCOPED_TRACE(name);
     FixtureTag fixture(name);
     ChapterFrame *ch1 = ChapterFrame::findByElementID(&fixture.tag, "ch1");
@@ -271,7 +277,7 @@ TEST(ChapterFrame, findsByElementId)
 
 TEST(ChapterFrame, readsMutagenChaptersOfBothVersions)
 {
-  for(const char *name : {"chapters-v24.mp3", "chapters-v23.mp3"}) {
+  for(const char *name : { "chapters-v24.mp3", "chapters-v23.mp3" }) {
     SCOPED_TRACE(name);
     FixtureTag fixture(name);
     ASSERT_EQ(3u, fixture.tag.frameList("CHAP").size());
@@ -314,8 +320,8 @@ TEST(ChapterFrame, readsFfmpegChapters)
   TableOfContentsFrame *toc = TableOfContentsFrame::findTopLevel(&fixture.tag);
   ASSERT_NE(nullptr, toc);
   EXPECT_EQ(String("toc: top level: true, ordered: true, chapters: [ ch0, ch1 ]"), toc->toString());
-  const char *titles[] = {"Opening", "Closing"};
-  const unsigned int times[] = {0, 400, 1000};
+  const char *titles[] = { "Opening", "Closing" };
+  const unsigned int times[] = { 0, 400, 1000 };
   unsigned int i = 0;
   for(const ByteVector &id : toc->childElements()) {
     ChapterFrame *chapter = ChapterFrame::findByElementID(&fixture.tag, id);
@@ -330,7 +336,9 @@ TEST(ChapterFrame, readsFfmpegChapters)
 
 TEST(TableOfContentsFrame, readsAndRendersFlagsAndChildren)
 {
-  const ByteVector body = ByteVector("toc\0\x03\x02" "ch1\0ch2\0", 14);
+  const ByteVector body = ByteVector("toc\0\x03\x02"
+                                     "ch1\0ch2\0",
+                                     14);
   TableOfContentsFrame toc(nullptr, frame("CTOC", body));
   EXPECT_EQ(ByteVector("toc"), toc.elementID());
   EXPECT_TRUE(toc.isTopLevel());
@@ -364,16 +372,22 @@ TEST(TableOfContentsFrame, editsChildren)
   EXPECT_EQ(ByteVector("ch3"), toc.childElements().back());
   toc.removeChildElement("ch2");
   toc.removeChildElement("nope");
-  EXPECT_EQ(String("toc: top level: false, ordered: false, chapters: [ ch1, ch3 ]"), toc.toString());
+  EXPECT_EQ(String("toc: top level: false, ordered: false, chapters: [ ch1, ch3 ]"),
+            toc.toString());
 }
 
 TEST(TableOfContentsFrame, stopsAtChildrenPastTheFrame)
 {
   // The count promises 255 children; two follow, then nothing.
-  TableOfContentsFrame toc(nullptr, frame("CTOC", ByteVector("toc\0\x02\xff" "a\0b\0", 10)));
+  TableOfContentsFrame toc(nullptr, frame("CTOC", ByteVector("toc\0\x02\xff"
+                                                             "a\0b\0",
+                                                             10)));
   EXPECT_EQ(2u, toc.entryCount());
   EXPECT_TRUE(toc.isTopLevel());
-  EXPECT_EQ(hex(frame("CTOC", ByteVector("toc\0\x02\x02" "a\0b\0", 10))), hex(toc.render()));
+  EXPECT_EQ(hex(frame("CTOC", ByteVector("toc\0\x02\x02"
+                                         "a\0b\0",
+                                         10))),
+            hex(toc.render()));
 }
 
 TEST(TableOfContentsFrame, writesAtMost255Children)
@@ -393,13 +407,14 @@ TEST(TableOfContentsFrame, writesAtMost255Children)
 
 TEST(TableOfContentsFrame, readsMutagenTablesOfBothVersions)
 {
-  for(const char *name : {"chapters-v24.mp3", "chapters-v23.mp3"}) {
+  for(const char *name : { "chapters-v24.mp3", "chapters-v23.mp3" }) {
     SCOPED_TRACE(name);
     FixtureTag fixture(name);
     ASSERT_EQ(2u, fixture.tag.frameList("CTOC").size());
     TableOfContentsFrame *top = TableOfContentsFrame::findTopLevel(&fixture.tag);
     ASSERT_NE(nullptr, top);
-    EXPECT_EQ(String("toc: top level: true, ordered: true, chapters: [ ch0, ch1, ch2 ], sub-frames: [ TIT2 ]"),
+    EXPECT_EQ(String("toc: top level: true, ordered: true, chapters: [ ch0, ch1, ch2 ], "
+                     "sub-frames: [ TIT2 ]"),
               top->toString());
     EXPECT_EQ(String("Contents"), embeddedTitle(top->embeddedFrameList()));
 
@@ -418,7 +433,8 @@ TEST(TableOfContentsFrame, selfReferenceIsJustAnIdentifier)
   toc.setIsTopLevel(true);
   ID3v2::Tag tag;
   tag.addFrame(new TableOfContentsFrame(nullptr, toc.render()));
-  TableOfContentsFrame *found = TableOfContentsFrame::findByElementID(&tag, toc.childElements().front());
+  TableOfContentsFrame *found =
+      TableOfContentsFrame::findByElementID(&tag, toc.childElements().front());
   ASSERT_NE(nullptr, found);
   EXPECT_EQ(found, TableOfContentsFrame::findTopLevel(&tag));
   EXPECT_EQ(String("toc: top level: true, ordered: false, chapters: [ toc ]"), found->toString());

@@ -13,7 +13,7 @@ TEST(CommentsFrame, roundTripsInEveryEncoding)
 {
   const String description("Notes \xc5\x81", String::UTF8);
   const String body("Caf\xc3\xa9 au lait\nsecond line", String::UTF8);
-  const String::Type encodings[] = {String::UTF16, String::UTF16BE, String::UTF8};
+  const String::Type encodings[] = { String::UTF16, String::UTF16BE, String::UTF8 };
   for(String::Type t : encodings) {
     SCOPED_TRACE(t);
     ID3v2::CommentsFrame f(t);
@@ -32,7 +32,7 @@ TEST(CommentsFrame, roundTripsInEveryEncoding)
     EXPECT_EQ(rendered, back.render());
   }
 
-  const ByteVector latin = frame("COMM", bytes({0, 'e', 'n', 'g', 'd', 0, 'c', 'a', 'f', 0xE9}));
+  const ByteVector latin = frame("COMM", bytes({ 0, 'e', 'n', 'g', 'd', 0, 'c', 'a', 'f', 0xE9 }));
   ID3v2::CommentsFrame f(latin);
   EXPECT_EQ(String::Latin1, f.textEncoding());
   EXPECT_EQ(String("d"), f.description());
@@ -42,7 +42,8 @@ TEST(CommentsFrame, roundTripsInEveryEncoding)
 
 TEST(CommentsFrame, readsOnlyBodiesWithDescriptionAndText)
 {
-  struct Case {
+  struct Case
+  {
     const char *name;
     ByteVector body;
     bool read;
@@ -50,13 +51,15 @@ TEST(CommentsFrame, readsOnlyBodiesWithDescriptionAndText)
     const char *text;
   };
   const Case cases[] = {
-    {"empty description", bytes({0, 'e', 'n', 'g', 0, 'h', 'i'}), true, "", "hi"},
-    {"later delimiters stay in the text", bytes({0, 'e', 'n', 'g', 'd', 0, 'a', 0, 'b'}), true, "d", "a"},
-    {"utf-16 delimiter on a code unit",
-     bytes({1, 'e', 'n', 'g', 0xFF, 0xFE, 'd', 0, 0, 0, 0xFF, 0xFE, 0, 1}), true, "d", "\xc4\x80"},
-    {"too short", bytes({0, 'e', 'n'}), false, "", ""},
-    {"no text", bytes({0, 'e', 'n', 'g', 'd', 0}), false, "", ""},
-    {"no delimiter", bytes({0, 'e', 'n', 'g', 'd'}), false, "", ""},
+    { "empty description", bytes({ 0, 'e', 'n', 'g', 0, 'h', 'i' }), true, "", "hi" },
+    { "later delimiters stay in the text", bytes({ 0, 'e', 'n', 'g', 'd', 0, 'a', 0, 'b' }), true,
+      "d", "a" },
+    { "utf-16 delimiter on a code unit",
+      bytes({ 1, 'e', 'n', 'g', 0xFF, 0xFE, 'd', 0, 0, 0, 0xFF, 0xFE, 0, 1 }), true, "d",
+      "\xc4\x80" },
+    { "too short", bytes({ 0, 'e', 'n' }), false, "", "" },
+    { "no text", bytes({ 0, 'e', 'n', 'g', 'd', 0 }), false, "", "" },
+    { "no delimiter", bytes({ 0, 'e', 'n', 'g', 'd' }), false, "", "" },
   };
   for(const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,7 +73,7 @@ TEST(CommentsFrame, writesLanguagesOfOtherLengthsAsXXX)
 {
   ID3v2::CommentsFrame f;
   f.setText("x");
-  EXPECT_EQ(bytes({0, 'X', 'X', 'X', 0, 'x'}), f.render().mid(10));
+  EXPECT_EQ(bytes({ 0, 'X', 'X', 'X', 0, 'x' }), f.render().mid(10));
   f.setLanguage("de");
   EXPECT_EQ(text("XXX"), f.render().mid(11, 3));
   f.setLanguage("engl");
@@ -89,11 +92,14 @@ TEST(CommentsFrame, widensForDescriptionOrText)
 
 TEST(CommentsFrame, mapsToCommentKeys)
 {
-  struct Case {
+  struct Case
+  {
     const char *description;
     const char *key;
   };
-  const Case cases[] = {{"", "COMMENT"}, {"comment", "COMMENT"}, {"notes", "COMMENT:NOTES"}};
+  const Case cases[] = { { "", "COMMENT" },
+                         { "comment", "COMMENT" },
+                         { "notes", "COMMENT:NOTES" } };
   for(const auto &c : cases) {
     ID3v2::CommentsFrame f;
     f.setDescription(c.description);

@@ -22,10 +22,7 @@ namespace FixtureFrames {
 
 using namespace Orvalo;
 
-inline String utf8(const char *s)
-{
-  return String(s, String::UTF8);
-}
+inline String utf8(const char *s) { return String(s, String::UTF8); }
 
 inline ByteVector fileBytes(const std::string &name)
 {
@@ -34,11 +31,11 @@ inline ByteVector fileBytes(const std::string &name)
 }
 
 // The tag at the start of a fixture, read the way a file class reads it.
-struct FixtureTag {
-  explicit FixtureTag(const std::string &name)
-      : bytes(fileBytes(name)), file(bytes), tag(&file, 0, ID3v2::FrameFactory::instance())
-  {
-  }
+struct FixtureTag
+{
+  explicit FixtureTag(const std::string &name) :
+    bytes(fileBytes(name)), file(bytes), tag(&file, 0, ID3v2::FrameFactory::instance())
+  {}
   ByteVector bytes;
   ID3v2TagTest::MemoryFile file;
   ID3v2::Tag tag;

@@ -20,15 +20,12 @@ using FrameTestUtil::hex;
 namespace {
 
 const char *const allFixtures[] = {
-    "pictures-v24.mp3", "pictures-v23.mp3", "pic-v22.mp3",    "lyrics-v24.mp3",
-    "lyrics-v23.mp3",   "others-v24.mp3",   "others-v23.mp3", "chapters-v24.mp3",
-    "chapters-v23.mp3", "chapters-ffmpeg.mp3", "eyed3-v24.mp3", "eyed3-v23.mp3",
+  "pictures-v24.mp3", "pictures-v23.mp3",    "pic-v22.mp3",    "lyrics-v24.mp3",
+  "lyrics-v23.mp3",   "others-v24.mp3",      "others-v23.mp3", "chapters-v24.mp3",
+  "chapters-v23.mp3", "chapters-ffmpeg.mp3", "eyed3-v24.mp3",  "eyed3-v23.mp3",
 };
 
-bool contains(const StringList &list, const char *s)
-{
-  return list.contains(String(s));
-}
+bool contains(const StringList &list, const char *s) { return list.contains(String(s)); }
 
 std::multiset<std::string> ids(const ID3v2::Tag &tag)
 {
@@ -65,8 +62,8 @@ bool hasEmbeddedFrames(const Frame *f)
 // except where the tool wrote what the rendering rules do not produce.
 TEST(FixtureTags, framesRenderTheBytesTheToolWrote)
 {
-  const std::set<std::string> ours = {"APIC", "USLT", "SYLT", "GEOB", "ETCO", "OWNE", "POPM",
-                                      "PRIV", "RVA2", "UFID", "PCST", "CHAP", "CTOC"};
+  const std::set<std::string> ours = { "APIC", "USLT", "SYLT", "GEOB", "ETCO", "OWNE", "POPM",
+                                       "PRIV", "RVA2", "UFID", "PCST", "CHAP", "CTOC" };
   for(const char *name : allFixtures) {
     if(std::string(name) == "pic-v22.mp3")
       continue;
@@ -88,7 +85,8 @@ TEST(FixtureTags, framesRenderTheBytesTheToolWrote)
       const unsigned int terminator = (encoding == 0 || encoding == 3) ? 1 : 2;
       if((id == "OWNE" || id == "USLT") && stored.size() == rendered.size() + terminator) {
         // mutagen ends the seller and the lyrics with a terminator.
-        EXPECT_EQ(hex(stored.mid(10, stored.size() - 10 - terminator)), hex(rendered.mid(10))) << id;
+        EXPECT_EQ(hex(stored.mid(10, stored.size() - 10 - terminator)), hex(rendered.mid(10)))
+            << id;
       }
       else if(id == "POPM" && stored.size() == rendered.size() - 4) {
         // mutagen leaves out a play counter of 0; it is always written.
@@ -97,7 +95,8 @@ TEST(FixtureTags, framesRenderTheBytesTheToolWrote)
       else if(hasEmbeddedFrames(f)) {
         // mutagen and ffmpeg end the texts they embed with a zero byte; the
         // chapter's own fields are as written.
-        EXPECT_EQ(hex(stored.mid(10, ownFieldsSize(f))), hex(rendered.mid(10, ownFieldsSize(f)))) << id;
+        EXPECT_EQ(hex(stored.mid(10, ownFieldsSize(f))), hex(rendered.mid(10, ownFieldsSize(f))))
+            << id;
       }
       else {
         EXPECT_EQ(hex(stored), hex(rendered)) << id << " #" << i;
@@ -110,7 +109,7 @@ TEST(FixtureTags, framesRenderTheBytesTheToolWrote)
 TEST(FixtureTags, renderedTagsReadBackTheSame)
 {
   for(const char *name : allFixtures) {
-    for(int version : {4, 3}) {
+    for(int version : { 4, 3 }) {
       SCOPED_TRACE(std::string(name) + " as 2." + std::to_string(version));
       FixtureTag fixture(name);
       const ByteVector first = fixture.tag.render(version);
@@ -123,8 +122,9 @@ TEST(FixtureTags, renderedTagsReadBackTheSame)
       if(version == 3)
         expected.erase("RVA2");
       EXPECT_EQ(expected, ids(reread));
-      EXPECT_EQ(FixtureFrames::propertiesWritten(fixture.tag.properties(), static_cast<Version>(version)),
-                reread.properties());
+      EXPECT_EQ(
+          FixtureFrames::propertiesWritten(fixture.tag.properties(), static_cast<Version>(version)),
+          reread.properties());
       EXPECT_EQ(hex(first), hex(reread.render(version)));
     }
   }
@@ -132,7 +132,7 @@ TEST(FixtureTags, renderedTagsReadBackTheSame)
 
 TEST(FixtureTags, chaptersKeepTheirEmbeddedFramesThroughSaves)
 {
-  for(int version : {4, 3}) {
+  for(int version : { 4, 3 }) {
     SCOPED_TRACE(version);
     FixtureTag fixture("chapters-v24.mp3");
     ID3v2TagTest::MemoryFile file(fixture.tag.render(version));
@@ -141,7 +141,8 @@ TEST(FixtureTags, chaptersKeepTheirEmbeddedFramesThroughSaves)
     ASSERT_NE(nullptr, ch1);
     ASSERT_EQ(4u, ch1->embeddedFrameList().size());
     EXPECT_EQ(String("Middle"), ch1->embeddedFrameList("TIT2").front()->toString());
-    EXPECT_EQ(static_cast<unsigned int>(version), ch1->embeddedFrameList().front()->header()->version());
+    EXPECT_EQ(static_cast<unsigned int>(version),
+              ch1->embeddedFrameList().front()->header()->version());
     TableOfContentsFrame *toc = TableOfContentsFrame::findTopLevel(&reread);
     ASSERT_NE(nullptr, toc);
     EXPECT_EQ(3u, toc->entryCount());
@@ -152,22 +153,24 @@ TEST(FixtureTags, propertiesOfBinaryAndMappedFrames)
 {
   FixtureTag others("others-v24.mp3");
   const PropertyMap map = others.tag.properties();
-  EXPECT_EQ(StringList("5d5c1bd0-9ad5-4a42-bc8e-25c8b5e9a5b7"), map.value("MUSICBRAINZ_TRACKID", StringList()));
+  EXPECT_EQ(StringList("5d5c1bd0-9ad5-4a42-bc8e-25c8b5e9a5b7"),
+            map.value("MUSICBRAINZ_TRACKID", StringList()));
   EXPECT_TRUE(map.contains("PODCAST"));
   EXPECT_TRUE(map.value("PODCAST", StringList("x")).isEmpty());
   const StringList &unsupported = map.unsupportedData();
-  for(const char *entry : {"POPM", "PRIV", "GEOB", "RVA2", "ETCO", "OWNE", "UFID/urn:example"})
+  for(const char *entry : { "POPM", "PRIV", "GEOB", "RVA2", "ETCO", "OWNE", "UFID/urn:example" })
     EXPECT_TRUE(contains(unsupported, entry)) << entry;
   EXPECT_FALSE(contains(unsupported, "UFID/http://musicbrainz.org"));
 
   FixtureTag chapters("chapters-v24.mp3");
   const StringList chapterEntries = chapters.tag.properties().unsupportedData();
-  for(const char *entry : {"CHAP/ch0", "CHAP/ch1", "CHAP/ch2", "CTOC/toc", "CTOC/sub"})
+  for(const char *entry : { "CHAP/ch0", "CHAP/ch1", "CHAP/ch2", "CTOC/toc", "CTOC/sub" })
     EXPECT_TRUE(contains(chapterEntries, entry)) << entry;
 
   FixtureTag pictures("pictures-v24.mp3");
   const StringList pictureEntries = pictures.tag.properties().unsupportedData();
-  EXPECT_EQ(4, static_cast<int>(std::count(pictureEntries.begin(), pictureEntries.end(), String("APIC"))));
+  EXPECT_EQ(4, static_cast<int>(
+                   std::count(pictureEntries.begin(), pictureEntries.end(), String("APIC"))));
 }
 
 TEST(FixtureTags, setPropertiesKeepsBinaryFrames)
@@ -189,7 +192,8 @@ TEST(FixtureTags, setPropertiesKeepsBinaryFrames)
       EXPECT_TRUE(f->asProperties().isEmpty()) << std::string(f->frameID().data(), 4);
       EXPECT_FALSE(f->asProperties().unsupportedData().isEmpty());
     }
-    for(const char *id : {"APIC", "SYLT", "GEOB", "POPM", "PRIV", "RVA2", "ETCO", "OWNE", "CHAP", "CTOC"})
+    for(const char *id :
+        { "APIC", "SYLT", "GEOB", "POPM", "PRIV", "RVA2", "ETCO", "OWNE", "CHAP", "CTOC" })
       EXPECT_EQ(before.count(id), ids(fixture.tag).count(id)) << id;
   }
 }
@@ -220,7 +224,8 @@ TEST(FixtureTags, setPropertiesWritesLyricsAndTrackIdentifier)
   const PropertyMap back = reread.properties();
   EXPECT_EQ(StringList("Plain words"), back.value("LYRICS", StringList()));
   EXPECT_EQ(StringList("Opening words"), back.value("LYRICS:INTRO", StringList()));
-  EXPECT_EQ(map.value("MUSICBRAINZ_TRACKID", StringList()), back.value("MUSICBRAINZ_TRACKID", StringList()));
+  EXPECT_EQ(map.value("MUSICBRAINZ_TRACKID", StringList()),
+            back.value("MUSICBRAINZ_TRACKID", StringList()));
   EXPECT_TRUE(back.contains("PODCAST"));
 
   // Dropping a key drops its frame only.
@@ -237,7 +242,8 @@ TEST(FixtureTags, removeUnsupportedPropertiesByEntry)
   FixtureTag others("others-v24.mp3");
   others.tag.removeUnsupportedProperties(StringList("UFID/urn:example"));
   ASSERT_EQ(1u, others.tag.frameList("UFID").size());
-  EXPECT_NE(nullptr, UniqueFileIdentifierFrame::findByOwner(&others.tag, UniqueFileIdentifierFrame::musicBrainzOwner));
+  EXPECT_NE(nullptr, UniqueFileIdentifierFrame::findByOwner(
+                         &others.tag, UniqueFileIdentifierFrame::musicBrainzOwner));
   StringList all;
   all.append("POPM");
   all.append("PRIV");

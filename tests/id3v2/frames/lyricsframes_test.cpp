@@ -17,19 +17,20 @@ using FrameTestUtil::text;
 
 TEST(UnsynchronizedLyricsFrame, mapsDescriptionToLyricsKey)
 {
-  struct Case {
+  struct Case
+  {
     const char *description;
     const char *key;
   };
   const Case cases[] = {
-      {"", "LYRICS"},
-      {"LYRICS", "LYRICS"},
-      {"lyrics", "LYRICS"},
-      {"Intro", "LYRICS:INTRO"},
+    { "", "LYRICS" },
+    { "LYRICS", "LYRICS" },
+    { "lyrics", "LYRICS" },
+    { "Intro", "LYRICS:INTRO" },
   };
   for(const Case &c : cases) {
-    UnsynchronizedLyricsFrame lyrics(frame("USLT", ByteVector("\0eng", 4) + text(c.description) +
-                                                       bytes({0}) + text("words")));
+    UnsynchronizedLyricsFrame lyrics(
+        frame("USLT", ByteVector("\0eng", 4) + text(c.description) + bytes({ 0 }) + text("words")));
     const PropertyMap map = lyrics.asProperties();
     EXPECT_EQ(StringList("words"), map.value(c.key, StringList())) << c.description;
     EXPECT_EQ(1u, map.size()) << c.description;
@@ -38,20 +39,22 @@ TEST(UnsynchronizedLyricsFrame, mapsDescriptionToLyricsKey)
 
 TEST(UnsynchronizedLyricsFrame, readsAndRendersUtf16WithOwnMarks)
 {
-  const ByteVector body = bytes({1}) + text("deu") + bytes({0xff, 0xfe, 'I', 0, 0, 0}) +
-                          bytes({0xff, 0xfe, 0xfc, 0, 'b', 0});
+  const ByteVector body = bytes({ 1 }) + text("deu") + bytes({ 0xff, 0xfe, 'I', 0, 0, 0 }) +
+                          bytes({ 0xff, 0xfe, 0xfc, 0, 'b', 0 });
   UnsynchronizedLyricsFrame lyrics(frame("USLT", body));
   EXPECT_EQ(String::UTF16, lyrics.textEncoding());
   EXPECT_EQ(ByteVector("deu"), lyrics.language());
   EXPECT_EQ(String("I"), lyrics.description());
-  EXPECT_EQ(utf8("\xc3\xbc" "b"), lyrics.text());
+  EXPECT_EQ(utf8("\xc3\xbc"
+                 "b"),
+            lyrics.text());
   EXPECT_EQ(hex(frame("USLT", body)), hex(lyrics.render()));
 }
 
 TEST(UnsynchronizedLyricsFrame, ignoresBodiesWithoutDescriptionOrText)
 {
   // Under 5 bytes, or a description without a text after it.
-  for(const ByteVector &body : {ByteVector("\0eng", 4), ByteVector("\0engdesc\0", 9)}) {
+  for(const ByteVector &body : { ByteVector("\0eng", 4), ByteVector("\0engdesc\0", 9) }) {
     UnsynchronizedLyricsFrame lyrics(String::UTF8);
     lyrics.setText("kept");
     lyrics.setData(frame("USLT", body));
@@ -83,7 +86,8 @@ TEST(UnsynchronizedLyricsFrame, widensLatin1ForTheVersion)
 TEST(UnsynchronizedLyricsFrame, findsByExactDescription)
 {
   FixtureTag fixture("lyrics-v24.mp3");
-  UnsynchronizedLyricsFrame *intro = UnsynchronizedLyricsFrame::findByDescription(&fixture.tag, "Intro");
+  UnsynchronizedLyricsFrame *intro =
+      UnsynchronizedLyricsFrame::findByDescription(&fixture.tag, "Intro");
   ASSERT_NE(nullptr, intro);
   EXPECT_EQ(ByteVector("deu"), intro->language());
   EXPECT_EQ(nullptr, UnsynchronizedLyricsFrame::findByDescription(&fixture.tag, "intro"));
@@ -92,8 +96,9 @@ TEST(UnsynchronizedLyricsFrame, findsByExactDescription)
 
 TEST(SynchronizedLyricsFrame, readsAndRendersTimedEntries)
 {
-  const ByteVector body = ByteVector("\0eng\x02\x01\0", 7) + text("a") + bytes({0, 0, 0, 0x03, 0xe8}) +
-                          text("b") + bytes({0, 0, 0, 0x07, 0xd0});
+  const ByteVector body = ByteVector("\0eng\x02\x01\0", 7) + text("a") +
+                          bytes({ 0, 0, 0, 0x03, 0xe8 }) + text("b") +
+                          bytes({ 0, 0, 0, 0x07, 0xd0 });
   SynchronizedLyricsFrame lyrics(frame("SYLT", body));
   EXPECT_EQ(String(), lyrics.description());
   EXPECT_EQ(SynchronizedLyricsFrame::AbsoluteMilliseconds, lyrics.timestampFormat());
@@ -110,9 +115,12 @@ TEST(SynchronizedLyricsFrame, readsAndRendersTimedEntries)
 TEST(SynchronizedLyricsFrame, unmarkedUtf16EntriesFollowTheDescription)
 {
   // The description is marked little-endian; the entries carry no mark.
-  const ByteVector body = ByteVector("\x01" "eng\x02\x01", 6) + bytes({0xff, 0xfe, 'd', 0, 0, 0}) +
-                          bytes({'x', 0x01, 0, 0}) + bytes({0, 0, 0, 5}) +
-                          bytes({0xfe, 0xff, 0x01, 'y', 0, 0}) + bytes({0, 0, 0, 6});
+  const ByteVector body = ByteVector("\x01"
+                                     "eng\x02\x01",
+                                     6) +
+                          bytes({ 0xff, 0xfe, 'd', 0, 0, 0 }) + bytes({ 'x', 0x01, 0, 0 }) +
+                          bytes({ 0, 0, 0, 5 }) + bytes({ 0xfe, 0xff, 0x01, 'y', 0, 0 }) +
+                          bytes({ 0, 0, 0, 6 });
   SynchronizedLyricsFrame lyrics(frame("SYLT", body));
   EXPECT_EQ(String("d"), lyrics.description());
   const SynchronizedLyricsFrame::SynchedTextList entries = lyrics.synchedText();
@@ -125,8 +133,8 @@ TEST(SynchronizedLyricsFrame, unmarkedUtf16EntriesFollowTheDescription)
 
 TEST(SynchronizedLyricsFrame, stopsAtAnEntryWithoutTime)
 {
-  const ByteVector body = ByteVector("\0eng\x02\x01\0", 7) + text("a") + bytes({0, 0, 0, 0, 1}) +
-                          text("b") + bytes({0, 0, 0});
+  const ByteVector body = ByteVector("\0eng\x02\x01\0", 7) + text("a") + bytes({ 0, 0, 0, 0, 1 }) +
+                          text("b") + bytes({ 0, 0, 0 });
   SynchronizedLyricsFrame lyrics(frame("SYLT", body));
   ASSERT_EQ(1u, lyrics.synchedText().size());
   EXPECT_EQ(1u, lyrics.synchedText().front().time);
@@ -134,7 +142,7 @@ TEST(SynchronizedLyricsFrame, stopsAtAnEntryWithoutTime)
 
 TEST(SynchronizedLyricsFrame, readsFixturesOfBothVersions)
 {
-  for(const char *name : {"lyrics-v24.mp3", "lyrics-v23.mp3"}) {
+  for(const char *name : { "lyrics-v24.mp3", "lyrics-v23.mp3" }) {
     SCOPED_TRACE(name);
     FixtureTag fixture(name);
     const FrameList &frames = fixture.tag.frameList("SYLT");
@@ -166,14 +174,17 @@ TEST(SynchronizedLyricsFrame, readsFixturesOfBothVersions)
 
 TEST(UnsynchronizedLyricsFrame, readsFixturesOfBothVersions)
 {
-  for(const char *name : {"lyrics-v24.mp3", "lyrics-v23.mp3"}) {
+  for(const char *name : { "lyrics-v24.mp3", "lyrics-v23.mp3" }) {
     SCOPED_TRACE(name);
     FixtureTag fixture(name);
     const PropertyMap map = fixture.tag.properties();
     EXPECT_EQ(StringList("First line\nSecond line"), map.value("LYRICS", StringList()));
-    EXPECT_EQ(StringList(utf8("Gr\xc3\xbc\xc3\x9f" "e \xe2\x80\x94 hallo")),
+    EXPECT_EQ(StringList(utf8("Gr\xc3\xbc\xc3\x9f"
+                              "e \xe2\x80\x94 hallo")),
               map.value("LYRICS:INTRO", StringList()));
-    EXPECT_EQ(StringList(utf8("\xc3\x87" "a va \xe2\x99\xab")), map.value("LYRICS:REFRAIN", StringList()));
+    EXPECT_EQ(StringList(utf8("\xc3\x87"
+                              "a va \xe2\x99\xab")),
+              map.value("LYRICS:REFRAIN", StringList()));
   }
 
   FixtureTag eyed3("eyed3-v24.mp3");

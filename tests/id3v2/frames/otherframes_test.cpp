@@ -32,8 +32,8 @@ T *first(const ID3v2::Tag &tag, const char *id)
 
 TEST(EventTimingCodesFrame, readsEventsAndIgnoresATrailingPartialOne)
 {
-  const ByteVector events = bytes({0x02, 0x03, 0, 0, 0, 0x64, 0x04, 0, 0, 0x01, 0xf4});
-  for(const ByteVector &body : {events, events + bytes({0x05, 0, 0})}) {
+  const ByteVector events = bytes({ 0x02, 0x03, 0, 0, 0, 0x64, 0x04, 0, 0, 0x01, 0xf4 });
+  for(const ByteVector &body : { events, events + bytes({ 0x05, 0, 0 }) }) {
     EventTimingCodesFrame etco(frame("ETCO", body));
     EXPECT_EQ(EventTimingCodesFrame::AbsoluteMilliseconds, etco.timestampFormat());
     const EventTimingCodesFrame::SynchedEventList list = etco.synchedEvents();
@@ -51,7 +51,8 @@ TEST(EventTimingCodesFrame, keepsUnknownEventTypes)
   EventTimingCodesFrame etco;
   etco.setTimestampFormat(EventTimingCodesFrame::AbsoluteMpegFrames);
   EventTimingCodesFrame::SynchedEventList list;
-  list.append(EventTimingCodesFrame::SynchedEvent(7, static_cast<EventTimingCodesFrame::EventType>(0x99)));
+  list.append(
+      EventTimingCodesFrame::SynchedEvent(7, static_cast<EventTimingCodesFrame::EventType>(0x99)));
   etco.setSynchedEvents(list);
   EventTimingCodesFrame again(etco.render());
   EXPECT_EQ(EventTimingCodesFrame::AbsoluteMpegFrames, again.timestampFormat());
@@ -62,12 +63,15 @@ TEST(EventTimingCodesFrame, keepsUnknownEventTypes)
 
 TEST(OwnershipFrame, readsAndDescribesItself)
 {
-  const ByteVector body = ByteVector("\0USD9.99\0" "20240131Example Records", 32);
+  const ByteVector body = ByteVector("\0USD9.99\0"
+                                     "20240131Example Records",
+                                     32);
   OwnershipFrame owne(frame("OWNE", body));
   EXPECT_EQ(String("USD9.99"), owne.pricePaid());
   EXPECT_EQ(String("20240131"), owne.datePurchased());
   EXPECT_EQ(String("Example Records"), owne.seller());
-  EXPECT_EQ(String("pricePaid=USD9.99 datePurchased=20240131 seller=Example Records"), owne.toString());
+  EXPECT_EQ(String("pricePaid=USD9.99 datePurchased=20240131 seller=Example Records"),
+            owne.toString());
   EXPECT_EQ(hex(frame("OWNE", body)), hex(owne.render()));
 }
 
@@ -75,7 +79,7 @@ TEST(OwnershipFrame, writesTheDateAsEightBytesSoTheSellerSurvives)
 {
   // The date has no terminator: a short one would swallow the seller's
   // first characters on the next read.
-  for(const char *date : {"", "2024", "2024013112"}) {
+  for(const char *date : { "", "2024", "2024013112" }) {
     OwnershipFrame owne;
     owne.setPricePaid("EUR1");
     owne.setDatePurchased(date);
@@ -103,18 +107,19 @@ TEST(OwnershipFrame, widensSellerForTheVersion)
 
 TEST(PopularimeterFrame, readsRatingAndCounter)
 {
-  struct Case {
+  struct Case
+  {
     ByteVector body;
     int rating;
     unsigned int counter;
     ByteVector rendered;
   };
   const Case cases[] = {
-      {ByteVector("a@b\0\xff", 5), 255, 0, ByteVector("a@b\0\xff\0\0\0\0", 9)},
-      {ByteVector("a@b\0\x80\0\0\x01\x02", 9), 128, 258, ByteVector("a@b\0\x80\0\0\x01\x02", 9)},
-      // A counter of more than four bytes is cut to its first four.
-      {ByteVector("a@b\0\x01\0\0\0\x01\x05", 10), 1, 1, ByteVector("a@b\0\x01\0\0\0\x01", 9)},
-      {ByteVector("a@b\0", 4), 0, 0, ByteVector("a@b\0\0\0\0\0\0", 9)},
+    { ByteVector("a@b\0\xff", 5), 255, 0, ByteVector("a@b\0\xff\0\0\0\0", 9) },
+    { ByteVector("a@b\0\x80\0\0\x01\x02", 9), 128, 258, ByteVector("a@b\0\x80\0\0\x01\x02", 9) },
+    // A counter of more than four bytes is cut to its first four.
+    { ByteVector("a@b\0\x01\0\0\0\x01\x05", 10), 1, 1, ByteVector("a@b\0\x01\0\0\0\x01", 9) },
+    { ByteVector("a@b\0", 4), 0, 0, ByteVector("a@b\0\0\0\0\0\0", 9) },
   };
   for(const Case &c : cases) {
     PopularimeterFrame popm(frame("POPM", c.body));
@@ -138,14 +143,14 @@ TEST(PrivateFrame, splitsOwnerFromData)
 {
   PrivateFrame priv(frame("PRIV", ByteVector("owner\0\x01\x02", 8)));
   EXPECT_EQ(String("owner"), priv.owner());
-  EXPECT_EQ(bytes({1, 2}), priv.data());
+  EXPECT_EQ(bytes({ 1, 2 }), priv.data());
   EXPECT_EQ(String("owner"), priv.toString());
   EXPECT_EQ(hex(frame("PRIV", ByteVector("owner\0\x01\x02", 8))), hex(priv.render()));
 
   PrivateFrame made;
   made.setOwner("x");
-  made.setData(bytes({0, 0}));
-  EXPECT_EQ(hex(frame("PRIV", bytes({'x', 0, 0, 0}))), hex(made.render()));
+  made.setData(bytes({ 0, 0 }));
+  EXPECT_EQ(hex(frame("PRIV", bytes({ 'x', 0, 0, 0 }))), hex(made.render()));
 }
 
 TEST(RelativeVolumeFrame, readsChannelsWithPeaks)
@@ -157,7 +162,7 @@ TEST(RelativeVolumeFrame, readsChannelsWithPeaks)
   EXPECT_EQ(-256, rva2.volumeAdjustmentIndex());
   EXPECT_FLOAT_EQ(-0.5f, rva2.volumeAdjustment());
   EXPECT_EQ(16, rva2.peakVolume().bitsRepresentingPeak);
-  EXPECT_EQ(bytes({0x7f, 0xff}), rva2.peakVolume().peakVolume);
+  EXPECT_EQ(bytes({ 0x7f, 0xff }), rva2.peakVolume().peakVolume);
   EXPECT_EQ(0, rva2.volumeAdjustmentIndex(RelativeVolumeFrame::Subwoofer));
   EXPECT_TRUE(rva2.peakVolume(RelativeVolumeFrame::Subwoofer).peakVolume.isEmpty());
 }
@@ -165,8 +170,8 @@ TEST(RelativeVolumeFrame, readsChannelsWithPeaks)
 TEST(RelativeVolumeFrame, keepsChannelsOnceInOrder)
 {
   // Front left, then master twice: the later master wins, master sorts first.
-  const ByteVector body = ByteVector("x\0", 2) + bytes({3, 0, 2, 0}) + bytes({1, 0, 1, 8, 0x80}) +
-                          bytes({1, 0, 4, 0});
+  const ByteVector body = ByteVector("x\0", 2) + bytes({ 3, 0, 2, 0 }) +
+                          bytes({ 1, 0, 1, 8, 0x80 }) + bytes({ 1, 0, 4, 0 });
   RelativeVolumeFrame rva2(frame("RVA2", body));
   const List<RelativeVolumeFrame::ChannelType> channels = rva2.channels();
   ASSERT_EQ(2u, channels.size());
@@ -174,8 +179,9 @@ TEST(RelativeVolumeFrame, keepsChannelsOnceInOrder)
   EXPECT_EQ(RelativeVolumeFrame::FrontLeft, channels.back());
   EXPECT_EQ(4, rva2.volumeAdjustmentIndex());
   EXPECT_EQ(0, rva2.peakVolume().bitsRepresentingPeak);
-  EXPECT_EQ(hex(frame("RVA2", ByteVector("x\0", 2) + bytes({1, 0, 4, 0}) + bytes({3, 0, 2, 0}))),
-            hex(rva2.render()));
+  EXPECT_EQ(
+      hex(frame("RVA2", ByteVector("x\0", 2) + bytes({ 1, 0, 4, 0 }) + bytes({ 3, 0, 2, 0 }))),
+      hex(rva2.render()));
 }
 
 TEST(RelativeVolumeFrame, settersCreateChannels)
@@ -186,7 +192,7 @@ TEST(RelativeVolumeFrame, settersCreateChannels)
   rva2.setVolumeAdjustment(-1.001f, RelativeVolumeFrame::BackLeft);
   RelativeVolumeFrame::PeakVolume peak;
   peak.bitsRepresentingPeak = 12;
-  peak.peakVolume = bytes({0xab});
+  peak.peakVolume = bytes({ 0xab });
   rva2.setPeakVolume(peak, RelativeVolumeFrame::BackLeft);
   EXPECT_EQ(1152, rva2.volumeAdjustmentIndex());
   EXPECT_EQ(-512, rva2.volumeAdjustmentIndex(RelativeVolumeFrame::BackLeft));
@@ -202,14 +208,15 @@ TEST(RelativeVolumeFrame, settersCreateChannels)
   // A 12-bit peak takes two bytes, whatever was set.
   RelativeVolumeFrame again(rva2.render());
   EXPECT_EQ(3u, again.channels().size());
-  EXPECT_EQ(bytes({0xab, 0}), again.peakVolume(RelativeVolumeFrame::BackLeft).peakVolume);
+  EXPECT_EQ(bytes({ 0xab, 0 }), again.peakVolume(RelativeVolumeFrame::BackLeft).peakVolume);
   EXPECT_EQ(32767, again.volumeAdjustmentIndex(RelativeVolumeFrame::Subwoofer));
   EXPECT_EQ(String("album"), again.toString());
 }
 
 TEST(RelativeVolumeFrame, boundsReadingOfShortBodies)
 {
-  for(const ByteVector &body : {ByteVector("a", 1), ByteVector("a\0\x01", 3), ByteVector("a\0\x01\0\x01\xff", 6)}) {
+  for(const ByteVector &body :
+      { ByteVector("a", 1), ByteVector("a\0\x01", 3), ByteVector("a\0\x01\0\x01\xff", 6) }) {
     RelativeVolumeFrame rva2(frame("RVA2", body));
     EXPECT_LE(rva2.channels().size(), 1u);
   }
@@ -224,7 +231,7 @@ TEST(UniqueFileIdentifierFrame, mapsMusicBrainzOwnerOnly)
   EXPECT_EQ(StringList("abc-123"), map.value("MUSICBRAINZ_TRACKID", StringList()));
   EXPECT_TRUE(map.unsupportedData().isEmpty());
 
-  UniqueFileIdentifierFrame other("other", bytes({1, 2}));
+  UniqueFileIdentifierFrame other("other", bytes({ 1, 2 }));
   map = other.asProperties();
   EXPECT_TRUE(map.isEmpty());
   EXPECT_EQ(StringList("UFID/other"), map.unsupportedData());
@@ -235,12 +242,13 @@ TEST(UniqueFileIdentifierFrame, mapsMusicBrainzOwnerOnly)
 TEST(UniqueFileIdentifierFrame, findsByOwner)
 {
   FixtureTag fixture("others-v24.mp3");
-  auto *mb = UniqueFileIdentifierFrame::findByOwner(&fixture.tag, UniqueFileIdentifierFrame::musicBrainzOwner);
+  auto *mb = UniqueFileIdentifierFrame::findByOwner(&fixture.tag,
+                                                    UniqueFileIdentifierFrame::musicBrainzOwner);
   ASSERT_NE(nullptr, mb);
   EXPECT_EQ(ByteVector("5d5c1bd0-9ad5-4a42-bc8e-25c8b5e9a5b7"), mb->identifier());
   auto *urn = UniqueFileIdentifierFrame::findByOwner(&fixture.tag, "urn:example");
   ASSERT_NE(nullptr, urn);
-  EXPECT_EQ(bytes({1, 2, 3}), urn->identifier());
+  EXPECT_EQ(bytes({ 1, 2, 3 }), urn->identifier());
   EXPECT_EQ(nullptr, UniqueFileIdentifierFrame::findByOwner(&fixture.tag, "urn"));
 }
 
@@ -250,16 +258,16 @@ TEST(PodcastFrame, mapsToPodcastWithoutValues)
   const PropertyMap map = pcst.asProperties();
   ASSERT_TRUE(map.contains("PODCAST"));
   EXPECT_TRUE(map.value("PODCAST", StringList("x")).isEmpty());
-  EXPECT_EQ(hex(frame("PCST", bytes({0, 0, 0, 0}))), hex(pcst.render()));
+  EXPECT_EQ(hex(frame("PCST", bytes({ 0, 0, 0, 0 }))), hex(pcst.render()));
 
   // Bodies are kept as stored.
-  PodcastFrame odd(frame("PCST", bytes({0, 0, 0, 1, 2})));
-  EXPECT_EQ(hex(frame("PCST", bytes({0, 0, 0, 1, 2}))), hex(odd.render()));
+  PodcastFrame odd(frame("PCST", bytes({ 0, 0, 0, 1, 2 })));
+  EXPECT_EQ(hex(frame("PCST", bytes({ 0, 0, 0, 1, 2 }))), hex(odd.render()));
 }
 
 TEST(OtherFrames, readFixturesOfBothVersions)
 {
-  for(const char *name : {"others-v24.mp3", "others-v23.mp3"}) {
+  for(const char *name : { "others-v24.mp3", "others-v23.mp3" }) {
     SCOPED_TRACE(name);
     FixtureTag fixture(name);
     const ID3v2::Tag &tag = fixture.tag;
@@ -284,7 +292,7 @@ TEST(OtherFrames, readFixturesOfBothVersions)
       auto *priv = dynamic_cast<PrivateFrame *>(f);
       ASSERT_NE(nullptr, priv);
       if(priv->owner() == "com.example.app")
-        EXPECT_EQ(bytes({0, 1, 2, 0xff}), priv->data());
+        EXPECT_EQ(bytes({ 0, 1, 2, 0xff }), priv->data());
       else
         EXPECT_EQ(16u, priv->data().size());
     }
@@ -295,7 +303,7 @@ TEST(OtherFrames, readFixturesOfBothVersions)
       ASSERT_NE(nullptr, rva2);
       if(rva2->identification() == "track") {
         EXPECT_FLOAT_EQ(-0.5f, rva2->volumeAdjustment());
-        EXPECT_EQ(bytes({0x60, 0x00}), rva2->peakVolume().peakVolume);
+        EXPECT_EQ(bytes({ 0x60, 0x00 }), rva2->peakVolume().peakVolume);
       }
       else {
         EXPECT_EQ(String("album"), rva2->identification());
@@ -313,7 +321,8 @@ TEST(OtherFrames, readFixturesOfBothVersions)
 
     auto *owne = first<OwnershipFrame>(tag, "OWNE");
     ASSERT_NE(nullptr, owne);
-    EXPECT_EQ(String("pricePaid=USD9.99 datePurchased=20240131 seller=Example Records"), owne->toString());
+    EXPECT_EQ(String("pricePaid=USD9.99 datePurchased=20240131 seller=Example Records"),
+              owne->toString());
 
     EXPECT_NE(nullptr, first<PodcastFrame>(tag, "PCST"));
   }

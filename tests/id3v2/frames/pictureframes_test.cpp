@@ -20,8 +20,8 @@ using FrameTestUtil::text;
 
 namespace {
 
-const ByteVector pngMagic = bytes({0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a});
-const ByteVector jpegMagic = bytes({0xff, 0xd8, 0xff});
+const ByteVector pngMagic = bytes({ 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a });
+const ByteVector jpegMagic = bytes({ 0xff, 0xd8, 0xff });
 const ByteVector gifMagic = text("GIF8");
 
 std::vector<const AttachedPictureFrame *> pictures(const ID3v2::Tag &tag)
@@ -40,7 +40,10 @@ std::vector<const AttachedPictureFrame *> pictures(const ID3v2::Tag &tag)
 
 TEST(AttachedPictureFrame, readsFieldsAndDescribesItself)
 {
-  const ByteVector body = ByteVector("\0image/png\0\x03" "Cover\0", 18) + pngMagic;
+  const ByteVector body = ByteVector("\0image/png\0\x03"
+                                     "Cover\0",
+                                     18) +
+                          pngMagic;
   AttachedPictureFrame picture(frame("APIC", body));
   EXPECT_EQ(String("image/png"), picture.mimeType());
   EXPECT_EQ(AttachedPictureFrame::FrontCover, picture.type());
@@ -65,20 +68,24 @@ TEST(AttachedPictureFrame, widensDescriptionButNotMimeType)
   AttachedPictureFrame picture;
   picture.setMimeType("image/jpeg");
   picture.setType(AttachedPictureFrame::BackCover);
-  picture.setDescription(utf8("\xc5\x81\xc3\xb3" "d\xc5\xba"));
+  picture.setDescription(utf8("\xc5\x81\xc3\xb3"
+                              "d\xc5\xba"));
   picture.setPicture(jpegMagic);
 
   const ByteVector v4 = picture.render();
   EXPECT_EQ(String::UTF8, static_cast<String::Type>(v4.at(10)));
   EXPECT_EQ(ByteVector("image/jpeg\0\x04", 12), v4.mid(11, 12));
-  EXPECT_EQ(utf8("\xc5\x81\xc3\xb3" "d\xc5\xba").data(String::UTF8) + bytes({0}) + jpegMagic,
+  EXPECT_EQ(utf8("\xc5\x81\xc3\xb3"
+                 "d\xc5\xba")
+                    .data(String::UTF8) +
+                bytes({ 0 }) + jpegMagic,
             v4.mid(23));
 
   picture.header()->setVersion(3);
   const ByteVector v3 = picture.render();
   EXPECT_EQ(String::UTF16, static_cast<String::Type>(v3.at(10)));
   EXPECT_EQ(ByteVector("image/jpeg\0\x04", 12), v3.mid(11, 12));
-  EXPECT_EQ(bytes({0xff, 0xfe, 0x41, 0x01}), v3.mid(23, 4));
+  EXPECT_EQ(bytes({ 0xff, 0xfe, 0x41, 0x01 }), v3.mid(23, 4));
   // The stored encoding is left as it was.
   EXPECT_EQ(String::Latin1, picture.textEncoding());
 }
@@ -97,13 +104,14 @@ TEST(AttachedPictureFrame, shortOrCutBodiesKeepWhatWasRead)
 
 TEST(AttachedPictureFrame, readsPicturesInEveryEncodingFromBothVersions)
 {
-  for(const char *name : {"pictures-v24.mp3", "pictures-v23.mp3"}) {
+  for(const char *name : { "pictures-v24.mp3", "pictures-v23.mp3" }) {
     SCOPED_TRACE(name);
     FixtureTag fixture(name);
     const auto found = pictures(fixture.tag);
     ASSERT_EQ(4u, found.size());
 
-    struct Expected {
+    struct Expected
+    {
       const char *description;
       const char *mimeType;
       AttachedPictureFrame::Type type;
@@ -111,10 +119,12 @@ TEST(AttachedPictureFrame, readsPicturesInEveryEncodingFromBothVersions)
       unsigned int size;
     };
     const Expected expected[] = {
-        {"", "image/png", AttachedPictureFrame::Other, pngMagic, 101},
-        {"Cover", "image/png", AttachedPictureFrame::FrontCover, pngMagic, 101},
-        {"R\xc3\xbc" "ckseite \xe2\x99\xaa", "image/jpeg", AttachedPictureFrame::BackCover, jpegMagic, 225},
-        {"Fish \xc5\x81", "image/gif", AttachedPictureFrame::ColouredFish, gifMagic, 0},
+      { "", "image/png", AttachedPictureFrame::Other, pngMagic, 101 },
+      { "Cover", "image/png", AttachedPictureFrame::FrontCover, pngMagic, 101 },
+      { "R\xc3\xbc"
+        "ckseite \xe2\x99\xaa",
+        "image/jpeg", AttachedPictureFrame::BackCover, jpegMagic, 225 },
+      { "Fish \xc5\x81", "image/gif", AttachedPictureFrame::ColouredFish, gifMagic, 0 },
     };
     for(const Expected &e : expected) {
       const AttachedPictureFrame *match = nullptr;
@@ -153,16 +163,17 @@ TEST(AttachedPictureFrameV22, becomesAnApicFrame)
   const auto found = pictures(fixture.tag);
   ASSERT_EQ(3u, found.size());
 
-  struct Expected {
+  struct Expected
+  {
     const char *description;
     const char *mimeType;
     AttachedPictureFrame::Type type;
     ByteVector magic;
   };
   const Expected expected[] = {
-      {"Front", "image/jpeg", AttachedPictureFrame::FrontCover, jpegMagic},
-      {"K\xc3\xbcnstler", "image/png", AttachedPictureFrame::Artist, pngMagic},
-      {"", "image/GIF", AttachedPictureFrame::Other, gifMagic},
+    { "Front", "image/jpeg", AttachedPictureFrame::FrontCover, jpegMagic },
+    { "K\xc3\xbcnstler", "image/png", AttachedPictureFrame::Artist, pngMagic },
+    { "", "image/GIF", AttachedPictureFrame::Other, gifMagic },
   };
   for(unsigned int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
@@ -175,13 +186,13 @@ TEST(AttachedPictureFrameV22, becomesAnApicFrame)
   }
 
   // Saved, the tag holds APIC frames that read back the same.
-  for(int version : {4, 3}) {
+  for(int version : { 4, 3 }) {
     SCOPED_TRACE(version);
     const ByteVector rendered = fixture.tag.render(version);
     std::vector<std::string> ids;
     for(const ByteVector &f : FixtureFrames::rawFrames(rendered))
       ids.push_back(std::string(f.data(), 4));
-    EXPECT_EQ((std::vector<std::string>{"TIT2", "APIC", "APIC", "APIC"}), ids);
+    EXPECT_EQ((std::vector<std::string>{ "TIT2", "APIC", "APIC", "APIC" }), ids);
     ID3v2TagTest::MemoryFile file(rendered);
     ID3v2::Tag reread(&file, 0, FrameFactory::instance());
     const auto again = pictures(reread);
@@ -196,14 +207,22 @@ TEST(AttachedPictureFrameV22, becomesAnApicFrame)
 
 TEST(AttachedPictureFrameV22, mapsImageFormatToMimeType)
 {
-  struct Case {
+  struct Case
+  {
     const char *format;
     const char *mimeType;
   };
-  const Case cases[] = {{"JPG", "image/jpeg"}, {"jpg", "image/jpeg"}, {"Png", "image/png"},
-                        {"GIF", "image/GIF"}, {"bmp", "image/bmp"}};
+  const Case cases[] = { { "JPG", "image/jpeg" },
+                         { "jpg", "image/jpeg" },
+                         { "Png", "image/png" },
+                         { "GIF", "image/GIF" },
+                         { "bmp", "image/bmp" } };
   for(const Case &c : cases) {
-    const ByteVector body = ByteVector("\0", 1) + text(c.format) + ByteVector("\x03" "d\0", 3) + jpegMagic;
+    const ByteVector body = ByteVector("\0", 1) + text(c.format) +
+                            ByteVector("\x03"
+                                       "d\0",
+                                       3) +
+                            jpegMagic;
     const ByteVector data = ID3v2TagTest::frame22("PIC", body);
     Frame *f = FrameFactory::instance()->createFrame(data, 2U);
     auto *picture = dynamic_cast<AttachedPictureFrame *>(f);
@@ -213,7 +232,11 @@ TEST(AttachedPictureFrameV22, mapsImageFormatToMimeType)
     EXPECT_EQ(String("d"), picture->description());
     EXPECT_EQ(jpegMagic, picture->picture());
     // It renders in the APIC layout.
-    EXPECT_EQ(hex(frame("APIC", ByteVector("\0", 1) + text(c.mimeType) + ByteVector("\0\x03" "d\0", 4) + jpegMagic)),
+    EXPECT_EQ(hex(frame("APIC", ByteVector("\0", 1) + text(c.mimeType) +
+                                    ByteVector("\0\x03"
+                                               "d\0",
+                                               4) +
+                                    jpegMagic)),
               hex(picture->render()));
     delete f;
   }
@@ -260,7 +283,8 @@ TEST(GeneralEncapsulatedObjectFrame, readsFixtureObjects)
 
   FixtureTag eyed3("eyed3-v24.mp3");
   ASSERT_EQ(1u, eyed3.tag.frameList("GEOB").size());
-  auto *object = dynamic_cast<GeneralEncapsulatedObjectFrame *>(eyed3.tag.frameList("GEOB").front());
+  auto *object =
+      dynamic_cast<GeneralEncapsulatedObjectFrame *>(eyed3.tag.frameList("GEOB").front());
   ASSERT_NE(nullptr, object);
   EXPECT_EQ(String("[text/plain] object.txt \"An object\""), object->toString());
   EXPECT_EQ(ByteVector("object bytes\n"), object->object());

@@ -32,12 +32,12 @@ unsigned int completeTagSize(const ByteVector &file)
 // the audio behind the tag keeps every byte.
 TEST(SavedFrames, mpegSaveKeepsFramesAndAudio)
 {
-  const char *names[] = {"pictures-v24.mp3", "pictures-v23.mp3", "pic-v22.mp3",
-                         "lyrics-v24.mp3",   "lyrics-v23.mp3",   "others-v24.mp3",
-                         "others-v23.mp3",   "chapters-v24.mp3", "chapters-v23.mp3",
-                         "chapters-ffmpeg.mp3", "eyed3-v24.mp3", "eyed3-v23.mp3"};
+  const char *names[] = { "pictures-v24.mp3",    "pictures-v23.mp3", "pic-v22.mp3",
+                          "lyrics-v24.mp3",      "lyrics-v23.mp3",   "others-v24.mp3",
+                          "others-v23.mp3",      "chapters-v24.mp3", "chapters-v23.mp3",
+                          "chapters-ffmpeg.mp3", "eyed3-v24.mp3",    "eyed3-v23.mp3" };
   for(const char *name : names) {
-    for(ID3v2::Version version : {ID3v2::Version4, ID3v2::Version3}) {
+    for(ID3v2::Version version : { ID3v2::Version4, ID3v2::Version3 }) {
       SCOPED_TRACE(std::string(name) + (version == ID3v2::Version3 ? " as 2.3" : " as 2.4"));
       TestUtil::ScopedCopy copy(std::string("id3v2-frames/") + name);
       const ByteVector original = readBytes(copy);

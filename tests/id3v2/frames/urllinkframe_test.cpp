@@ -31,7 +31,7 @@ TEST(UrlLinkFrame, bodyIsTheUrl)
 TEST(UserUrlLinkFrame, roundTripsInEveryEncoding)
 {
   const String description("Caf\xc3\xa9 \xc5\x81", String::UTF8);
-  const String::Type encodings[] = {String::UTF16, String::UTF16BE, String::UTF8};
+  const String::Type encodings[] = { String::UTF16, String::UTF16BE, String::UTF8 };
   for(String::Type t : encodings) {
     SCOPED_TRACE(t);
     ID3v2::UserUrlLinkFrame f(t);
@@ -48,7 +48,8 @@ TEST(UserUrlLinkFrame, roundTripsInEveryEncoding)
     EXPECT_EQ(rendered, back.render());
   }
 
-  ID3v2::UserUrlLinkFrame latin(frame("WXXX", bytes({0, 's', 'h', 'o', 'p', 0}) + text("http://s")));
+  ID3v2::UserUrlLinkFrame latin(
+      frame("WXXX", bytes({ 0, 's', 'h', 'o', 'p', 0 }) + text("http://s")));
   EXPECT_EQ(String::Latin1, latin.textEncoding());
   EXPECT_EQ(String("shop"), latin.description());
   EXPECT_EQ(String("http://s"), latin.url());
@@ -58,29 +59,31 @@ TEST(UserUrlLinkFrame, roundTripsInEveryEncoding)
 TEST(UserUrlLinkFrame, utf16DescriptionEndsOnACodeUnit)
 {
   // The zero byte pair at an odd distance is inside the text, not its end.
-  ID3v2::UserUrlLinkFrame f(frame("WXXX", bytes({1, 0xFF, 0xFE, 'a', 0, 0, 1, 0, 0}) + text("u")));
+  ID3v2::UserUrlLinkFrame f(
+      frame("WXXX", bytes({ 1, 0xFF, 0xFE, 'a', 0, 0, 1, 0, 0 }) + text("u")));
   EXPECT_EQ(String(L"a\x0100", String::UTF16BE), f.description());
   EXPECT_EQ(String("u"), f.url());
 }
 
 TEST(UserUrlLinkFrame, bodyWithoutDelimiterChangesNothing)
 {
-  ID3v2::UserUrlLinkFrame f(frame("WXXX", bytes({0}) + text("no end")));
+  ID3v2::UserUrlLinkFrame f(frame("WXXX", bytes({ 0 }) + text("no end")));
   EXPECT_TRUE(f.description().isEmpty());
   EXPECT_TRUE(f.url().isEmpty());
 
-  ID3v2::UserUrlLinkFrame g(frame("WXXX", bytes({1, 0xFF, 0xFE, 'a'})));
+  ID3v2::UserUrlLinkFrame g(frame("WXXX", bytes({ 1, 0xFF, 0xFE, 'a' })));
   EXPECT_TRUE(g.description().isEmpty());
   EXPECT_TRUE(g.url().isEmpty());
 }
 
 TEST(UserUrlLinkFrame, mapsToUrlKeys)
 {
-  struct Case {
+  struct Case
+  {
     const char *description;
     const char *key;
   };
-  const Case cases[] = {{"", "URL"}, {"url", "URL"}, {"Shop", "URL:SHOP"}};
+  const Case cases[] = { { "", "URL" }, { "url", "URL" }, { "Shop", "URL:SHOP" } };
   for(const auto &c : cases) {
     ID3v2::UserUrlLinkFrame f;
     f.setDescription(c.description);
