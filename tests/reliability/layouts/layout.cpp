@@ -1,0 +1,61 @@
+#include "tests/reliability/layouts/layout.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Layouts {
+
+namespace {
+
+std::vector<LayoutScanner> &registry()
+{
+  static std::vector<LayoutScanner> scanners;
+  return scanners;
+}
+
+} // namespace
+
+LayoutRegistration::LayoutRegistration(const LayoutScanner &scanner)
+{
+  registry().push_back(scanner);
+}
+
+Layout scan(const std::string &bytes)
+{
+  // Registration order is that of static initialisation; the scan order is
+  // fixed here.
+  std::vector<LayoutScanner> scanners = registry();
+  std::sort(scanners.begin(), scanners.end(), [](const LayoutScanner &a, const LayoutScanner &b) {
+    return a.stage != b.stage ? a.stage < b.stage : std::strcmp(a.name, b.name) < 0;
+  });
+  Layout layout;
+  for(const LayoutScanner &scanner : scanners)
+    scanner.scan(bytes, layout);
+  return layout;
+}
+
+unsigned int readBE(const std::string &b, size_t at, int width)
+{
+  unsigned int v = 0;
+  for(int i = 0; i < width; ++i)
+    v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+  return v;
+}
+
+unsigned int readLE32(const std::string &b, size_t at)
+{
+  unsigned int v = 0;
+  for(int i = 3; i >= 0; --i)
+    v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+  return v;
+}
+
+unsigned int readSynchsafe(const std::string &b, size_t at)
+{
+  unsigned int v = 0;
+  for(int i = 0; i < 4; ++i)
+    v = (v << 7) | (static_cast<unsigned char>(b[at + i]) & 0x7f);
+  return v;
+}
+
+} // namespace Layouts
