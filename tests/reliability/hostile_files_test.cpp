@@ -35,16 +35,13 @@ void putField(std::string &b, const SizeField &f, unsigned long long value)
   const unsigned int v = value > 0xffffffffULL ? 0xffffffffU : static_cast<unsigned int>(value);
   switch(f.kind) {
   case Field::BigEndian24:
-    for(int i = 0; i < 3; ++i)
-      b[f.offset + i] = static_cast<char>((std::min(v, 0xffffffU) >> (16 - 8 * i)) & 0xff);
+    b.replace(f.offset, 3, TestUtil::be24(std::min(v, 0xffffffU)));
     break;
   case Field::BigEndian32:
-    for(int i = 0; i < 4; ++i)
-      b[f.offset + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xff);
+    b.replace(f.offset, 4, TestUtil::be32(v));
     break;
   case Field::LittleEndian32:
-    for(int i = 0; i < 4; ++i)
-      b[f.offset + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    b.replace(f.offset, 4, TestUtil::le32(v));
     break;
   case Field::Synchsafe32:
     // All ones stays raw: not synch-safe, which readers must survive too.
@@ -52,8 +49,7 @@ void putField(std::string &b, const SizeField &f, unsigned long long value)
       b.replace(f.offset, 4, 4, '\xff');
       break;
     }
-    for(int i = 0; i < 4; ++i)
-      b[f.offset + i] = static_cast<char>((std::min(v, 0x0fffffffU) >> (21 - 7 * i)) & 0x7f);
+    b.replace(f.offset, 4, TestUtil::synchSafe(std::min(v, 0x0fffffffU)));
     break;
   }
 }

@@ -1,8 +1,11 @@
 // APE tags anywhere: header or footer, tag size, item count, first item.
+#include "support/bytes.h"
 #include "tests/reliability/layouts/layout.h"
 
 namespace Layouts {
 namespace {
+
+using TestUtil::readLE32;
 
 void scanAPE(const std::string &b, Layout &l)
 {

@@ -34,28 +34,4 @@ Layout scan(const std::string &bytes)
   return layout;
 }
 
-unsigned int readBE(const std::string &b, size_t at, int width)
-{
-  unsigned int v = 0;
-  for(int i = 0; i < width; ++i)
-    v = (v << 8) | static_cast<unsigned char>(b[at + i]);
-  return v;
-}
-
-unsigned int readLE32(const std::string &b, size_t at)
-{
-  unsigned int v = 0;
-  for(int i = 3; i >= 0; --i)
-    v = (v << 8) | static_cast<unsigned char>(b[at + i]);
-  return v;
-}
-
-unsigned int readSynchsafe(const std::string &b, size_t at)
-{
-  unsigned int v = 0;
-  for(int i = 0; i < 4; ++i)
-    v = (v << 7) | (static_cast<unsigned char>(b[at + i]) & 0x7f);
-  return v;
-}
-
 } // namespace Layouts

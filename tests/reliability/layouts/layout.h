@@ -55,11 +55,6 @@ struct LayoutRegistration
 // Every registered scan over \a bytes: tags first, then audio.
 Layout scan(const std::string &bytes);
 
-// Fields at an offset the caller has checked.
-unsigned int readBE(const std::string &b, size_t at, int width);
-unsigned int readLE32(const std::string &b, size_t at);
-unsigned int readSynchsafe(const std::string &b, size_t at);
-
 } // namespace Layouts
 
 #endif
