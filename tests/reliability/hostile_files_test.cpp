@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bytes.h"
 #include "support/testutil.h"
 #include "tests/reliability/layouts/layout.h"
 #include "tests/reliability/reliabilityutil.h"
