@@ -45,7 +45,7 @@ bool Picture::parse(const ByteVector &data)
   const unsigned int mimeLength = r.u32be();
   if(!r.ok())
     return false;
-  d->type = static_cast<Type>(type);
+  d->type = static_cast<Type>(static_cast<int>(type));
   const ByteVector mime = r.bytes(mimeLength);
   const unsigned int descriptionLength = r.u32be();
   if(!r.ok())

@@ -22,7 +22,7 @@ class ORVALO_EXPORT Picture : public MetadataBlock
 {
 public:
   //! The picture type codes of the FLAC format (those of ID3v2 APIC).
-  enum Type {
+  enum Type : int {
     Other = 0x00,
     FileIcon = 0x01,
     OtherFileIcon = 0x02,
