@@ -12,8 +12,8 @@
 #include <vector>
 
 using namespace Orvalo;
-using MpegTest::be32;
-using MpegTest::bytes;
+using TestUtil::be32;
+using TestUtil::bytes;
 
 namespace {
 
