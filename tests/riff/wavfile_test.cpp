@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace Orvalo;
 using namespace RiffTest;
 using WavFile = RIFF::WAV::File;
@@ -457,6 +459,42 @@ TEST(WAVFile, otherBytesAreNotAWavFile)
   }
   ByteVectorStream wav(bytes(fixture("pcm8.wav")));
   EXPECT_TRUE(WavFile::isSupported(&wav));
+}
+
+} // namespace
+
+namespace {
+
+TEST(WAVFile, aFileBeyond4GiBOpensWithoutWrappingAndRefusesToSave)
+{
+  // A sparse file: a "data" chunk of almost 4 GiB, then an "ID3 " chunk that
+  // starts beyond 4 GiB.  Only the headers are ever read.
+  const unsigned int dataSize = 0xfffffff0;
+  const std::string head = "RIFF" + u32(0xffffffff, false) + "WAVE" +
+                           chunk("fmt ", fmt(1, 1, 8000, 8000, 8)) + "data" + u32(dataSize, false);
+  TestUtil::ScopedCopy copy = TestUtil::ScopedCopy::fromBytes(head, "big.wav");
+  const unsigned long long id3At = head.size() + static_cast<unsigned long long>(dataSize);
+  {
+    ID3v2::Tag tag;
+    tag.setTitle("Far away");
+    const std::string id3 = chunk("ID3 ", str(tag.render()));
+    std::FILE *f = std::fopen(copy.c_str(), "r+b");
+    ASSERT_NE(nullptr, f);
+    ASSERT_EQ(0, fseeko(f, static_cast<off_t>(id3At), SEEK_SET));
+    ASSERT_EQ(id3.size(), std::fwrite(id3.data(), 1, id3.size(), f));
+    std::fclose(f);
+  }
+  WavFile f(copy.c_str());
+  ASSERT_TRUE(f.isValid());
+  ASSERT_EQ(3u, f.chunkCount());
+  EXPECT_EQ(static_cast<long long>(id3At + 8), f.chunkOffset(2));
+  EXPECT_EQ(String("Far away"), f.tag()->title());
+  EXPECT_EQ(dataSize, f.audioProperties()->sampleFrames());
+  f.tag()->setTitle("Nearer");
+  EXPECT_FALSE(f.save());
+  EXPECT_FALSE(f.strip());
+  WavFile again(copy.c_str());
+  EXPECT_EQ(String("Far away"), again.tag()->title());
 }
 
 } // namespace
