@@ -498,3 +498,59 @@ TEST(WAVFile, aFileBeyond4GiBOpensWithoutWrappingAndRefusesToSave)
 }
 
 } // namespace
+
+namespace {
+
+TEST(WAVFile, aListTooShortForItsTypeIsNoInfoListAndIsKept)
+{
+  // "INF" and a pad byte "O": the type must lie inside the chunk.
+  const std::string shortList = "LIST" + u32(3, false) + "INFO";
+  const std::string b =
+      container(chunk("fmt ", fmt(1, 1, 8000, 8000, 8)) + shortList + chunk("data", "abcd"));
+  TestUtil::FailingStream stream(bytes(b));
+  {
+    WavFile f(&stream);
+    EXPECT_FALSE(f.hasInfoTag());
+    ASSERT_EQ(1u, f.chunkPadding(1));
+    f.tag()->setTitle("Title");
+    ASSERT_TRUE(f.save());
+  }
+  const std::string saved = str(stream.data());
+  EXPECT_EQ(b.substr(12, 24 + shortList.size() + 12), saved.substr(12, 24 + shortList.size() + 12));
+  EXPECT_TRUE(isWellFormed(saved));
+  EXPECT_EQ(1u, countChunks(saved, "LIST", "INFO"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(WAVFile, saveBehindAChunkWithoutItsPadByteIsReadBack)
+{
+  // The INFO list has an odd size and its writer left out the pad byte, so
+  // the chunks behind it start at odd offsets until the list is removed.
+  const std::string info = "INFO" + std::string("INAM") + u32(5, false) + std::string("Old!\0", 5);
+  const std::string b = container(chunk("fmt ", fmt(1, 1, 8000, 8000, 8)) + "LIST" +
+                                  u32(static_cast<unsigned int>(info.size()), false) + info +
+                                  chunk("data", "abcd") + chunk("smpl", "12"));
+  TestUtil::FailingStream stream(bytes(b));
+  {
+    WavFile f(&stream);
+    ASSERT_EQ(4u, f.chunkCount());
+    ASSERT_EQ(String("Old!"), f.InfoTag()->title());
+    f.tag()->setTitle("New");
+    ASSERT_TRUE(f.save());
+  }
+  const std::string saved = str(stream.data());
+  EXPECT_TRUE(isWellFormed(saved));
+  TestUtil::FailingStream again(stream.data());
+  WavFile f(&again);
+  ASSERT_EQ(5u, f.chunkCount());
+  EXPECT_EQ("data", str(f.chunkName(1)));
+  EXPECT_EQ("abcd", str(f.chunkData(1)));
+  EXPECT_EQ("12", str(f.chunkData(2)));
+  EXPECT_EQ(String("New"), f.ID3v2Tag()->title());
+  EXPECT_EQ(String("New"), f.InfoTag()->title());
+}
+
+} // namespace

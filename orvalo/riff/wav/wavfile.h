@@ -95,6 +95,8 @@ public:
 private:
   void read(bool readProperties);
   bool removeTagChunks(TagTypes tags);
+  //! Whether chunk \a i (a "LIST") has the type "INFO".
+  bool isInfoList(unsigned int i);
   bool isSavable() const;
 
   class FilePrivate;
