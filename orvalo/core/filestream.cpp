@@ -874,6 +874,7 @@ bool FileStream::commitSafeSave()
       d->noteOwnWrite();
       if(ok)
         d->removeStaleShadow();
+      hook("done", d->written);
       return ok;
     }
     if(!moveToShadow()) {
@@ -933,6 +934,7 @@ bool FileStream::commitSafeSave()
     d->saveError = errnoText("the new file is in place, but its directory could not be synced");
   if(dirFd >= 0)
     close(dirFd);
+  hook("done", d->written);
   return synced;
 }
 

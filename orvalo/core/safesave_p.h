@@ -9,7 +9,8 @@ namespace SafeSave {
 
 // Called before every write a safe save makes on disk (step "write") and
 // before each of its other steps ("sync", "rename", "directory"), with the
-// number of bytes the save has written so far.  Returning false makes that
+// number of bytes the save has written so far, and once more when it is
+// over ("done"; what it returns then is not asked).  Returning false makes that
 // write or step fail as an I/O error would.  For tests that stop a save at a
 // given point; null (the default) calls nothing.
 using Hook = bool (*)(const char *step, long long written);
