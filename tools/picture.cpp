@@ -152,8 +152,9 @@ int runPicture(const PictureOptions &options)
   else if(store->remove(type) == 0)
     return Success;
 
-  if(!file.ref().save()) {
-    Console::error(path, "could not be saved");
+  std::string failure;
+  if(!saveFile(file, options.inPlace, failure)) {
+    Console::error(path, failure);
     return FileFailed;
   }
   return Success;
