@@ -89,15 +89,6 @@ bool translate(const IdPair (&table)[N], Frame::Header *header)
   return false;
 }
 
-bool isValidFrameID(const ByteVector &id)
-{
-  for(char c : id) {
-    if(!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-      return false;
-  }
-  return true;
-}
-
 // Old writers refer to ID3v1 genres by number, as in "(17)" or "(17)Rock";
 // "(RX)" and "(CR)" stand for Remix and Cover.  The codes are kept as
 // numbers unless the text behind them already names the genre.
@@ -293,10 +284,10 @@ Frame *FrameFactory::createFrame(const ByteVector &origData, const Header *tagHe
   // Some 2.3 writers keep a 2.2 identifier and pad it with a zero byte.
   // Such an identifier is checked as the three bytes it has, before it is
   // translated.
-  bool validID = isValidFrameID(frameID);
+  bool validID = isValidFrameID(frameID, 0, frameID.size());
   if(version == 3 && frameID.at(3) == '\0') {
     header->setFrameID(frameID.mid(0, 3));
-    validID = isValidFrameID(frameID);
+    validID = isValidFrameID(frameID, 0, frameID.size());
     header->setVersion(2);
     updateFrame(header);
     header->setVersion(3);

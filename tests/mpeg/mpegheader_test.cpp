@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 using namespace Orvalo;
-using MpegTest::bytes;
 using MpegTest::StreamFile;
+using TestUtil::bytes;
 
 namespace {
 

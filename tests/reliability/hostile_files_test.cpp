@@ -13,11 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "support/bytes.h"
 #include "support/testutil.h"
 #include "tests/reliability/reliabilityutil.h"
 #include "tests/reliability/watchdog.h"
 
 using namespace Orvalo;
+using TestUtil::readBE;
+using TestUtil::readLE32;
+using TestUtil::readSynchSafe;
 
 namespace {
 
@@ -26,30 +30,6 @@ struct Damage
   std::string what;
   std::string bytes;
 };
-
-unsigned int readBE(const std::string &b, size_t at, int width)
-{
-  unsigned int v = 0;
-  for(int i = 0; i < width; ++i)
-    v = (v << 8) | static_cast<unsigned char>(b[at + i]);
-  return v;
-}
-
-unsigned int readLE32(const std::string &b, size_t at)
-{
-  unsigned int v = 0;
-  for(int i = 3; i >= 0; --i)
-    v = (v << 8) | static_cast<unsigned char>(b[at + i]);
-  return v;
-}
-
-unsigned int readSynchsafe(const std::string &b, size_t at)
-{
-  unsigned int v = 0;
-  for(int i = 0; i < 4; ++i)
-    v = (v << 7) | (static_cast<unsigned char>(b[at + i]) & 0x7f);
-  return v;
-}
 
 enum class Field {
   BigEndian24,
@@ -70,16 +50,13 @@ void putField(std::string &b, const SizeField &f, unsigned long long value)
   const unsigned int v = value > 0xffffffffULL ? 0xffffffffU : static_cast<unsigned int>(value);
   switch(f.kind) {
   case Field::BigEndian24:
-    for(int i = 0; i < 3; ++i)
-      b[f.offset + i] = static_cast<char>((std::min(v, 0xffffffU) >> (16 - 8 * i)) & 0xff);
+    b.replace(f.offset, 3, TestUtil::be24(std::min(v, 0xffffffU)));
     break;
   case Field::BigEndian32:
-    for(int i = 0; i < 4; ++i)
-      b[f.offset + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xff);
+    b.replace(f.offset, 4, TestUtil::be32(v));
     break;
   case Field::LittleEndian32:
-    for(int i = 0; i < 4; ++i)
-      b[f.offset + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    b.replace(f.offset, 4, TestUtil::le32(v));
     break;
   case Field::Synchsafe32:
     // All ones stays raw: not synch-safe, which readers must survive too.
@@ -87,8 +64,7 @@ void putField(std::string &b, const SizeField &f, unsigned long long value)
       b.replace(f.offset, 4, 4, '\xff');
       break;
     }
-    for(int i = 0; i < 4; ++i)
-      b[f.offset + i] = static_cast<char>((std::min(v, 0x0fffffffU) >> (21 - 7 * i)) & 0x7f);
+    b.replace(f.offset, 4, TestUtil::synchSafe(std::min(v, 0x0fffffffU)));
     break;
   }
 }
@@ -108,7 +84,7 @@ void scanID3v2(const std::string &b, Layout &l, size_t &audioStart)
     return;
   const int version = static_cast<unsigned char>(b[3]);
   const unsigned char flags = static_cast<unsigned char>(b[5]);
-  const size_t end = 10 + readSynchsafe(b, 6) + ((flags & 0x10) ? 10 : 0);
+  const size_t end = 10 + readSynchSafe(b, 6) + ((flags & 0x10) ? 10 : 0);
   l.boundaries.push_back({ 10, "ID3v2 header end" });
   l.boundaries.push_back({ end, "ID3v2 tag end" });
   l.sizeFields.push_back({ 6, Field::Synchsafe32, "ID3v2 tag size" });
@@ -119,14 +95,14 @@ void scanID3v2(const std::string &b, Layout &l, size_t &audioStart)
   if((flags & 0x40) && version >= 3 && b.size() >= 14) {
     l.sizeFields.push_back({ 10, version == 4 ? Field::Synchsafe32 : Field::BigEndian32,
                              "ID3v2 extended header size" });
-    frame += version == 4 ? readSynchsafe(b, 10) : 4 + readBE(b, 10, 4);
+    frame += version == 4 ? readSynchSafe(b, 10) : 4 + readBE(b, 10, 4);
   }
   const size_t headerSize = version == 2 ? 6 : 10;
   if(frame + headerSize > b.size() || frame + headerSize > end)
     return;
   const size_t sizeAt = frame + (version == 2 ? 3 : 4);
   const unsigned int size = version == 2   ? readBE(b, sizeAt, 3)
-                            : version == 4 ? readSynchsafe(b, sizeAt)
+                            : version == 4 ? readSynchSafe(b, sizeAt)
                                            : readBE(b, sizeAt, 4);
   l.boundaries.push_back({ frame + headerSize, "first frame header end" });
   l.boundaries.push_back({ frame + headerSize + size, "first frame end" });
