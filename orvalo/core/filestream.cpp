@@ -242,60 +242,23 @@ public:
 
   bool copyRange(int from, long long source, int to, long long at, long long length)
   {
-#ifdef __linux__
-    // In the kernel, without passing the bytes through this process; some
-    // file systems share the blocks instead of copying them.
-    bool kernelCopy = true;
-#endif
-    std::vector<char> buffer;
+    std::vector<char> buffer(static_cast<size_t>(std::min<long long>(length, saveCopyBlockSize)));
     while(length > 0) {
-      const size_t n = static_cast<size_t>(std::min<long long>(length, saveCopyBlockSize));
-      if(!hook("write", written))
-        return false;
-      ssize_t w = -1;
-#ifdef __linux__
-      if(kernelCopy) {
-        loff_t in = source, out = at;
-        w = copy_file_range(from, &in, to, &out, n, 0);
-        if(w < 0 && errno != EINTR && errno != ENOSPC && errno != EFBIG && errno != EIO &&
-           errno != EDQUOT) {
-          kernelCopy = false;
-          continue;
-        }
-      }
-      else
-#endif
-      {
-        if(buffer.empty())
-          buffer.resize(saveCopyBlockSize);
-        const ssize_t r = pread(from, buffer.data(), n, static_cast<off_t>(source));
-        if(r < 0 && errno == EINTR)
-          continue;
-        if(r <= 0) {
-          if(r == 0)
-            errno = EIO;
-          return false;
-        }
-        const long long before = written;
-        if(!writeAll(to, buffer.data(), static_cast<size_t>(r), at))
-          return false;
-        written = before;
-        w = r;
-      }
-      if(w < 0) {
-        if(errno == EINTR)
-          continue;
-        return false;
-      }
-      if(w == 0) {
+      const size_t n = static_cast<size_t>(std::min<long long>(length, buffer.size()));
+      const ssize_t r = pread(from, buffer.data(), n, static_cast<off_t>(source));
+      if(r < 0 && errno == EINTR)
+        continue;
+      if(r <= 0) {
         // The old file ends before the pieces say it does.
-        errno = EIO;
+        if(r == 0)
+          errno = EIO;
         return false;
       }
-      source += w;
-      at += w;
-      length -= w;
-      written += w;
+      if(!writeAll(to, buffer.data(), static_cast<size_t>(r), at))
+        return false;
+      source += r;
+      at += r;
+      length -= r;
     }
     return true;
   }
