@@ -9,8 +9,10 @@
 #include <sys/stat.h>
 
 #include "orvalo/core/bytevector.h"
+#include "orvalo/core/bytevectorstream.h"
 #include "orvalo/core/editjournal_p.h"
 #include "orvalo/core/file.h"
+#include "orvalo/core/safesave_p.h"
 #include "support/barefile.h"
 #include "support/testutil.h"
 
@@ -157,4 +159,50 @@ TEST(SafeSave, editsOutsideSaveWithModeAreRefusedInTheSafeModes)
   file.setSaveMode(File::InPlace);
   EXPECT_TRUE(file.insert(bytes("abc"), 0, 0));
   EXPECT_EQ("abc" + original, copy.contents());
+}
+
+// A save that makes more edits than the journal keeps goes on in the new
+// file; what it reads and what it leaves are still those of the same edits
+// in place.
+TEST(SafeSave, saveWithManyEditsMovesToTheNewFileHalfWay)
+{
+  std::mt19937 random(5);
+  const std::string original = randomBytes(random, 64 * 1024);
+  TestUtil::ScopedCopy plain = TestUtil::ScopedCopy::fromBytes(original, "plain.bin");
+  TestUtil::ScopedCopy safe = TestUtil::ScopedCopy::fromBytes(original, "safe.bin");
+  BareFile inPlace(plain.c_str());
+  BareFile recorded(safe.c_str());
+  recorded.setSaveMode(File::Safe);
+  static bool copied;
+  copied = false;
+  SafeSave::setHook([](const char *, long long) { return copied = true; });
+  const bool saved = recorded.saveWithMode([&] {
+    for(int i = 0; i < 3000; ++i) {
+      Operation op = { i % 50 == 0 ? 1 : 0, static_cast<long>(random() % 60000), 0,
+                       randomBytes(random, 1 + random() % 8) };
+      if(!apply(inPlace, op) || !apply(recorded, op))
+        return false;
+      if(i % 1000 == 999 && whole(inPlace) != whole(recorded))
+        return false;
+    }
+    EXPECT_TRUE(copied) << "the journal never moved to the new file";
+    return true;
+  });
+  SafeSave::setHook(nullptr);
+  ASSERT_TRUE(saved) << recorded.saveError();
+  EXPECT_TRUE(plain.contents() == safe.contents());
+}
+
+TEST(SafeSave, streamNotFromAPathIsRefusedOrSavedInPlace)
+{
+  ByteVectorStream stream(bytes("0123456789"));
+  BareFile file(&stream);
+  file.setSaveMode(File::Safe);
+  EXPECT_FALSE(file.saveWithMode([&] { return file.insert(bytes("ab"), 0, 0); }));
+  EXPECT_NE(std::string::npos, std::string(file.saveError()).find("not opened from a path"));
+  EXPECT_EQ(10, file.length());
+
+  file.setSaveMode(File::SafeOrInPlace);
+  EXPECT_TRUE(file.saveWithMode([&] { return file.insert(bytes("ab"), 0, 0); }));
+  EXPECT_EQ("ab0123456789", whole(file));
 }
