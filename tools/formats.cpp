@@ -124,13 +124,4 @@ Orvalo::PropertyMap storeProperties(Orvalo::FileRef &ref, const Orvalo::Property
   return ref.setProperties(properties);
 }
 
-std::unique_ptr<PictureStore> pictureStore(Orvalo::File *file)
-{
-  if(auto *mpeg = dynamic_cast<Orvalo::MPEG::File *>(file)) {
-    return std::make_unique<ID3v2PictureStore>(
-        [mpeg](bool create) { return mpeg->ID3v2Tag(create); });
-  }
-  return nullptr;
-}
-
 } // namespace Tool

@@ -95,6 +95,18 @@ TEST(MPEGPictures, readsAVersion22PictureFrame)
   EXPECT_EQ(Picture::FrontCover, pictures.front().type());
   EXPECT_EQ(String("image/png"), pictures.front().mimeType());
   EXPECT_EQ(ByteVector("\x89PNG"), pictures.front().data());
+
+  // PIC frames written by mutagen.
+  MPEG::File tagged(TestUtil::dataPath("id3v2-frames/pic-v22.mp3").c_str());
+  const PictureList list = tagged.pictures();
+  ASSERT_EQ(3U, list.size());
+  EXPECT_EQ(Picture::FrontCover, list[0].type());
+  EXPECT_EQ(String("image/jpeg"), list[0].mimeType());
+  EXPECT_EQ(String("Front"), list[0].description());
+  EXPECT_EQ(225U, list[0].data().size());
+  EXPECT_EQ(Picture::Artist, list[1].type());
+  EXPECT_EQ(utf8("K\xc3\xbcnstler"), list[1].description());
+  EXPECT_EQ(String("image/GIF"), list[2].mimeType());
 }
 
 TEST(MPEGPictures, readingSharesTheFrameBytesInsteadOfCopyingThem)
