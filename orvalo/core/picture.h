@@ -27,7 +27,7 @@ class ORVALO_EXPORT Picture
 public:
   //! The picture types of ID3v2 and FLAC.  Other values are kept as given
   //! where the format can hold them.
-  enum Type {
+  enum Type : int {
     Other = 0x00,
     FileIcon = 0x01,
     OtherFileIcon = 0x02,
