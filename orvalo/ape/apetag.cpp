@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "orvalo/core/bytereader_p.h"
 #include "orvalo/core/file.h"
 #include "orvalo/core/propertymap.h"
 #include "orvalo/core/stringlist.h"
@@ -316,32 +317,25 @@ void APE::Tag::parse(const ByteVector &data)
   if(data.size() < minimumItemSize || d->footer.itemCount() == 0)
     return;
 
-  const unsigned long long size = data.size();
-  unsigned long long pos = 0;
+  ByteReader r(data);
   for(unsigned int i = 0; i < d->footer.itemCount(); ++i) {
-    if(pos > size - minimumItemSize)
+    if(r.remaining() < minimumItemSize)
       break;
 
-    const int keyEnd = data.find('\0', static_cast<unsigned int>(pos + 8), 1);
-    if(keyEnd < 0)
-      break;
-
-    const unsigned long long valueLength = data.toUInt(static_cast<unsigned int>(pos), false);
-    const unsigned long long keyLength = static_cast<unsigned long long>(keyEnd) - pos - 8;
-    const unsigned long long itemSize = 9 + keyLength + valueLength;
     // The whole item, value included, must lie inside the data.
-    if(valueLength >= size || pos + itemSize > size)
+    const unsigned int start = r.position();
+    const uint32_t valueLength = r.u32le();
+    r.skip(4); // flags, read by the item
+    const ByteVector key = r.bytesUntil('\0');
+    r.skip(valueLength);
+    if(!r.ok())
       break;
 
-    const ByteVector key =
-        data.mid(static_cast<unsigned int>(pos + 8), static_cast<unsigned int>(keyLength));
     if(isValidKeyData(key)) {
       Item item;
-      item.parse(data.mid(static_cast<unsigned int>(pos), static_cast<unsigned int>(itemSize)));
+      item.parse(data.mid(start, r.position() - start));
       d->itemListMap.insert(item.key().upper(), item);
     }
-
-    pos += itemSize;
   }
 }
 
