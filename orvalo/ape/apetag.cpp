@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "orvalo/core/bytereader_p.h"
+#include "orvalo/core/debug_p.h"
 #include "orvalo/core/file.h"
 #include "orvalo/core/propertymap.h"
 #include "orvalo/core/stringlist.h"
@@ -287,8 +288,10 @@ void APE::Tag::read()
 
   file->seek(d->footerLocation, Orvalo::File::Beginning);
   const ByteVector footerData = file->readBlock(footerSize);
-  if(footerData.size() < footerSize)
+  if(footerData.size() < footerSize) {
+    ORVALO_DEBUG("APE::Tag: the footer at ", d->footerLocation, " is cut short");
     return;
+  }
   d->footer.setData(footerData);
 
   // The items and the header must lie in front of the footer's end.  A
@@ -297,13 +300,18 @@ void APE::Tag::read()
   const long long tagEnd = d->footerLocation + footerSize;
   const long long tagSize = d->footer.tagSize();
   if(tagSize < footerSize || tagSize > tagEnd) {
+    ORVALO_DEBUG("APE::Tag: the footer at ", d->footerLocation, " claims ", tagSize,
+                 " bytes; kept as a bare footer");
     d->footer.setTagSize(footerSize);
     d->footer.setItemCount(0);
     d->footer.setHeaderPresent(false);
     return;
   }
-  if(d->footer.headerPresent() && tagSize + footerSize > tagEnd)
+  if(d->footer.headerPresent() && tagSize + footerSize > tagEnd) {
+    ORVALO_DEBUG("APE::Tag: no room for the header the footer at ", d->footerLocation,
+                 " announces");
     d->footer.setHeaderPresent(false);
+  }
 
   if(tagSize == footerSize)
     return;
@@ -319,8 +327,11 @@ void APE::Tag::parse(const ByteVector &data)
 
   ByteReader r(data);
   for(unsigned int i = 0; i < d->footer.itemCount(); ++i) {
-    if(r.remaining() < minimumItemSize)
+    if(r.remaining() < minimumItemSize) {
+      ORVALO_DEBUG("APE::Tag: ", r.remaining(), " bytes left for item ", i + 1, " of ",
+                   d->footer.itemCount());
       break;
+    }
 
     // The whole item, value included, must lie inside the data.
     const unsigned int start = r.position();
@@ -328,13 +339,20 @@ void APE::Tag::parse(const ByteVector &data)
     r.skip(4); // flags, read by the item
     const ByteVector key = r.bytesUntil('\0');
     r.skip(valueLength);
-    if(!r.ok())
+    if(!r.ok()) {
+      ORVALO_DEBUG("APE::Tag: item ", i + 1, " at ", start, " runs past the tag (value of ",
+                   valueLength, " bytes)");
       break;
+    }
 
     if(isValidKeyData(key)) {
       Item item;
       item.parse(data.mid(start, r.position() - start));
       d->itemListMap.insert(item.key().upper(), item);
+    }
+    else {
+      ORVALO_DEBUG("APE::Tag: item ", i + 1, " has the invalid key \"", Debug::id(key),
+                   "\"; skipped");
     }
   }
 }
