@@ -162,6 +162,12 @@ bool File::writesAllowed()
   return false;
 }
 
+int File::pictureFields() const { return 0; }
+
+PictureList File::pictures() const { return PictureList(); }
+
+PictureList File::setPictures(const PictureList &pictures) { return pictures; }
+
 const char *File::name() const { return d->stream ? d->stream->name() : ""; }
 
 ByteVector File::readBlock(unsigned long length)

@@ -16,6 +16,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "orvalo/core/debug_p.h"
 #include "orvalo/core/editjournal_p.h"
 #include "orvalo/core/safesave_p.h"
 
@@ -360,11 +361,15 @@ FileStream::FileStream(const char *fileName, bool openReadOnly) : d(new FileStre
   const bool writable = fd >= 0;
   if(fd < 0)
     fd = open(fileName, O_RDONLY | O_NONBLOCK);
-  if(fd < 0)
+  if(fd < 0) {
+    ORVALO_DEBUG("FileStream: cannot open ", fileName, ": ", std::strerror(errno));
     return;
+  }
 
   struct stat st;
   if(fstat(fd, &st) != 0 || isRefused(st)) {
+    ORVALO_DEBUG("FileStream: ", fileName,
+                 " is a directory, FIFO or socket, or cannot be examined");
     close(fd);
     return;
   }
@@ -376,6 +381,7 @@ FileStream::FileStream(const char *fileName, bool openReadOnly) : d(new FileStre
 
   d->file = fdopen(fd, writable ? "rb+" : "rb");
   if(!d->file) {
+    ORVALO_DEBUG("FileStream: cannot open ", fileName, ": ", std::strerror(errno));
     close(fd);
     d->knownLength = -1;
     return;
@@ -386,8 +392,10 @@ FileStream::FileStream(const char *fileName, bool openReadOnly) : d(new FileStre
 
 FileStream::FileStream(int fileDescriptor, bool openReadOnly) : d(new FileStreamPrivate(nullptr))
 {
-  if(fileDescriptor < 0 || isRefusedDescriptor(fileDescriptor))
+  if(fileDescriptor < 0 || isRefusedDescriptor(fileDescriptor)) {
+    ORVALO_DEBUG("FileStream: descriptor ", fileDescriptor, " is not a file to read");
     return;
+  }
 
   if(!openReadOnly) {
     d->file = fdopen(fileDescriptor, "rb+");
@@ -462,7 +470,11 @@ ByteVector FileStream::readBlock(unsigned long length)
 
 bool FileStream::writeBlock(const ByteVector &data)
 {
-  if(!d->file || d->readOnly || d->refusesWrite())
+  if(!d->file || d->readOnly) {
+    ORVALO_DEBUG("FileStream: not written: ", d->name, d->file ? " is read-only" : " is not open");
+    return false;
+  }
+  if(d->refusesWrite())
     return false;
   if(d->journal) {
     d->journal->write(d->position, data);
@@ -472,11 +484,17 @@ bool FileStream::writeBlock(const ByteVector &data)
   const ForgetLength forget(d->knownLength);
   const FileStreamPrivate::OwnWrite own{ d };
 
-  if(!d->seekTo(d->position))
+  if(!d->seekTo(d->position)) {
+    ORVALO_DEBUG("FileStream: cannot seek ", d->name, " to ", d->position, ": ",
+                 std::strerror(errno));
     return false;
+  }
   const size_t size = data.size();
   const bool written = size == 0 || fwrite(data.data(), 1, size, d->file) == size;
   const bool flushed = fflush(d->file) == 0;
+  if(!written || !flushed)
+    ORVALO_DEBUG("FileStream: writing ", size, " bytes at ", d->position, " of ", d->name,
+                 " failed: ", std::strerror(errno));
   d->followStdio();
   return written && flushed;
 }
@@ -484,7 +502,12 @@ bool FileStream::writeBlock(const ByteVector &data)
 bool FileStream::insert(const ByteVector &data, unsigned long start, unsigned long replace)
 {
   if(!d->file || d->readOnly || !fitsOffset(start) || !fitsOffset(replace) ||
-     start + replace < start || !fitsOffset(start + replace) || d->refusesWrite())
+     start + replace < start || !fitsOffset(start + replace)) {
+    ORVALO_DEBUG("FileStream: no insert into ", d->name, " at ", start, " over ", replace,
+                 " bytes: the file is not open for writing or the range is out of reach");
+    return false;
+  }
+  if(d->refusesWrite())
     return false;
   if(d->journal) {
     // The position ends where the in-place insert leaves it.
@@ -541,6 +564,8 @@ bool FileStream::insert(const ByteVector &data, unsigned long start, unsigned lo
       left -= n;
     }
     if(!ok || fflush(d->file) != 0) {
+      ORVALO_DEBUG("FileStream: cannot grow ", d->name, " by ", growth,
+                   " bytes: ", std::strerror(errno), "; the file is left as it was");
       clearerr(d->file);
       if(ftruncate(fileno(d->file), static_cast<off_t>(oldLength)) == 0)
         d->seekTo(oldLength);
@@ -598,6 +623,9 @@ bool FileStream::insert(const ByteVector &data, unsigned long start, unsigned lo
 
   if(fflush(d->file) != 0)
     ok = false;
+  if(!ok)
+    ORVALO_DEBUG("FileStream: moving the bytes behind ", start, " of ", d->name,
+                 " failed: ", std::strerror(errno));
   clearerr(d->file);
   d->followStdio();
   return ok;
@@ -607,7 +635,12 @@ bool FileStream::removeBlock(unsigned long start, unsigned long length)
 {
   // Writes would not reach a read-only file; report that instead of trying.
   if(!d->file || d->readOnly || !fitsOffset(start) || !fitsOffset(length) ||
-     start + length < start || !fitsOffset(start + length) || d->refusesWrite())
+     start + length < start || !fitsOffset(start + length)) {
+    ORVALO_DEBUG("FileStream: no removal from ", d->name, " at ", start, " of ", length,
+                 " bytes: the file is not open for writing or the range is out of reach");
+    return false;
+  }
+  if(d->refusesWrite())
     return false;
   if(d->journal) {
     const long long oldLength = d->journal->length();
@@ -651,8 +684,11 @@ bool FileStream::removeBlock(unsigned long start, unsigned long length)
     ok = false;
   clearerr(d->file);
   d->followStdio();
-  if(!ok)
+  if(!ok) {
+    ORVALO_DEBUG("FileStream: removing ", length, " bytes at ", start, " of ", d->name,
+                 " failed: ", std::strerror(errno));
     return false;
+  }
   return truncate(writePosition);
 }
 
@@ -716,7 +752,11 @@ long FileStream::length()
 
 bool FileStream::truncate(long length)
 {
-  if(!d->file || d->readOnly || length < 0 || d->refusesWrite())
+  if(!d->file || d->readOnly || length < 0) {
+    ORVALO_DEBUG("FileStream: ", d->name, " is not truncated to ", length);
+    return false;
+  }
+  if(d->refusesWrite())
     return false;
   if(d->journal) {
     d->journal->truncate(length);
@@ -724,9 +764,12 @@ bool FileStream::truncate(long length)
   }
   const ForgetLength forget(d->knownLength);
   const FileStreamPrivate::OwnWrite own{ d };
-  if(fflush(d->file) != 0)
+  if(fflush(d->file) != 0 || ftruncate(fileno(d->file), static_cast<off_t>(length)) != 0) {
+    ORVALO_DEBUG("FileStream: truncating ", d->name, " to ", length,
+                 " failed: ", std::strerror(errno));
     return false;
-  return ftruncate(fileno(d->file), static_cast<off_t>(length)) == 0;
+  }
+  return true;
 }
 
 unsigned int FileStream::bufferSize() { return 1024; }
