@@ -391,3 +391,48 @@ TEST(SafeSave, readOnlyDirectoryRefusedOrSavedInPlace)
   EXPECT_TRUE(growingSave(path, File::SafeOrInPlace));
   EXPECT_TRUE(old != TestUtil::readFile(path));
 }
+
+// Every format's save, as it stands, gives the same bytes the safe way as in
+// place: the safe way lives in the stream, not in the formats.
+TEST(SafeSave, everyFormatSavesTheSameBytesBothWays)
+{
+  const char *const dirs[] = { "mpeg", "ogg", "riff", "ape", "mp4", "flac", "asf" };
+  int saved = 0;
+  for(const char *sub : dirs) {
+    const std::string base = TestUtil::dataPath(sub);
+    DIR *dir = opendir(base.c_str());
+    if(!dir)
+      continue;
+    std::vector<std::string> names;
+    while(const dirent *e = readdir(dir))
+      names.push_back(e->d_name);
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    for(const std::string &name : names) {
+      if(name[0] == '.' || name.find(".sh") != std::string::npos ||
+         name.find(".py") != std::string::npos)
+        continue;
+      const std::string fixture = std::string(sub) + "/" + name;
+      std::string results[2];
+      for(int way = 0; way < 2; ++way) {
+        TestUtil::ScopedCopy copy(fixture);
+        {
+          FileRef ref(copy.c_str(), false);
+          if(ref.isNull() || !ref.tag())
+            break;
+          ref.setSaveMode(way == 0 ? File::InPlace : File::Safe);
+          ref.tag()->setTitle("A title long enough to matter");
+          ref.tag()->setComment(String(std::string(9000, 'c')));
+          if(!ref.save())
+            break;
+        }
+        results[way] = copy.contents();
+      }
+      if(results[0].empty())
+        continue;
+      EXPECT_TRUE(results[0] == results[1]) << fixture;
+      ++saved;
+    }
+  }
+  EXPECT_GT(saved, 20);
+}
