@@ -1,5 +1,7 @@
 #include "orvalo/ape/apefooter.h"
 
+#include "orvalo/core/bytereader_p.h"
+
 using namespace Orvalo;
 using namespace APE;
 
@@ -67,14 +69,19 @@ ByteVector Footer::renderHeader() const
 
 void Footer::parse(const ByteVector &data)
 {
-  if(data.size() < footerSize)
+  ByteReader r(data);
+  r.skip(8); // "APETAGEX", matched where the footer was found
+  const uint32_t version = r.u32le();
+  const uint32_t tagSize = r.u32le();
+  const uint32_t itemCount = r.u32le();
+  const uint32_t flags = r.u32le();
+  r.skip(8); // reserved
+  if(!r.ok())
     return;
 
-  d->version = data.toUInt(8, false);
-  d->tagSize = data.toUInt(12, false);
-  d->itemCount = data.toUInt(16, false);
-
-  const unsigned int flags = data.toUInt(20, false);
+  d->version = version;
+  d->tagSize = tagSize;
+  d->itemCount = itemCount;
   d->headerPresent = (flags & flagHasHeader) != 0;
   d->footerPresent = (flags & flagHasNoFooter) == 0;
   d->isHeader = (flags & flagIsHeader) != 0;

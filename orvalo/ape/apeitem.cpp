@@ -1,5 +1,8 @@
 #include "orvalo/ape/apeitem.h"
 
+#include <algorithm>
+
+#include "orvalo/core/bytereader_p.h"
 #include "orvalo/core/bytevectorlist.h"
 
 using namespace Orvalo;
@@ -173,15 +176,16 @@ void Item::parse(const ByteVector &data)
   if(data.size() < minimumItemSize)
     return;
 
-  const int keyEnd = data.find('\0', 8, 1);
-  if(keyEnd < 0)
+  ByteReader r(data);
+  const uint32_t valueLength = r.u32le();
+  const uint32_t flags = r.u32le();
+  const ByteVector key = r.bytesUntil('\0');
+  // A value that the data cuts short is kept as far as it goes.
+  const ByteVector value = r.bytes(std::min<unsigned long long>(valueLength, r.remaining()));
+  if(!r.ok())
     return;
 
-  const unsigned int valueLength = data.toUInt(0, false);
-  const unsigned int flags = data.toUInt(4, false);
-
-  d->key = String(data.mid(8, static_cast<unsigned int>(keyEnd) - 8), String::Latin1);
-  const ByteVector value = data.mid(static_cast<unsigned int>(keyEnd) + 1, valueLength);
+  d->key = String(key, String::Latin1);
 
   d->readOnly = (flags & 1) != 0;
   d->type = static_cast<ItemTypes>((flags >> 1) & 3);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "orvalo/core/bytereader_p.h"
+#include "orvalo/core/debug_p.h"
 #include "orvalo/core/file.h"
 #include "orvalo/core/propertymap.h"
 
@@ -284,8 +286,10 @@ void APE::Tag::read()
 
   file->seek(d->footerLocation, Orvalo::File::Beginning);
   const ByteVector footerData = file->readBlock(footerSize);
-  if(footerData.size() < footerSize)
+  if(footerData.size() < footerSize) {
+    ORVALO_DEBUG("APE::Tag: the footer at ", d->footerLocation, " is cut short");
     return;
+  }
   d->footer.setData(footerData);
 
   // The items and the header must lie in front of the footer's end.  A
@@ -294,13 +298,18 @@ void APE::Tag::read()
   const long long tagEnd = d->footerLocation + footerSize;
   const long long tagSize = d->footer.tagSize();
   if(tagSize < footerSize || tagSize > tagEnd) {
+    ORVALO_DEBUG("APE::Tag: the footer at ", d->footerLocation, " claims ", tagSize,
+                 " bytes; kept as a bare footer");
     d->footer.setTagSize(footerSize);
     d->footer.setItemCount(0);
     d->footer.setHeaderPresent(false);
     return;
   }
-  if(d->footer.headerPresent() && tagSize + footerSize > tagEnd)
+  if(d->footer.headerPresent() && tagSize + footerSize > tagEnd) {
+    ORVALO_DEBUG("APE::Tag: no room for the header the footer at ", d->footerLocation,
+                 " announces");
     d->footer.setHeaderPresent(false);
+  }
 
   if(tagSize == footerSize)
     return;
@@ -314,31 +323,34 @@ void APE::Tag::parse(const ByteVector &data)
   if(data.size() < minimumItemSize || d->footer.itemCount() == 0)
     return;
 
-  const unsigned long long size = data.size();
-  unsigned long long pos = 0;
+  ByteReader r(data);
   for(unsigned int i = 0; i < d->footer.itemCount(); ++i) {
-    if(pos > size - minimumItemSize)
+    if(r.remaining() < minimumItemSize) {
+      ORVALO_DEBUG("APE::Tag: ", r.remaining(), " bytes left for item ", i + 1, " of ",
+                   d->footer.itemCount());
       break;
-
-    const int keyEnd = data.find('\0', static_cast<unsigned int>(pos + 8), 1);
-    if(keyEnd < 0)
-      break;
-
-    const unsigned long long valueLength = data.toUInt(static_cast<unsigned int>(pos), false);
-    const unsigned long long keyLength = static_cast<unsigned long long>(keyEnd) - pos - 8;
-    const unsigned long long itemSize = 9 + keyLength + valueLength;
-    // The whole item, value included, must lie inside the data.
-    if(valueLength >= size || pos + itemSize > size)
-      break;
-
-    const ByteVector key =
-        data.mid(static_cast<unsigned int>(pos + 8), static_cast<unsigned int>(keyLength));
-    if(isValidKeyData(key)) {
-      Item item;
-      item.parse(data.mid(static_cast<unsigned int>(pos), static_cast<unsigned int>(itemSize)));
-      d->itemListMap.insert(item.key().upper(), item);
     }
 
-    pos += itemSize;
+    // The whole item, value included, must lie inside the data.
+    const unsigned int start = r.position();
+    const uint32_t valueLength = r.u32le();
+    r.skip(4); // flags, read by the item
+    const ByteVector key = r.bytesUntil('\0');
+    r.skip(valueLength);
+    if(!r.ok()) {
+      ORVALO_DEBUG("APE::Tag: item ", i + 1, " at ", start, " runs past the tag (value of ",
+                   valueLength, " bytes)");
+      break;
+    }
+
+    if(isValidKeyData(key)) {
+      Item item;
+      item.parse(data.mid(start, r.position() - start));
+      d->itemListMap.insert(item.key().upper(), item);
+    }
+    else {
+      ORVALO_DEBUG("APE::Tag: item ", i + 1, " has the invalid key \"", Debug::id(key),
+                   "\"; skipped");
+    }
   }
 }

@@ -53,6 +53,21 @@ public:
     return data_.mid(pos_ - static_cast<unsigned int>(n), static_cast<unsigned int>(n));
   }
 
+  //! The bytes up to the next \a delimiter, which is consumed too; fails
+  //! when no delimiter follows.
+  ByteVector bytesUntil(char delimiter)
+  {
+    const int end = ok_ ? data_.find(delimiter, pos_, 1) : -1;
+    if(end < 0) {
+      ok_ = false;
+      pos_ = data_.size();
+      return ByteVector();
+    }
+    const unsigned int start = pos_;
+    pos_ = static_cast<unsigned int>(end) + 1;
+    return data_.mid(start, pos_ - 1 - start);
+  }
+
   //! True when the next bytes are \a magic (its length, without the
   //! terminator); they are consumed either way.
   bool expect(const char *magic)

@@ -30,17 +30,10 @@ inline bool isNumericGenre(const String &s, int *number)
   return true;
 }
 
-// COMM and USLT share one body: encoding (1), language (3), then a
-// description and a text in that encoding, split at the first delimiter.
-// Bodies under 5 bytes change nothing; description and text change only
-// when the body holds both.
-void parseLanguageText(const ByteVector &data, String::Type &encoding, ByteVector &language,
-                       String &description, String &text);
-
-// That body in \a encoding; a language that is not 3 bytes long is written
-// as "XXX".
-ByteVector renderLanguageText(String::Type encoding, const ByteVector &language,
-                              const String &description, const String &text);
+// Whether the \a length bytes at \a offset of \a data make a frame
+// identifier: 'A'..'Z' and '0'..'9' only.  Fewer than \a length bytes there
+// is no identifier.
+bool isValidFrameID(const ByteVector &data, unsigned long long offset, unsigned int length);
 
 // The identifier itself, not a copy: the readers test it several times per
 // frame.  Empty without header.

@@ -1,5 +1,6 @@
 #include "orvalo/id3v2/id3v2framefactory.h"
 
+#include "orvalo/core/debug_p.h"
 #include "orvalo/core/stringlist.h"
 #include "orvalo/id3v1/id3v1genres.h"
 #include "orvalo/id3v2/frames/attachedpictureframe.h"
@@ -87,15 +88,6 @@ bool translate(const IdPair (&table)[N], Frame::Header *header)
     }
   }
   return false;
-}
-
-bool isValidFrameID(const ByteVector &id)
-{
-  for(char c : id) {
-    if(!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-      return false;
-  }
-  return true;
 }
 
 // Old writers refer to ID3v1 genres by number, as in "(17)" or "(17)Rock";
@@ -286,6 +278,8 @@ Frame *FrameFactory::createFrame(const ByteVector &origData, const Header *tagHe
   if(frameID.size() != (version < 3 ? 3U : 4U) ||
      (header->dataLengthIndicator() ? frameSize <= 4 : frameSize == 0) ||
      frameSize > origData.size()) {
+    ORVALO_DEBUG("ID3v2::FrameFactory: frame ", Debug::id(frameID), " of size ", frameSize,
+                 " does not fit the ", origData.size(), " bytes left in the tag");
     delete header;
     return nullptr;
   }
@@ -293,16 +287,17 @@ Frame *FrameFactory::createFrame(const ByteVector &origData, const Header *tagHe
   // Some 2.3 writers keep a 2.2 identifier and pad it with a zero byte.
   // Such an identifier is checked as the three bytes it has, before it is
   // translated.
-  bool validID = isValidFrameID(frameID);
+  bool validID = isValidFrameID(frameID, 0, frameID.size());
   if(version == 3 && frameID.at(3) == '\0') {
     header->setFrameID(frameID.mid(0, 3));
-    validID = isValidFrameID(frameID);
+    validID = isValidFrameID(frameID, 0, frameID.size());
     header->setVersion(2);
     updateFrame(header);
     header->setVersion(3);
   }
 
   if(!validID) {
+    ORVALO_DEBUG("ID3v2::FrameFactory: \"", Debug::id(frameID), "\" is no frame identifier");
     delete header;
     return nullptr;
   }

@@ -1,5 +1,6 @@
 #include "orvalo/mpeg/xingheader.h"
 
+#include "orvalo/core/bytereader_p.h"
 #include "orvalo/core/bytevector.h"
 
 using namespace Orvalo;
@@ -15,10 +16,8 @@ public:
 
 namespace {
 
-// Identifier, flags, frame count and byte count.
-const unsigned int xingMinimumSize = 16;
-// VBRI: identifier, version, delay, quality, byte count, frame count, then the
-// table description; the fixed part is 32 bytes.
+// VBRI: identifier, version, delay, quality, byte count, frame count and the
+// table description take 26 bytes; the header counts only when 32 are there.
 const unsigned int vbriMinimumSize = 32;
 
 const unsigned char xingFramesFlag = 0x01;
@@ -47,15 +46,17 @@ void XingHeader::parse(const ByteVector &data)
     offset = data.find("Info");
 
   if(offset >= 0) {
-    const auto x = static_cast<unsigned int>(offset);
-    if(data.size() - x < xingMinimumSize)
-      return;
+    // Identifier, flags, frame count and byte count.
+    ByteReader r(data, offset);
+    r.skip(4); // "Xing" or "Info"
+    const uint32_t flags = r.u32be();
+    const uint32_t frames = r.u32be();
+    const uint32_t size = r.u32be();
     // Only the frame and byte counts matter here, and both must be present.
-    const auto flags = static_cast<unsigned char>(data[x + 7]);
-    if(!(flags & xingFramesFlag) || !(flags & xingBytesFlag))
+    if(!r.ok() || !(flags & xingFramesFlag) || !(flags & xingBytesFlag))
       return;
-    d->frames = data.toUInt(x + 8, true);
-    d->size = data.toUInt(x + 12, true);
+    d->frames = frames;
+    d->size = size;
     d->type = Xing;
     return;
   }
@@ -63,10 +64,13 @@ void XingHeader::parse(const ByteVector &data)
   offset = data.find("VBRI");
   if(offset < 0)
     return;
-  const auto x = static_cast<unsigned int>(offset);
-  if(data.size() - x < vbriMinimumSize)
+  ByteReader r(data, offset);
+  if(!r.has(vbriMinimumSize))
     return;
-  d->size = data.toUInt(x + 10, true);
-  d->frames = data.toUInt(x + 14, true);
+  r.skip(4 + 2 + 2 + 2); // "VBRI", version, delay, quality
+  const uint32_t size = r.u32be();
+  const uint32_t frames = r.u32be();
+  d->size = size;
+  d->frames = frames;
   d->type = VBRI;
 }

@@ -4,6 +4,7 @@
 #include "orvalo/core/propertymap.h"
 #include "orvalo/core/tagutils_p.h"
 #include "orvalo/mpeg/mpegfile.h"
+#include "support/bytes.h"
 #include "support/testutil.h"
 #include "tests/ape/apetestfile.h"
 
@@ -13,10 +14,7 @@ using namespace Orvalo;
 
 namespace {
 
-ByteVector bytes(const std::string &s)
-{
-  return ByteVector(s.data(), static_cast<unsigned int>(s.size()));
-}
+using TestUtil::bytes;
 
 // The footer at the end of the file, or in front of an ID3v1 block.
 long footerOffset(BareFile &file) { return Utils::findAPE(&file, Utils::findID3v1(&file)); }

@@ -63,3 +63,16 @@ TEST(ByteReader, expectAndSeek)
   r.seek(7);
   EXPECT_FALSE(r.ok());
 }
+
+TEST(ByteReader, bytesUntilConsumesTheDelimiterAndFailsWithoutOne)
+{
+  const ByteVector data("key\0\0rest", 9);
+  ByteReader r(data);
+  EXPECT_EQ(r.bytesUntil('\0'), ByteVector("key"));
+  EXPECT_EQ(r.position(), 4u);
+  EXPECT_TRUE(r.bytesUntil('\0').isEmpty());
+  EXPECT_TRUE(r.ok());
+  EXPECT_TRUE(r.bytesUntil('\0').isEmpty());
+  EXPECT_FALSE(r.ok());
+  EXPECT_TRUE(r.atEnd());
+}

@@ -14,8 +14,7 @@ using namespace Orvalo;
 namespace {
 
 using TestUtil::bytes;
-
-std::string str(const ByteVector &v) { return std::string(v.begin(), v.end()); }
+using TestUtil::str;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "orvalo/core/filestream.h"
 #include "orvalo/core/tagutils_p.h"
 #include "support/barefile.h"
+#include "support/bytes.h"
 #include "support/testutil.h"
 
 using namespace Orvalo;
@@ -24,10 +25,7 @@ void put(ByteVector &data, unsigned int offset, const char *text)
 ByteVector id3v2Tag(unsigned int bodySize, char fill)
 {
   ByteVector tag("ID3\x04\x00\x00", 6);
-  tag.append(char((bodySize >> 21) & 0x7f));
-  tag.append(char((bodySize >> 14) & 0x7f));
-  tag.append(char((bodySize >> 7) & 0x7f));
-  tag.append(char(bodySize & 0x7f));
+  tag.append(TestUtil::bytes(TestUtil::synchSafe(bodySize)));
   tag.append(ByteVector(bodySize, fill));
   return tag;
 }

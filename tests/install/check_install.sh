@@ -31,8 +31,6 @@ pc="pkg-config --define-variable=prefix=$work/prefix"
 ${CXX:-c++} -std=c++17 $flags "$here/consumer/consumer.cpp" -o "$work/consumer-pc" \
   $($pc --cflags --libs orvalo_core)
 LD_LIBRARY_PATH="$(dirname "$libdir"):${LD_LIBRARY_PATH:-}" "$work/consumer-pc"
-if pkg-config --exists orvalo_c 2>/dev/null && [ -f "$here/consumer/consumer_c.c" ]; then
-  ${CC:-cc} $flags "$here/consumer/consumer_c.c" -o "$work/consumer-c" $($pc --cflags --libs orvalo_c)
-  LD_LIBRARY_PATH="$(dirname "$libdir"):${LD_LIBRARY_PATH:-}" "$work/consumer-c"
-fi
+${CC:-cc} $flags "$here/consumer/consumer_c.c" -o "$work/consumer-c" $($pc --cflags --libs orvalo_c)
+LD_LIBRARY_PATH="$(dirname "$libdir"):${LD_LIBRARY_PATH:-}" "$work/consumer-c"
 echo "install tree OK"

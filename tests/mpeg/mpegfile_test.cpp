@@ -10,6 +10,7 @@
 #include "orvalo/mpeg/mpegheader.h"
 
 #include "mpegtestutil.h"
+#include "support/bytes.h"
 #include "support/failingstream.h"
 #include "support/testutil.h"
 
@@ -19,11 +20,12 @@
 
 using namespace Orvalo;
 using MpegTest::audioOf;
-using MpegTest::bytes;
 using MpegTest::layoutOf;
-using MpegTest::le32;
 using MpegTest::sameBytes;
-using MpegTest::str;
+using TestUtil::bytes;
+using TestUtil::le32;
+using TestUtil::str;
+using TestUtil::synchSafe;
 
 namespace {
 
@@ -121,10 +123,6 @@ TEST(MPEGFile, readsTagBehindLeadingJunk)
 // first frame instead.
 TEST(MPEGFile, tagSizePastTheAudioKeepsTheAudio)
 {
-  const auto synchsafe = [](size_t n) {
-    return std::string{ char(n >> 21 & 0x7f), char(n >> 14 & 0x7f), char(n >> 7 & 0x7f),
-                        char(n & 0x7f) };
-  };
   const std::string intoID3v1 = fixture("lame-tags.mp3");
   const struct
   {
@@ -132,7 +130,7 @@ TEST(MPEGFile, tagSizePastTheAudioKeepsTheAudio)
     std::string size;
   } cases[] = {
     { "id3v23.mp3", std::string("\x7f\x7f\x7f\x7f", 4) },
-    { "lame-tags.mp3", synchsafe(intoID3v1.size() - 64 - 10) },
+    { "lame-tags.mp3", synchSafe(intoID3v1.size() - 64 - 10) },
   };
   for(const auto &c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -164,9 +162,7 @@ TEST(MPEGFile, blockBehindTheTagThatFitsAfterASaveKeepsTheAudio)
   const MpegTest::Layout l = layoutOf(good);
   const std::string audio = audioOf(good);
   const size_t claimed = good.size() - l.audioBegin + 50;
-  const std::string block = std::string("ID3\x03\x00\x00", 6) +
-                            std::string{ char(claimed >> 21 & 0x7f), char(claimed >> 14 & 0x7f),
-                                         char(claimed >> 7 & 0x7f), char(claimed & 0x7f) };
+  const std::string block = std::string("ID3\x03\x00\x00", 6) + synchSafe(claimed);
   auto copy =
       TestUtil::ScopedCopy::fromBytes(good.substr(0, l.audioBegin) + block + audio, "block.mp3");
   for(const char *title : { "First save", "Second save" }) {

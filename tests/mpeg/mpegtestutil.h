@@ -7,33 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/bytes.h"
+
 #include <string>
 #include <vector>
 
 namespace MpegTest {
-
-inline Orvalo::ByteVector bytes(const std::string &s)
-{
-  return Orvalo::ByteVector(s.data(), static_cast<unsigned int>(s.size()));
-}
-
-inline std::string str(const Orvalo::ByteVector &v)
-{
-  return std::string(v.data() ? v.data() : "", v.size());
-}
-
-// 32-bit numbers as the formats store them.
-inline std::string be32(unsigned int v)
-{
-  return std::string{ static_cast<char>(v >> 24), static_cast<char>(v >> 16),
-                      static_cast<char>(v >> 8), static_cast<char>(v) };
-}
-
-inline std::string le32(unsigned int v)
-{
-  return std::string{ static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-                      static_cast<char>(v >> 24) };
-}
 
 // A bare File over a stream, for the classes that read through a File.
 class StreamFile : public Orvalo::File
@@ -56,13 +35,6 @@ struct Layout
   bool id3v1 = false;
 };
 
-inline unsigned int readLE32(const std::string &s, size_t at)
-{
-  return static_cast<unsigned char>(s[at]) | static_cast<unsigned char>(s[at + 1]) << 8 |
-         static_cast<unsigned char>(s[at + 2]) << 16 |
-         static_cast<unsigned int>(static_cast<unsigned char>(s[at + 3])) << 24;
-}
-
 inline Layout layoutOf(const std::string &s, size_t id3v2At = 0)
 {
   Layout l;
@@ -81,8 +53,8 @@ inline Layout layoutOf(const std::string &s, size_t id3v2At = 0)
     l.id3v1 = true;
   }
   if(l.audioEnd >= 32 && s.compare(l.audioEnd - 32, 8, "APETAGEX") == 0) {
-    const size_t size = readLE32(s, l.audioEnd - 20);
-    const bool header = (readLE32(s, l.audioEnd - 12) & 0x80000000u) != 0;
+    const size_t size = TestUtil::readLE32(s, l.audioEnd - 20);
+    const bool header = (TestUtil::readLE32(s, l.audioEnd - 12) & 0x80000000u) != 0;
     l.audioEnd -= size + (header ? 32 : 0);
     l.ape = true;
   }

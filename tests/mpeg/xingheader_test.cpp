@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 using namespace Orvalo;
-using MpegTest::be32;
-using MpegTest::bytes;
+using TestUtil::be32;
+using TestUtil::bytes;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "orvalo/core/propertymap.h"
 #include "orvalo/id3v2/id3v2framefactory.h"
 #include "orvalo/id3v2/id3v2tag.h"
+#include "support/bytes.h"
 
 using namespace Orvalo;
 
@@ -30,20 +31,9 @@ public:
 std::string tagWith(const std::string &id, char statusFlags, char formatFlags,
                     const std::string &body)
 {
-  std::string frame = id;
-  const size_t size = body.size();
-  frame += { static_cast<char>(size >> 24),
-             static_cast<char>(size >> 16),
-             static_cast<char>(size >> 8),
-             static_cast<char>(size),
-             statusFlags,
-             formatFlags };
-  frame += body;
-  std::string tag = "ID3";
-  tag += {
-    3, 0, 0, 0, 0, static_cast<char>(frame.size() >> 7), static_cast<char>(frame.size() & 0x7f)
-  };
-  return tag + frame;
+  const std::string frame = id + TestUtil::be32(static_cast<unsigned int>(body.size())) +
+                            statusFlags + formatFlags + body;
+  return std::string("ID3\x03\x00\x00", 6) + TestUtil::synchSafe(frame.size()) + frame;
 }
 
 ByteVector bytesOf(const std::string &s)

@@ -1,5 +1,6 @@
 #include "program.h"
 
+#include "support/bytes.h"
 #include "support/testutil.h"
 
 #include "orvalo/core/propertymap.h"
@@ -43,10 +44,7 @@ std::string frame(const std::string &id, const std::string &body)
 {
   const auto n = body.size();
   std::string f = id;
-  f += static_cast<char>((n >> 21) & 0x7f);
-  f += static_cast<char>((n >> 14) & 0x7f);
-  f += static_cast<char>((n >> 7) & 0x7f);
-  f += static_cast<char>(n & 0x7f);
+  f += TestUtil::synchSafe(n);
   f += std::string(2, '\0');
   return f + body;
 }
@@ -55,10 +53,7 @@ std::string id3v24Tag(const std::string &frames)
 {
   const auto n = frames.size();
   std::string t("ID3\x04\x00\x00", 6);
-  t += static_cast<char>((n >> 21) & 0x7f);
-  t += static_cast<char>((n >> 14) & 0x7f);
-  t += static_cast<char>((n >> 7) & 0x7f);
-  t += static_cast<char>(n & 0x7f);
+  t += TestUtil::synchSafe(n);
   return t + frames;
 }
 

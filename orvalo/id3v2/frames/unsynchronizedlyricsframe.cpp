@@ -2,6 +2,7 @@
 
 #include "orvalo/core/stringlist.h"
 #include "orvalo/id3v2/id3v2frame_p.h"
+#include "orvalo/id3v2/id3v2languagetext_p.h"
 #include "orvalo/id3v2/id3v2tag.h"
 
 using namespace Orvalo;

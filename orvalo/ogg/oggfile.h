@@ -1,0 +1,77 @@
+#ifndef ORVALO_OGGFILE_H
+#define ORVALO_OGGFILE_H
+
+#include "orvalo/core/bytevector.h"
+#include "orvalo/core/export.h"
+#include "orvalo/core/file.h"
+#include "orvalo/ogg/oggpageheader.h"
+
+namespace Orvalo {
+
+class IOStream;
+
+namespace Ogg {
+
+//! The base of the Ogg formats: packets over pages.
+/*!
+ * The packets of the file's first logical stream (the one whose page comes
+ * first) are numbered from 0; pages of other streams, multiplexed with it or
+ * chained after it, are passed over when reading and left as they are when
+ * writing.  Pages are read only as far as the highest packet asked for.
+ *
+ * setPacket() keeps a replacement until save().  Saving rewrites only the
+ * pages that carry a replaced packet: their packets, with the replacement in
+ * place and the packets that shared those pages kept, are laid out again on
+ * one page, or split over pages of at most 8160 bytes of body when they need
+ * more than 255 lacing values.  Pages on which no packet ends get granule
+ * position -1; the last new page keeps the granule position of the old last
+ * page.  When the number of pages changes, the later pages of the stream get
+ * new sequence numbers and CRCs (8 bytes each, written in place); the bytes
+ * of their packets are not touched.  Pages of other streams that lay between
+ * the rewritten ones follow the new pages unchanged.
+ *
+ * Every write is checked: save() is false when the file is read-only or the
+ * stream refused a write.
+ */
+class ORVALO_EXPORT File : public Orvalo::File
+{
+public:
+  ~File() override;
+
+  //! Packet \a i, joined from all pages it spans, or its pending
+  //! replacement; empty when the file does not hold it.
+  ByteVector packet(unsigned int i);
+  //! Records \a p as the replacement of packet \a i for the next save();
+  //! nothing happens when the file does not hold packet \a i.
+  void setPacket(unsigned int i, const ByteVector &p);
+
+  //! The header of the file's first page, or null.
+  const PageHeader *firstPageHeader();
+  //! The header of the last page of the first stream, looked for backwards
+  //! from the end over a bounded distance, or null.
+  const PageHeader *lastPageHeader();
+
+  //! Writes the pending packets.
+  bool save() override;
+
+protected:
+  explicit File(const char *file);
+  explicit File(IOStream *stream);
+
+  //! The byte length of packet \a i from the page headers alone, without
+  //! reading its bytes; 0 when the file does not hold it.
+  unsigned int packetSize(unsigned int i);
+
+private:
+  bool readPages(unsigned int i);
+  bool writePacket(unsigned int i, const ByteVector &packet);
+  bool renumberPages(long offset, int delta);
+
+  class FilePrivate;
+  FilePrivate *d;
+};
+
+} // namespace Ogg
+} // namespace Orvalo
+
+#endif
