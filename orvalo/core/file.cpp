@@ -22,6 +22,8 @@ public:
   {
     if(streamOwner)
       delete stream;
+    else if(fileStream)
+      fileStream->setSafeSavesOnly(false);
   }
 
   IOStream *stream;
