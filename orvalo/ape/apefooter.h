@@ -7,10 +7,10 @@
 namespace Orvalo {
 namespace APE {
 
-// The 32-byte block that closes an APE tag and, with the same layout, may
-// open it as its header: "APETAGEX", version, tag size (items + footer, the
-// header not counted), item count, flags and 8 reserved bytes, all numbers
-// little-endian.
+//! The 32-byte block that closes an APE tag and, with the same layout, may
+//! open it as its header: "APETAGEX", version, tag size (items + footer, the
+//! header not counted), item count, flags and 8 reserved bytes, all numbers
+//! little-endian.
 class ORVALO_EXPORT Footer
 {
 public:
@@ -31,22 +31,22 @@ public:
   unsigned int itemCount() const;
   void setItemCount(unsigned int s);
 
-  // Bytes of the items plus the footer.
+  //! Bytes of the items plus the footer.
   unsigned int tagSize() const;
   void setTagSize(unsigned int size);
 
-  // tagSize() plus the header when there is one.
+  //! tagSize() plus the header when there is one.
   unsigned int completeTagSize() const;
 
   static unsigned int size();
   static ByteVector fileIdentifier();
 
-  // Fewer than 32 bytes leave the footer as it is.  The identifier is not
-  // checked here; the caller found the block by it.
+  //! Fewer than 32 bytes leave the footer as it is.  The identifier is not
+  //! checked here; the caller found the block by it.
   void setData(const ByteVector &data);
 
   ByteVector renderFooter() const;
-  // Empty when the tag has no header.
+  //! Empty when the tag has no header.
   ByteVector renderHeader() const;
 
 protected:

@@ -9,10 +9,10 @@
 namespace Orvalo {
 namespace APE {
 
-// One key/value item of an APE tag: value length, flags (bit 0 read-only,
-// bits 2..1 the type), the key in printable ASCII with a zero byte after it,
-// then the value.  A text value holds one or more UTF-8 strings separated by
-// single zero bytes.
+//! One key/value item of an APE tag: value length, flags (bit 0 read-only,
+//! bits 2..1 the type), the key in printable ASCII with a zero byte after it,
+//! then the value.  A text value holds one or more UTF-8 strings separated by
+//! single zero bytes.
 class ORVALO_EXPORT Item
 {
 public:
@@ -23,11 +23,11 @@ public:
     Locator = 2
   };
 
-  // An empty text item.
+  //! An empty text item.
   Item();
   Item(const String &key, const String &value);
   Item(const String &key, const StringList &values);
-  // With binary false the bytes are taken as one Latin-1 text value.
+  //! With binary false the bytes are taken as one Latin-1 text value.
   Item(const String &key, const ByteVector &value, bool binary);
 
   Item(const Item &item);
@@ -44,39 +44,39 @@ public:
   bool isReadOnly() const;
   void setReadOnly(bool readOnly);
 
-  // The stored bytes: the value of a binary or locator item, and of a text
-  // item the bytes of its last rendering, or the bytes read when they were
-  // not UTF-8.
+  //! The stored bytes: the value of a binary or locator item, and of a text
+  //! item the bytes of its last rendering, or the bytes read when they were
+  //! not UTF-8.
   ByteVector binaryData() const;
   ByteVector value() const;
-  // Makes the item binary.
+  //! Makes the item binary.
   void setBinaryData(const ByteVector &value);
 
   StringList values() const;
   StringList toStringList() const;
-  // The first text value; empty for items that are not text.
+  //! The first text value; empty for items that are not text.
   String toString() const;
 
-  // These make the item a text item and drop the stored bytes.
+  //! These make the item a text item and drop the stored bytes.
   void setValue(const String &value);
   void setValues(const StringList &values);
   void appendValue(const String &value);
   void appendValues(const StringList &values);
 
-  // A text item with no value or a single empty one is empty, a binary or
-  // locator item without bytes too.
+  //! A text item with no value or a single empty one is empty, a binary or
+  //! locator item without bytes too.
   bool isEmpty() const;
 
-  // Bytes this item takes when rendered.
+  //! Bytes this item takes when rendered.
   int size() const;
 
-  // Reads one item from the start of data.  Fewer than 11 bytes, or no zero
-  // byte ending the key, leave the item unchanged.  A text value that is not
-  // UTF-8 (older writers used Latin-1) reads as empty strings where it does
-  // not decode, but the item is not empty and renders its bytes as read until
-  // a setter or setType() changes it.
+  //! Reads one item from the start of data.  Fewer than 11 bytes, or no zero
+  //! byte ending the key, leave the item unchanged.  A text value that is not
+  //! UTF-8 (older writers used Latin-1) reads as empty strings where it does
+  //! not decode, but the item is not empty and renders its bytes as read until
+  //! a setter or setType() changes it.
   void parse(const ByteVector &data);
-  // Empty for an empty item.
+  //! Empty for an empty item.
   ByteVector render() const;
 
 private:

@@ -15,22 +15,22 @@ class File;
 
 namespace APE {
 
-// Items keyed by their upper-case key; each item keeps the key as given.
+//! Items keyed by their upper-case key; each item keeps the key as given.
 typedef Map<String, Item> ItemListMap;
 
-// An APE (version 2) tag: items between an optional header and a footer.
-//
-// Reading starts at the footer and takes the items in front of it; items
-// whose lengths do not fit stop the walk, items with an invalid key are
-// skipped.  Rendering always writes header, items in ascending order of
-// their upper-case keys, and footer, and updates footer() to match, so
-// footer()->completeTagSize() then gives the bytes the rendered tag takes.
-// Where the tag goes in a file is the file class's choice.
+//! An APE (version 2) tag: items between an optional header and a footer.
+//!
+//! Reading starts at the footer and takes the items in front of it; items
+//! whose lengths do not fit stop the walk, items with an invalid key are
+//! skipped.  Rendering always writes header, items in ascending order of
+//! their upper-case keys, and footer, and updates footer() to match, so
+//! footer()->completeTagSize() then gives the bytes the rendered tag takes.
+//! Where the tag goes in a file is the file class's choice.
 class ORVALO_EXPORT Tag : public Orvalo::Tag
 {
 public:
   Tag();
-  // Reads the tag whose footer starts at footerLocation.
+  //! Reads the tag whose footer starts at footerLocation.
   Tag(Orvalo::File *file, long long footerLocation);
   ~Tag() override;
 
@@ -41,8 +41,8 @@ public:
 
   static ByteVector fileIdentifier();
 
-  // Keys have 2 to 255 printable ASCII characters and are none of "ID3",
-  // "TAG", "OGGS" and "MP+" in any letter case.
+  //! Keys have 2 to 255 printable ASCII characters and are none of "ID3",
+  //! "TAG", "OGGS" and "MP+" in any letter case.
   static bool checkKey(const String &key);
 
   Footer *footer() const;
@@ -56,7 +56,7 @@ public:
   unsigned int year() const override;
   unsigned int track() const override;
 
-  // An empty string, or 0 for year and track, removes the item.
+  //! An empty string, or 0 for year and track, removes the item.
   void setTitle(const String &s) override;
   void setArtist(const String &s) override;
   void setAlbum(const String &s) override;
@@ -67,21 +67,21 @@ public:
 
   bool isEmpty() const override;
 
-  // Text items become properties (TRACK as TRACKNUMBER, YEAR as DATE, ...);
-  // the keys of binary and locator items are listed as unsupported data.
+  //! Text items become properties (TRACK as TRACKNUMBER, YEAR as DATE, ...);
+  //! the keys of binary and locator items are listed as unsupported data.
   PropertyMap properties() const override;
-  // Replaces the text items by the map; binary and locator items stay.
-  // Returns the properties whose key cannot be an item key.
+  //! Replaces the text items by the map; binary and locator items stay.
+  //! Returns the properties whose key cannot be an item key.
   PropertyMap setProperties(const PropertyMap &properties) override;
-  // Removes the items of the listed keys.
+  //! Removes the items of the listed keys.
   void removeUnsupportedProperties(const StringList &properties) override;
 
-  // With replace the item is removed first.  A non-empty value is appended
-  // to an existing text item, or else stored as a new text item.
+  //! With replace the item is removed first.  A non-empty value is appended
+  //! to an existing text item, or else stored as a new text item.
   void addValue(const String &key, const String &value, bool replace = true);
-  // Stores a binary item; an empty value just removes the item.
+  //! Stores a binary item; an empty value just removes the item.
   void setData(const String &key, const ByteVector &value);
-  // Ignored when checkKey(key) fails.
+  //! Ignored when checkKey(key) fails.
   void setItem(const String &key, const Item &item);
   void removeItem(const String &key);
 

@@ -7,10 +7,10 @@
 
 namespace Orvalo {
 
-// A stream over bytes in memory: always open and writable.  It works on a
-// shared copy of the vector it was given, so the caller's vector is never
-// changed; data() gives the rewritten content.  The position is not clamped:
-// reads beyond the end give nothing, writes beyond it zero-fill the gap.
+//! A stream over bytes in memory: always open and writable.  It works on a
+//! shared copy of the vector it was given, so the caller's vector is never
+//! changed; data() gives the rewritten content.  The position is not clamped:
+//! reads beyond the end give nothing, writes beyond it zero-fill the gap.
 class ORVALO_EXPORT ByteVectorStream : public IOStream
 {
 public:
@@ -18,7 +18,7 @@ public:
   ~ByteVectorStream() override;
 
   const char *name() const override;
-  // A slice sharing the stream's storage.
+  //! A slice sharing the stream's storage.
   ByteVector readBlock(unsigned long length) override;
   bool writeBlock(const ByteVector &data) override;
   bool insert(const ByteVector &data, unsigned long start = 0, unsigned long replace = 0) override;

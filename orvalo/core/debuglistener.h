@@ -16,8 +16,8 @@ class String;
 class ORVALO_EXPORT DebugListener
 {
 public:
-  // constexpr so that the default listener is ready before any other
-  // static object can use it.
+  //! constexpr so that the default listener is ready before any other
+  //! static object can use it.
   constexpr DebugListener() = default;
   virtual ~DebugListener();
 

@@ -6,13 +6,13 @@
 
 namespace Orvalo {
 
-// A random-access byte stream that can be rewritten in place, grown and
-// shrunk.  Every file the library works on is reached through one; callers may
-// supply their own implementation.
-//
-// The writing operations return true only when every byte reached the stream;
-// they return false when the stream is not open, is read-only, or a write
-// failed.
+//! A random-access byte stream that can be rewritten in place, grown and
+//! shrunk.  Every file the library works on is reached through one; callers may
+//! supply their own implementation.
+//!
+//! The writing operations return true only when every byte reached the stream;
+//! they return false when the stream is not open, is read-only, or a write
+//! failed.
 class ORVALO_EXPORT IOStream
 {
 public:
@@ -28,20 +28,20 @@ public:
   virtual ~IOStream();
 
   virtual const char *name() const = 0;
-  // Up to length bytes from the current position; fewer at the end.
+  //! Up to length bytes from the current position; fewer at the end.
   virtual ByteVector readBlock(unsigned long length) = 0;
-  // Writes at the current position and moves past the bytes written.
+  //! Writes at the current position and moves past the bytes written.
   virtual bool writeBlock(const ByteVector &data) = 0;
-  // Puts data in place of the replace bytes at start, shifting the rest of the
-  // stream forwards or backwards as needed.
+  //! Puts data in place of the replace bytes at start, shifting the rest of the
+  //! stream forwards or backwards as needed.
   virtual bool insert(const ByteVector &data, unsigned long start = 0,
                       unsigned long replace = 0) = 0;
-  // Removes length bytes at start, shifting the rest back.
+  //! Removes length bytes at start, shifting the rest back.
   virtual bool removeBlock(unsigned long start = 0, unsigned long length = 0) = 0;
   virtual bool readOnly() const = 0;
   virtual bool isOpen() const = 0;
   virtual void seek(long offset, Position p = Beginning) = 0;
-  // Resets end-of-stream and error state.  Does nothing by default.
+  //! Resets end-of-stream and error state.  Does nothing by default.
   virtual void clear();
   virtual long tell() const = 0;
   virtual long length() = 0;

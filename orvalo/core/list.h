@@ -8,17 +8,17 @@
 
 namespace Orvalo {
 
-// Implicitly shared list with copy-on-write.  Copies share one record until
-// one of them is modified.  A list of pointers may own its elements
-// (setAutoDelete): they are deleted when the list is cleared or when the last
-// copy sharing the record goes away.  A copy that detaches from an owning
-// list never owns the elements.
-//
-// The share count is a plain integer: a list and its copies belong to one
-// thread at a time.  An empty list holds no record until it gets an element
-// or an owner flag: tags make many lists that stay empty.  Iterators taken
-// from a list without a record (begin() and end() of an empty list) are
-// therefore not valid once it gets its first element.
+//! Implicitly shared list with copy-on-write.  Copies share one record until
+//! one of them is modified.  A list of pointers may own its elements
+//! (setAutoDelete): they are deleted when the list is cleared or when the last
+//! copy sharing the record goes away.  A copy that detaches from an owning
+//! list never owns the elements.
+//!
+//! The share count is a plain integer: a list and its copies belong to one
+//! thread at a time.  An empty list holds no record until it gets an element
+//! or an owner flag: tags make many lists that stay empty.  Iterators taken
+//! from a list without a record (begin() and end() of an empty list) are
+//! therefore not valid once it gets its first element.
 template <class T>
 class List
 {
@@ -78,7 +78,7 @@ public:
   ConstIterator end() const { return items().cend(); }
   ConstIterator cend() const { return items().cend(); }
 
-  // Inserts before it; returns an iterator to the new element.
+  //! Inserts before it; returns an iterator to the new element.
   Iterator insert(Iterator it, const T &value)
   {
     it = detach(it);
@@ -145,7 +145,7 @@ public:
   }
   bool contains(const T &value) const { return find(value) != items().cend(); }
 
-  // Removes the element without deleting what it points to.
+  //! Removes the element without deleting what it points to.
   Iterator erase(Iterator it)
   {
     it = detach(it);
@@ -172,7 +172,7 @@ public:
   }
   bool autoDelete() const { return d && d->autoDelete; }
 
-  // Walks from the front; i must be below size().
+  //! Walks from the front; i must be below size().
   T &operator[](unsigned int i)
   {
     detach();
@@ -191,7 +191,7 @@ public:
   bool operator!=(const List &l) const { return !operator==(l); }
 
 protected:
-  // Gives this list a record of its own before a change.
+  //! Gives this list a record of its own before a change.
   void detach()
   {
     if(d && d->count > 1) {
@@ -224,7 +224,7 @@ private:
     std::list<T> list;
   };
 
-  // What an empty list without a record iterates over; it stays empty.
+  //! What an empty list without a record iterates over; it stays empty.
   static std::list<T> &noItems()
   {
     static std::list<T> none;
@@ -233,7 +233,7 @@ private:
 
   std::list<T> &items() const { return d ? d->list : noItems(); }
 
-  // The record, made when there is none yet (shared or not).
+  //! The record, made when there is none yet (shared or not).
   ListPrivate &record()
   {
     if(!d)
@@ -241,14 +241,14 @@ private:
     return *d;
   }
 
-  // A record of this list's own, for a change.
+  //! A record of this list's own, for a change.
   ListPrivate &own()
   {
     detach();
     return record();
   }
 
-  // Detaches and carries an iterator of the shared record over to the new one.
+  //! Detaches and carries an iterator of the shared record over to the new one.
   Iterator detach(Iterator it)
   {
     if(!d || d->count > 1) {

@@ -5,9 +5,9 @@
 
 namespace Orvalo {
 
-// Implicitly shared map with copy-on-write.  Keys are unique and held in
-// ascending order of Key's operator<, which is also the iteration order.
-// The share count is a plain integer, as for List.
+//! Implicitly shared map with copy-on-write.  Keys are unique and held in
+//! ascending order of Key's operator<, which is also the iteration order.
+//! The share count is a plain integer, as for List.
 template <class Key, class T>
 class Map
 {
@@ -56,7 +56,7 @@ public:
   ConstIterator end() const { return d->map.end(); }
   ConstIterator cend() const { return d->map.cend(); }
 
-  // Adds the entry, or replaces the value of an existing key.
+  //! Adds the entry, or replaces the value of an existing key.
   Map &insert(const Key &key, const T &value)
   {
     detach();
@@ -103,20 +103,20 @@ public:
     return *this;
   }
 
-  // The value of key, or defaultValue when it is absent.
+  //! The value of key, or defaultValue when it is absent.
   T value(const Key &key, const T &defaultValue = T()) const
   {
     ConstIterator it = d->map.find(key);
     return it != d->map.end() ? it->second : defaultValue;
   }
 
-  // Inserts a default-constructed value when the key is absent.
+  //! Inserts a default-constructed value when the key is absent.
   T &operator[](const Key &key)
   {
     detach();
     return d->map[key];
   }
-  // For an absent key, a default-constructed value.
+  //! For an absent key, a default-constructed value.
   const T &operator[](const Key &key) const
   {
     ConstIterator it = d->map.find(key);

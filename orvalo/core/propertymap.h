@@ -10,11 +10,11 @@ namespace Orvalo {
 
 typedef Map<String, StringList> SimplePropertyMap;
 
-// The format-independent metadata dictionary: keys such as "TITLE" or
-// "TRACKNUMBER" mapped to lists of values.  Every key argument is upper-cased
-// (ASCII letters only) first, so keys are case-insensitive.  Items that a
-// format cannot express as text are listed in unsupportedData() under
-// format-specific identifiers.
+//! The format-independent metadata dictionary: keys such as "TITLE" or
+//! "TRACKNUMBER" mapped to lists of values.  Every key argument is upper-cased
+//! (ASCII letters only) first, so keys are case-insensitive.  Items that a
+//! format cannot express as text are listed in unsupportedData() under
+//! format-specific identifiers.
 class ORVALO_EXPORT PropertyMap : public SimplePropertyMap
 {
 public:
@@ -23,34 +23,34 @@ public:
 
   PropertyMap();
   PropertyMap(const PropertyMap &m);
-  // Entries whose key is empty go, key unchanged, to unsupportedData().
+  //! Entries whose key is empty go, key unchanged, to unsupportedData().
   PropertyMap(const SimplePropertyMap &m);
   ~PropertyMap() override;
 
   PropertyMap &operator=(const PropertyMap &other);
 
-  // Appends the values to an existing key.  Always true.
+  //! Appends the values to an existing key.  Always true.
   bool insert(const String &key, const StringList &values);
-  // Drops the key's old values first.  Always true.
+  //! Drops the key's old values first.  Always true.
   bool replace(const String &key, const StringList &values);
 
   Iterator find(const String &key);
   ConstIterator find(const String &key) const;
   bool contains(const String &key) const;
-  // True when every key of other is here with an equal list of values.
+  //! True when every key of other is here with an equal list of values.
   bool contains(const PropertyMap &other) const;
 
   PropertyMap &erase(const String &key);
   PropertyMap &erase(const PropertyMap &other);
   using SimplePropertyMap::erase;
 
-  // Inserts every entry of other (lists of existing keys grow) and appends
-  // its unsupported data.
+  //! Inserts every entry of other (lists of existing keys grow) and appends
+  //! its unsupported data.
   PropertyMap &merge(const PropertyMap &other);
 
-  // An absent key gives an empty list.
+  //! An absent key gives an empty list.
   const StringList &operator[](const String &key) const;
-  // An absent key is added with an empty list.
+  //! An absent key is added with an empty list.
   StringList &operator[](const String &key);
 
   StringList value(const String &key, const StringList &defaultValue = StringList()) const;
@@ -58,14 +58,14 @@ public:
   bool operator==(const PropertyMap &other) const;
   bool operator!=(const PropertyMap &other) const;
 
-  // One line per key, "KEY=value1, value2", then "Unsupported Data: ..." when
-  // there is any.
+  //! One line per key, "KEY=value1, value2", then "Unsupported Data: ..." when
+  //! there is any.
   String toString() const;
 
   StringList &unsupportedData();
   const StringList &unsupportedData() const;
 
-  // Drops every key without values, and the unsupported data.
+  //! Drops every key without values, and the unsupported data.
   PropertyMap &removeEmpty();
 
 private:

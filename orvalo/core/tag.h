@@ -8,9 +8,9 @@
 
 namespace Orvalo {
 
-// The interface every tag format implements: seven basic fields and a
-// conversion to and from a PropertyMap.  An empty string, and a year or
-// track of 0, mean that the field is absent.
+//! The interface every tag format implements: seven basic fields and a
+//! conversion to and from a PropertyMap.  An empty string, and a year or
+//! track of 0, mean that the field is absent.
 class ORVALO_EXPORT Tag
 {
 public:
@@ -32,24 +32,24 @@ public:
   virtual void setYear(unsigned int i) = 0;
   virtual void setTrack(unsigned int i) = 0;
 
-  // True when the five text fields are empty and year and track are 0.
+  //! True when the five text fields are empty and year and track are 0.
   virtual bool isEmpty() const;
 
-  // The basic fields as "TITLE", "ARTIST", "ALBUM", "COMMENT", "GENRE",
-  // "DATE" and "TRACKNUMBER".  Formats with more fields override this.
+  //! The basic fields as "TITLE", "ARTIST", "ALBUM", "COMMENT", "GENRE",
+  //! "DATE" and "TRACKNUMBER".  Formats with more fields override this.
   virtual PropertyMap properties() const;
 
-  // Sets the basic fields from the first value of their keys, clearing those
-  // whose key is absent, and returns what was not stored: further values,
-  // other keys, and a DATE or TRACKNUMBER that is not a non-negative number.
+  //! Sets the basic fields from the first value of their keys, clearing those
+  //! whose key is absent, and returns what was not stored: further values,
+  //! other keys, and a DATE or TRACKNUMBER that is not a non-negative number.
   virtual PropertyMap setProperties(const PropertyMap &properties);
 
-  // Deletes the items named in the unsupported-data list of properties().
-  // The base has no such items and does nothing.
+  //! Deletes the items named in the unsupported-data list of properties().
+  //! The base has no such items and does nothing.
   virtual void removeUnsupportedProperties(const StringList &properties);
 
-  // Copies the basic fields from source to target; without overwrite only
-  // into fields that target leaves empty (or 0).
+  //! Copies the basic fields from source to target; without overwrite only
+  //! into fields that target leaves empty (or 0).
   static void duplicate(const Tag *source, Tag *target, bool overwrite = true);
 
 protected:

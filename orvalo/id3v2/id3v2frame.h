@@ -15,17 +15,17 @@ class TableOfContentsFrame;
 class ChapterFrame;
 class UnknownFrame;
 
-// One ID3v2 frame: a small header (identifier, size, flags) and a body whose
-// layout depends on the identifier.  Concrete classes read the body in
-// parseFields() and produce it in renderFields().
-//
-// Reading undoes what the header announces: a data-length indicator is
-// skipped, a zlib-compressed body is inflated, and the group and encryption
-// method bytes are not part of the body.  Writing produces a plain frame:
-// nothing is compressed or unsynchronised and the flags are clear.  The one
-// exception is an encrypted frame (kept as an UnknownFrame), which cannot be
-// decoded and is written back with its encryption, grouping, compression and
-// data-length flags and bytes, so that it never claims to be plain.
+//! One ID3v2 frame: a small header (identifier, size, flags) and a body whose
+//! layout depends on the identifier.  Concrete classes read the body in
+//! parseFields() and produce it in renderFields().
+//!
+//! Reading undoes what the header announces: a data-length indicator is
+//! skipped, a zlib-compressed body is inflated, and the group and encryption
+//! method bytes are not part of the body.  Writing produces a plain frame:
+//! nothing is compressed or unsynchronised and the flags are clear.  The one
+//! exception is an encrypted frame (kept as an UnknownFrame), which cannot be
+//! decoded and is written back with its encryption, grouping, compression and
+//! data-length flags and bytes, so that it never claims to be plain.
 class ORVALO_EXPORT Frame
 {
   friend class Tag;
@@ -38,26 +38,26 @@ public:
 
   virtual ~Frame();
 
-  // The header's identifier, or empty without header.
+  //! The header's identifier, or empty without header.
   ByteVector frameID() const;
-  // The body size as stored in the header, or 0 without header.
+  //! The body size as stored in the header, or 0 without header.
   unsigned int size() const;
 
   static unsigned int headerSize();
   static unsigned int headerSize(unsigned int version);
 
-  // Parses whole frame bytes with a version 2.4 header.
+  //! Parses whole frame bytes with a version 2.4 header.
   void setData(const ByteVector &data);
 
   virtual void setText(const String &text);
   virtual String toString() const = 0;
 
-  // Header and body; the header's size is set to the body's size.
+  //! Header and body; the header's size is set to the body's size.
   ByteVector render() const;
 
   Header *header() const;
 
-  // The zero bytes that end a string in the given encoding.
+  //! The zero bytes that end a string in the given encoding.
   static ByteVector textDelimiter(String::Type t);
 
   static const String instrumentPrefix;
@@ -65,30 +65,30 @@ public:
   static const String lyricsPrefix;
   static const String urlPrefix;
 
-  // The frame as property-map entries.  The base lists the identifier as
-  // unsupported data; classes that map to keys override it.
+  //! The frame as property-map entries.  The base lists the identifier as
+  //! unsupported data; classes that map to keys override it.
   virtual PropertyMap asProperties() const;
 
-  // Property key of a frame identifier (the date frames of older versions all
-  // give "DATE"), or empty.
+  //! Property key of a frame identifier (the date frames of older versions all
+  //! give "DATE"), or empty.
   static String frameIDToKey(const ByteVector &id);
-  // Frame identifier of a property key (any case), or empty.
+  //! Frame identifier of a property key (any case), or empty.
   static ByteVector keyToFrameID(const String &key);
-  // Property key of a TXXX description, or the upper-cased description.
+  //! Property key of a TXXX description, or the upper-cased description.
   static String txxxToKey(const String &description);
-  // TXXX description of a property key, or the key unchanged.
+  //! TXXX description of a property key, or the key unchanged.
   static String keyToTXXX(const String &key);
 
-  // Sorts properties into the involved-people roles (TIPL), the performer
-  // credits (TMCL) and the rest, which map to one frame per key.
+  //! Sorts properties into the involved-people roles (TIPL), the performer
+  //! credits (TMCL) and the rest, which map to one frame per key.
   static void splitProperties(const PropertyMap &original, PropertyMap &singleFrameProperties,
                               PropertyMap &tiplProperties, PropertyMap &tmclProperties);
 
-  // A new frame for one property key and its values, owned by the caller.
+  //! A new frame for one property key and its values, owned by the caller.
   static Frame *createTextualFrame(const String &key, const StringList &values);
 
-  // The encoding to write fields with: version 2.3 knows neither UTF-8 nor
-  // UTF-16BE, and Latin-1 is widened when a field needs more.
+  //! The encoding to write fields with: version 2.3 knows neither UTF-8 nor
+  //! UTF-16BE, and Latin-1 is widened when a field needs more.
   static String::Type checkEncoding(const StringList &fields, String::Type encoding);
   static String::Type checkEncoding(const StringList &fields, String::Type encoding,
                                     unsigned int version);
@@ -103,13 +103,13 @@ protected:
   virtual void parseFields(const ByteVector &data) = 0;
   virtual ByteVector renderFields() const = 0;
 
-  // The body of a frame whose bytes start at its header: clipped to the
-  // frame, behind the bytes the flags add, inflated when compressed.
+  //! The body of a frame whose bytes start at its header: clipped to the
+  //! frame, behind the bytes the flags add, inflated when compressed.
   ByteVector fieldData(const ByteVector &frameData) const;
 
-  // Reads a string that ends with the encoding's delimiter from *position
-  // (0 when null) and moves the position behind the delimiter.  Without a
-  // delimiter the result is empty and the position stays.
+  //! Reads a string that ends with the encoding's delimiter from *position
+  //! (0 when null) and moves the position behind the delimiter.  Without a
+  //! delimiter the result is empty and the position stays.
   String readStringField(const ByteVector &data, String::Type encoding, int *position = nullptr);
 
   String::Type checkTextEncoding(const StringList &fields, String::Type encoding) const;
@@ -118,25 +118,25 @@ private:
   Frame(const Frame &) = delete;
   Frame &operator=(const Frame &) = delete;
 
-  // Adds the entries of asProperties() to \a properties, as merging them
-  // would.  Tag::properties() gathers a tag this way; the frames that make
-  // up most tags (text, comment, lyrics) add their entry directly instead of
-  // building a map each.  A class derived from one of those that maps to
-  // other entries overrides this as well as asProperties().
+  //! Adds the entries of asProperties() to \a properties, as merging them
+  //! would.  Tag::properties() gathers a tag this way; the frames that make
+  //! up most tags (text, comment, lyrics) add their entry directly instead of
+  //! building a map each.  A class derived from one of those that maps to
+  //! other entries overrides this as well as asProperties().
   virtual void addProperties(PropertyMap &properties) const;
 
   class FramePrivate;
   FramePrivate *d;
 };
 
-// The header of a frame.  Version 2.2 headers are 6 bytes (3-byte identifier,
-// 3-byte size, no flags); 2.3 and 2.4 headers are 10 bytes with two flag
-// bytes, and 2.4 stores the size synch-safe.
+//! The header of a frame.  Version 2.2 headers are 6 bytes (3-byte identifier,
+//! 3-byte size, no flags); 2.3 and 2.4 headers are 10 bytes with two flag
+//! bytes, and 2.4 stores the size synch-safe.
 class ORVALO_EXPORT Frame::Header
 {
 public:
-  // Pass the version as unsigned (4U): a plain int would be ambiguous with
-  // the bool form, where true means 2.4 and false 2.3.
+  //! Pass the version as unsigned (4U): a plain int would be ambiguous with
+  //! the bool form, where true means 2.4 and false 2.3.
   Header(const ByteVector &data, bool synchSafeInts);
   explicit Header(const ByteVector &data, unsigned int version = 4);
   virtual ~Header();
@@ -145,7 +145,7 @@ public:
   void setData(const ByteVector &data, unsigned int version = 4);
 
   ByteVector frameID() const;
-  // Keeps at most the first 4 bytes.
+  //! Keeps at most the first 4 bytes.
   void setFrameID(const ByteVector &id);
 
   unsigned int frameSize() const;
@@ -169,9 +169,9 @@ public:
   bool unsycronisation() const;
   bool dataLengthIndicator() const;
 
-  // Identifier, size (plain for version 2.3, synch-safe otherwise) and the
-  // flag bytes: clear, except for an encrypted frame, which keeps the flags
-  // its body still needs.
+  //! Identifier, size (plain for version 2.3, synch-safe otherwise) and the
+  //! flag bytes: clear, except for an encrypted frame, which keeps the flags
+  //! its body still needs.
   ByteVector render() const;
 
 private:
@@ -181,8 +181,8 @@ private:
   Header(const Header &) = delete;
   Header &operator=(const Header &) = delete;
 
-  // Marks an encrypted frame whose body is written back as it was read, so
-  // that render() keeps the flags that body needs.
+  //! Marks an encrypted frame whose body is written back as it was read, so
+  //! that render() keeps the flags that body needs.
   void setKeepsEncryptedBody(bool keep);
 
   class HeaderPrivate;

@@ -9,25 +9,25 @@ namespace ID3v2 {
 
 class Tag;
 
-// A comment ("COMM"): an encoding byte, a 3-byte language code, a short
-// description ended by the encoding's delimiter, and the text.  Maps to
-// "COMMENT", or to "COMMENT:" plus the upper-cased description.
+//! A comment ("COMM"): an encoding byte, a 3-byte language code, a short
+//! description ended by the encoding's delimiter, and the text.  Maps to
+//! "COMMENT", or to "COMMENT:" plus the upper-cased description.
 class ORVALO_EXPORT CommentsFrame : public Frame
 {
   friend class FrameFactory;
 
 public:
   explicit CommentsFrame(String::Type encoding = String::Latin1);
-  // Whole frame bytes with a version 2.4 header.
+  //! Whole frame bytes with a version 2.4 header.
   explicit CommentsFrame(const ByteVector &data);
   ~CommentsFrame() override;
 
-  // The text.
+  //! The text.
   String toString() const override;
 
   ByteVector language() const;
-  // Keeps at most the first 3 bytes; a language of any other length is
-  // written as "XXX".
+  //! Keeps at most the first 3 bytes; a language of any other length is
+  //! written as "XXX".
   void setLanguage(const ByteVector &languageCode);
 
   String description() const;
@@ -41,11 +41,11 @@ public:
 
   PropertyMap asProperties() const override;
 
-  // The first COMM frame of the tag with exactly this description, or null.
+  //! The first COMM frame of the tag with exactly this description, or null.
   static CommentsFrame *findByDescription(const Tag *tag, const String &description);
 
 protected:
-  // For the factory: takes ownership of the header read from the tag.
+  //! For the factory: takes ownership of the header read from the tag.
   CommentsFrame(const ByteVector &data, Header *h);
 
   void parseFields(const ByteVector &data) override;

@@ -7,21 +7,21 @@
 namespace Orvalo {
 namespace ID3v2 {
 
-// A general encapsulated object ("GEOB"): any file, with its MIME type, file
-// name and a description.  Listed in property maps as unsupported data
-// "GEOB" and kept by Tag::setProperties.
+//! A general encapsulated object ("GEOB"): any file, with its MIME type, file
+//! name and a description.  Listed in property maps as unsupported data
+//! "GEOB" and kept by Tag::setProperties.
 class ORVALO_EXPORT GeneralEncapsulatedObjectFrame : public Frame
 {
   friend class FrameFactory;
 
 public:
   GeneralEncapsulatedObjectFrame();
-  // Whole frame bytes with a version 2.4 header.
+  //! Whole frame bytes with a version 2.4 header.
   explicit GeneralEncapsulatedObjectFrame(const ByteVector &data);
   ~GeneralEncapsulatedObjectFrame() override;
 
-  // "[" MIME type "]", then the file name and the quoted description when
-  // they are not empty.
+  //! "[" MIME type "]", then the file name and the quoted description when
+  //! they are not empty.
   String toString() const override;
 
   String::Type textEncoding() const;
@@ -43,7 +43,7 @@ protected:
   void parseFields(const ByteVector &data) override;
   ByteVector renderFields() const override;
 
-  // For the factory: takes ownership of the header read from the tag.
+  //! For the factory: takes ownership of the header read from the tag.
   GeneralEncapsulatedObjectFrame(const ByteVector &data, Header *h);
 
 private:

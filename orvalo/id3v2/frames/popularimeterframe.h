@@ -7,25 +7,25 @@
 namespace Orvalo {
 namespace ID3v2 {
 
-// Popularimeter ("POPM"): one rater's rating (0..255, 0 unknown) and play
-// counter, keyed by the rater's e-mail address.  Has no property mapping.
+//! Popularimeter ("POPM"): one rater's rating (0..255, 0 unknown) and play
+//! counter, keyed by the rater's e-mail address.  Has no property mapping.
 class ORVALO_EXPORT PopularimeterFrame : public Frame
 {
   friend class FrameFactory;
 
 public:
   PopularimeterFrame();
-  // Whole frame bytes with a version 2.4 header.
+  //! Whole frame bytes with a version 2.4 header.
   explicit PopularimeterFrame(const ByteVector &data);
   ~PopularimeterFrame() override;
 
-  // E-mail, " rating=" rating, " counter=" counter.
+  //! E-mail, " rating=" rating, " counter=" counter.
   String toString() const override;
 
   String email() const;
   void setEmail(const String &email);
 
-  // Only the low byte is written.
+  //! Only the low byte is written.
   int rating() const;
   void setRating(int rating);
 
@@ -36,7 +36,7 @@ protected:
   void parseFields(const ByteVector &data) override;
   ByteVector renderFields() const override;
 
-  // For the factory: takes ownership of the header read from the tag.
+  //! For the factory: takes ownership of the header read from the tag.
   PopularimeterFrame(const ByteVector &data, Header *h);
 
 private:

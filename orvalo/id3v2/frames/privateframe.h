@@ -7,19 +7,19 @@
 namespace Orvalo {
 namespace ID3v2 {
 
-// Private data ("PRIV"): bytes only their owner (an identifier, usually a
-// URL or a reverse domain name) understands.  Has no property mapping.
+//! Private data ("PRIV"): bytes only their owner (an identifier, usually a
+//! URL or a reverse domain name) understands.  Has no property mapping.
 class ORVALO_EXPORT PrivateFrame : public Frame
 {
   friend class FrameFactory;
 
 public:
   PrivateFrame();
-  // Whole frame bytes with a version 2.4 header.
+  //! Whole frame bytes with a version 2.4 header.
   explicit PrivateFrame(const ByteVector &data);
   ~PrivateFrame() override;
 
-  // The owner.
+  //! The owner.
   String toString() const override;
 
   String owner() const;
@@ -32,7 +32,7 @@ protected:
   void parseFields(const ByteVector &data) override;
   ByteVector renderFields() const override;
 
-  // For the factory: takes ownership of the header read from the tag.
+  //! For the factory: takes ownership of the header read from the tag.
   PrivateFrame(const ByteVector &data, Header *h);
 
 private:

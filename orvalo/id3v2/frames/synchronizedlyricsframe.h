@@ -8,21 +8,21 @@
 namespace Orvalo {
 namespace ID3v2 {
 
-// Synchronised lyrics or text ("SYLT"): pieces of text, each with the time
-// at which it starts.  Has no property mapping.
+//! Synchronised lyrics or text ("SYLT"): pieces of text, each with the time
+//! at which it starts.  Has no property mapping.
 class ORVALO_EXPORT SynchronizedLyricsFrame : public Frame
 {
   friend class FrameFactory;
 
 public:
-  // Unit of the times; any byte read is kept.
+  //! Unit of the times; any byte read is kept.
   enum TimestampFormat : unsigned char {
     Unknown = 0x00,
     AbsoluteMpegFrames = 0x01,
     AbsoluteMilliseconds = 0x02
   };
 
-  // What the text is; any byte read is kept.
+  //! What the text is; any byte read is kept.
   enum Type : unsigned char {
     Other = 0x00,
     Lyrics = 0x01,
@@ -44,18 +44,18 @@ public:
   typedef List<SynchedText> SynchedTextList;
 
   explicit SynchronizedLyricsFrame(String::Type encoding = String::Latin1);
-  // Whole frame bytes with a version 2.4 header.
+  //! Whole frame bytes with a version 2.4 header.
   explicit SynchronizedLyricsFrame(const ByteVector &data);
   ~SynchronizedLyricsFrame() override;
 
-  // The description.
+  //! The description.
   String toString() const override;
 
   String::Type textEncoding() const;
   void setTextEncoding(String::Type encoding);
 
   ByteVector language() const;
-  // Keeps at most the first 3 bytes.
+  //! Keeps at most the first 3 bytes.
   void setLanguage(const ByteVector &languageCode);
 
   TimestampFormat timestampFormat() const;
@@ -74,7 +74,7 @@ protected:
   void parseFields(const ByteVector &data) override;
   ByteVector renderFields() const override;
 
-  // For the factory: takes ownership of the header read from the tag.
+  //! For the factory: takes ownership of the header read from the tag.
   SynchronizedLyricsFrame(const ByteVector &data, Header *h);
 
 private:

@@ -9,25 +9,25 @@ namespace ID3v2 {
 
 class Tag;
 
-// Unsynchronised lyrics or text ("USLT"): an encoding byte, a 3-byte
-// language, a short description and the text itself.  Maps to the property
-// "LYRICS", or "LYRICS:" plus the upper-cased description.
+//! Unsynchronised lyrics or text ("USLT"): an encoding byte, a 3-byte
+//! language, a short description and the text itself.  Maps to the property
+//! "LYRICS", or "LYRICS:" plus the upper-cased description.
 class ORVALO_EXPORT UnsynchronizedLyricsFrame : public Frame
 {
   friend class FrameFactory;
 
 public:
   explicit UnsynchronizedLyricsFrame(String::Type encoding = String::Latin1);
-  // Whole frame bytes with a version 2.4 header.
+  //! Whole frame bytes with a version 2.4 header.
   explicit UnsynchronizedLyricsFrame(const ByteVector &data);
   ~UnsynchronizedLyricsFrame() override;
 
-  // The text.
+  //! The text.
   String toString() const override;
 
   ByteVector language() const;
-  // Keeps at most the first 3 bytes; a language of any other length is
-  // written as "XXX".
+  //! Keeps at most the first 3 bytes; a language of any other length is
+  //! written as "XXX".
   void setLanguage(const ByteVector &languageCode);
 
   String description() const;
@@ -41,14 +41,14 @@ public:
 
   PropertyMap asProperties() const override;
 
-  // The first USLT frame of the tag with exactly this description, or null.
+  //! The first USLT frame of the tag with exactly this description, or null.
   static UnsynchronizedLyricsFrame *findByDescription(const Tag *tag, const String &description);
 
 protected:
   void parseFields(const ByteVector &data) override;
   ByteVector renderFields() const override;
 
-  // For the factory: takes ownership of the header read from the tag.
+  //! For the factory: takes ownership of the header read from the tag.
   UnsynchronizedLyricsFrame(const ByteVector &data, Header *h);
 
 private:
