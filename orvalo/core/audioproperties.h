@@ -26,13 +26,16 @@ public:
   virtual int bitrate() const = 0;
   //! Hertz.
   virtual int sampleRate() const = 0;
+  //! The number of channels.
   virtual int channels() const = 0;
 
   //! 0 here; formats with a known duration override both.
   virtual int lengthInSeconds() const;
+  //! The length in milliseconds; 0 here.
   virtual int lengthInMilliseconds() const;
 
 protected:
+  //! For the formats' properties classes; no reader varies its work by \a style.
   explicit AudioProperties(ReadStyle style);
 
 private:

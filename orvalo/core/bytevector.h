@@ -17,18 +17,27 @@ namespace Orvalo {
 class ORVALO_EXPORT ByteVector
 {
 public:
+  //! Iterators over the bytes of the window.
   typedef std::vector<char>::iterator Iterator;
+  //! Iterators over the bytes of the window, read only.
   typedef std::vector<char>::const_iterator ConstIterator;
+  //! Reverse iterators over the bytes of the window.
   typedef std::vector<char>::reverse_iterator ReverseIterator;
+  //! Reverse iterators over the bytes of the window, read only.
   typedef std::vector<char>::const_reverse_iterator ConstReverseIterator;
 
+  //! An empty vector; it holds no storage.
   ByteVector();
+  //! \a size bytes of \a value.
   explicit ByteVector(unsigned int size, char value = 0);
+  //! A copy sharing the storage of \a v; no bytes are copied.
   ByteVector(const ByteVector &v);
   //! Shares v's storage as the window [offset, offset + length) of v, clamped
   //! to v like mid().
   ByteVector(const ByteVector &v, unsigned int offset, unsigned int length);
+  //! The one byte \a c.
   ByteVector(char c);
+  //! A copy of the \a length bytes at \a data; a null \a data gives an empty vector.
   ByteVector(const char *data, unsigned int length);
   //! The bytes up to, not including, the first zero byte.
   ByteVector(const char *data);
@@ -37,39 +46,60 @@ public:
   //! length 0xFFFFFFFF: up to the first zero byte.
   static ByteVector fromCString(const char *s, unsigned int length = 0xffffffff);
 
+  //! Replaces the contents with a copy of the \a length bytes at \a data.
   ByteVector &setData(const char *data, unsigned int length);
+  //! Replaces the contents with the bytes at \a data up to the first zero byte.
   ByteVector &setData(const char *data);
 
+  //! Shares the storage of \a v.
   ByteVector &operator=(const ByteVector &v);
+  //! Makes the vector the one byte \a c.
   ByteVector &operator=(char c);
+  //! Makes the vector the bytes at \a data up to the first zero byte.
   ByteVector &operator=(const char *data);
+  //! Exchanges the contents of the two vectors; no bytes are copied.
   void swap(ByteVector &v);
+  //! Makes the vector empty and returns it.
   ByteVector &clear();
 
+  //! The number of bytes.
   unsigned int size() const;
+  //! True when there are no bytes.
   bool isEmpty() const;
   //! True only for ByteVector::null itself, not for copies or other empty vectors.
   bool isNull() const;
 
   //! A null pointer when the vector is empty.
   char *data();
+  //! The bytes, read only; a null pointer when the vector is empty.
   const char *data() const;
 
   //! The index is not checked; it must be below size().
   char &operator[](int index);
+  //! The byte at \a index, read only; the index is not checked.
   const char &operator[](int index) const;
   //! 0 when index is out of range.
   char at(unsigned int index) const;
 
+  //! The first byte; a write through it detaches the vector first.
   Iterator begin();
+  //! The first byte, read only.
   ConstIterator begin() const;
+  //! The first byte, read only.
   ConstIterator cbegin() const;
+  //! Behind the last byte.
   Iterator end();
+  //! Behind the last byte, read only.
   ConstIterator end() const;
+  //! Behind the last byte, read only.
   ConstIterator cend() const;
+  //! The last byte, for walking backwards.
   ReverseIterator rbegin();
+  //! The last byte, for walking backwards, read only.
   ConstReverseIterator rbegin() const;
+  //! Before the first byte, for walking backwards.
   ReverseIterator rend();
+  //! Before the first byte, for walking backwards, read only.
   ConstReverseIterator rend() const;
 
   //! A slice sharing this vector's storage, clamped to the vector.
@@ -78,6 +108,7 @@ public:
   //! Candidates are offset, offset + byteAlign, ...: the alignment counts from
   //! offset.  byteAlign 0 (or negative) finds nothing.
   int find(const ByteVector &pattern, unsigned int offset = 0, int byteAlign = 1) const;
+  //! The first position of \a c at or after \a offset, stepping by \a byteAlign; -1 when absent.
   int find(char c, unsigned int offset = 0, int byteAlign = 1) const;
   //! Searches backwards from offset (the last possible position when offset is
   //! 0 or too large), stepping by byteAlign.
@@ -85,29 +116,44 @@ public:
   //! Whether pattern[patternOffset, patternLength) lies at offset.
   bool containsAt(const ByteVector &pattern, unsigned int offset, unsigned int patternOffset = 0,
                   unsigned int patternLength = 0xffffffff) const;
+  //! True when the vector begins with \a pattern.
   bool startsWith(const ByteVector &pattern) const;
+  //! True when the vector ends with \a pattern.
   bool endsWith(const ByteVector &pattern) const;
   //! The position at which the vector ends with a proper prefix of pattern
   //! (longest first), or -1.  Finds patterns that straddle two read buffers.
   int endsWithPartialMatch(const ByteVector &pattern) const;
 
+  //! Replaces every \a oldByte by \a newByte; returns the vector.
   ByteVector &replace(char oldByte, char newByte);
+  //! Replaces every occurrence of \a pattern (not overlapping, left to right) by \a with; an empty
+  //! pattern changes nothing.
   ByteVector &replace(const ByteVector &pattern, const ByteVector &with);
+  //! Appends the bytes of \a v; returns the vector.
   ByteVector &append(const ByteVector &v);
+  //! Appends the byte \a c; returns the vector.
   ByteVector &append(char c);
+  //! Makes the vector \a size bytes long, filling new bytes with \a fill; returns the vector.
   ByteVector &resize(unsigned int size, char fill = 0);
 
   //! Fixed-width readers: a short tail gives the value of the bytes that are
   //! there (0 when offset is past the end).
   unsigned int toUInt(bool msbFirst = true) const;
+  //! The 4 bytes at \a offset as an unsigned number.
   unsigned int toUInt(unsigned int offset, bool msbFirst) const;
   //! 1 to 4 bytes; longer lengths read the first 4.
   unsigned int toUInt(unsigned int offset, unsigned int length, bool msbFirst) const;
+  //! The first 2 bytes as a signed number.
   short toShort(bool msbFirst = true) const;
+  //! The 2 bytes at \a offset as a signed number.
   short toShort(unsigned int offset, bool msbFirst) const;
+  //! The first 2 bytes as an unsigned number.
   unsigned short toUShort(bool msbFirst = true) const;
+  //! The 2 bytes at \a offset as an unsigned number.
   unsigned short toUShort(unsigned int offset, bool msbFirst) const;
+  //! The first 8 bytes as a signed number.
   long long toLongLong(bool msbFirst = true) const;
+  //! The 8 bytes at \a offset as a signed number.
   long long toLongLong(unsigned int offset, bool msbFirst) const;
 
   //! A lone integer argument would silently be taken as msbFirst; spell the
@@ -123,19 +169,30 @@ public:
 
   //! IEEE 754 values; 0 when the bytes are not all there.
   float toFloat32LE(size_t offset) const;
+  //! A big-endian IEEE 754 single at \a offset; 0 when the bytes are not all there.
   float toFloat32BE(size_t offset) const;
+  //! A little-endian IEEE 754 double at \a offset; 0 when the bytes are not all there.
   double toFloat64LE(size_t offset) const;
+  //! A big-endian IEEE 754 double at \a offset; 0 when the bytes are not all there.
   double toFloat64BE(size_t offset) const;
   //! 80-bit extended precision (AIFF sample rates); infinities and NaNs read as 0.
   long double toFloat80LE(size_t offset) const;
+  //! A big-endian 80-bit extended value at \a offset; 0 when the bytes are not all there.
   long double toFloat80BE(size_t offset) const;
 
+  //! \a value as 4 bytes in the given byte order.
   static ByteVector fromUInt(unsigned int value, bool msbFirst = true);
+  //! \a value as 2 bytes in the given byte order.
   static ByteVector fromShort(short value, bool msbFirst = true);
+  //! \a value as 8 bytes in the given byte order.
   static ByteVector fromLongLong(long long value, bool msbFirst = true);
+  //! \a value as a little-endian IEEE 754 single.
   static ByteVector fromFloat32LE(float value);
+  //! \a value as a big-endian IEEE 754 single.
   static ByteVector fromFloat32BE(float value);
+  //! \a value as a little-endian IEEE 754 double.
   static ByteVector fromFloat64LE(double value);
+  //! \a value as a big-endian IEEE 754 double.
   static ByteVector fromFloat64BE(double value);
 
   //! CRC-32, polynomial 0x04C11DB7, not reflected, initial value 0, no final
@@ -150,15 +207,22 @@ public:
   //! padding before the last quartet).
   static ByteVector fromBase64(const ByteVector &input);
 
+  //! True when both hold the same bytes.
   bool operator==(const ByteVector &v) const;
+  //! True when the bytes differ.
   bool operator!=(const ByteVector &v) const;
+  //! True when the bytes are those of \a s up to its terminator.
   bool operator==(const char *s) const;
+  //! True when the bytes are not those of \a s.
   bool operator!=(const char *s) const;
   //! Unsigned bytes compared over the shorter length; then the shorter is less.
   bool operator<(const ByteVector &v) const;
+  //! The reverse of operator<.
   bool operator>(const ByteVector &v) const;
+  //! The bytes of this vector followed by those of \a v.
   ByteVector operator+(const ByteVector &v) const;
 
+  //! The shared empty vector; isNull() is true only for it.
   static ByteVector null;
 
 private:

@@ -14,6 +14,7 @@ namespace Orvalo {
 class ORVALO_EXPORT ByteVectorStream : public IOStream
 {
 public:
+  //! A stream over a shared copy of \a data, positioned at its start.
   explicit ByteVectorStream(const ByteVector &data);
   ~ByteVectorStream() override;
 
@@ -31,6 +32,7 @@ public:
   long length() override;
   bool truncate(long length) override;
 
+  //! The stream's current content; owned by the stream.
   ByteVector *data();
 
 private:

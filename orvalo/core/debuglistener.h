@@ -24,6 +24,7 @@ public:
   DebugListener(const DebugListener &) = delete;
   DebugListener &operator=(const DebugListener &) = delete;
 
+  //! Receives one message, ending in a line break.
   virtual void emitMessage(const String &msg) = 0;
 };
 

@@ -24,7 +24,11 @@ namespace Orvalo {
 class ORVALO_EXPORT FileStream : public IOStream
 {
 public:
+  //! Opens \a fileName read-write, or read-only when \a openReadOnly is set or writing is refused;
+  //! isOpen() is false when it cannot be opened or is a directory, FIFO or socket.
   explicit FileStream(const char *fileName, bool openReadOnly = false);
+  //! Takes over the open descriptor \a fileDescriptor (read-write unless \a openReadOnly); a
+  //! directory, FIFO or socket is refused and left open for the caller.
   explicit FileStream(int fileDescriptor, bool openReadOnly = false);
   ~FileStream() override;
 

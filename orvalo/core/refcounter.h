@@ -13,15 +13,19 @@ namespace Orvalo {
 class ORVALO_EXPORT RefCounter
 {
 public:
+  //! A new record with one share.
   RefCounter();
   //! A copied record is a new record: its count starts at 1 again.
   RefCounter(const RefCounter &);
+  //! Keeps this record's own count.
   RefCounter &operator=(const RefCounter &);
   virtual ~RefCounter();
 
+  //! Adds a share.
   void ref();
   //! True when this released the last share.
   bool deref();
+  //! The number of shares.
   int count() const;
 
 private:

@@ -15,17 +15,24 @@ namespace Orvalo {
 class ORVALO_EXPORT StringList : public List<String>
 {
 public:
+  //! An empty list.
   StringList();
+  //! A copy sharing the strings of \a l.
   StringList(const StringList &l);
+  //! A list of the one string \a s.
   StringList(const String &s);
+  //! The strings of \a init, in order.
   StringList(std::initializer_list<String> init);
   //! Each vector decoded with String(v, t), in order.
   StringList(const ByteVectorList &l, String::Type t = String::Latin1);
   ~StringList() override;
 
+  //! Shares the strings of \a l.
   StringList &operator=(const StringList &l);
 
+  //! Appends \a s; returns the list.
   StringList &append(const String &s);
+  //! Appends the strings of \a l, in order; returns the list.
   StringList &append(const StringList &l);
 
   //! The elements with separator between consecutive ones.

@@ -16,20 +16,34 @@ class ORVALO_EXPORT Tag
 public:
   virtual ~Tag();
 
+  //! The title, or empty.
   virtual String title() const = 0;
+  //! The artist, or empty.
   virtual String artist() const = 0;
+  //! The album, or empty.
   virtual String album() const = 0;
+  //! The comment, or empty.
   virtual String comment() const = 0;
+  //! The genre as text, or empty.
   virtual String genre() const = 0;
+  //! The year, or 0.
   virtual unsigned int year() const = 0;
+  //! The track number, or 0.
   virtual unsigned int track() const = 0;
 
+  //! Sets the title; an empty text removes it.
   virtual void setTitle(const String &s) = 0;
+  //! Sets the artist; an empty text removes it.
   virtual void setArtist(const String &s) = 0;
+  //! Sets the album; an empty text removes it.
   virtual void setAlbum(const String &s) = 0;
+  //! Sets the comment; an empty text removes it.
   virtual void setComment(const String &s) = 0;
+  //! Sets the genre; an empty text removes it.
   virtual void setGenre(const String &s) = 0;
+  //! Sets the year; 0 removes it.
   virtual void setYear(unsigned int i) = 0;
+  //! Sets the track number; 0 removes it.
   virtual void setTrack(unsigned int i) = 0;
 
   //! True when the five text fields are empty and year and track are 0.
@@ -53,6 +67,7 @@ public:
   static void duplicate(const Tag *source, Tag *target, bool overwrite = true);
 
 protected:
+  //! For the formats' tag classes.
   Tag();
 
 private:

@@ -12,6 +12,7 @@ namespace Orvalo {
 class ORVALO_EXPORT TagUnion : public Tag
 {
 public:
+  //! A union of up to three tags, which it owns; null slots stay empty.
   TagUnion(Tag *first = nullptr, Tag *second = nullptr, Tag *third = nullptr);
   ~TagUnion() override;
 
@@ -20,6 +21,7 @@ public:
 
   //! The tag in slot index, or null (also for an index outside 0..2).
   Tag *operator[](int index) const;
+  //! The tag in slot \a index, or null; as operator[].
   Tag *tag(int index) const;
 
   //! Deletes the tag in the slot and takes ownership of tag, which may be
