@@ -29,6 +29,7 @@ typedef Map<String, Item> ItemListMap;
 class ORVALO_EXPORT Tag : public Orvalo::Tag
 {
 public:
+  //! An empty tag, not tied to a file.
   Tag();
   //! Reads the tag whose footer starts at footerLocation.
   Tag(Orvalo::File *file, long long footerLocation);
@@ -37,15 +38,19 @@ public:
   Tag(const Tag &) = delete;
   Tag &operator=(const Tag &) = delete;
 
+  //! Header, items and footer; footer() is updated to match.
   ByteVector render() const;
 
+  //! "APETAGEX", as Footer::fileIdentifier().
   static ByteVector fileIdentifier();
 
   //! Keys have 2 to 255 printable ASCII characters and are none of "ID3",
   //! "TAG", "OGGS" and "MP+" in any letter case.
   static bool checkKey(const String &key);
 
+  //! The tag's footer; owned by the tag.
   Footer *footer() const;
+  //! The items by upper-case key.
   const ItemListMap &itemListMap() const;
 
   String title() const override;
@@ -83,10 +88,15 @@ public:
   void setData(const String &key, const ByteVector &value);
   //! Ignored when checkKey(key) fails.
   void setItem(const String &key, const Item &item);
+  //! Removes the item \a key (any case), if there is one.
   void removeItem(const String &key);
 
 protected:
+  //! Reads the footer at the tag's location and then the items; sizes that do not fit the file
+  //! leave a bare footer.
   void read();
+  //! Reads the items from \a data, the bytes between header and footer; stops at the first item
+  //! that does not fit.
   void parse(const ByteVector &data);
 
 private:

@@ -34,6 +34,7 @@ class ORVALO_EXPORT Frame
   friend class ChapterFrame;
 
 public:
+  //! The frame header; declared below.
   class Header;
 
   virtual ~Frame();
@@ -43,26 +44,35 @@ public:
   //! The body size as stored in the header, or 0 without header.
   unsigned int size() const;
 
+  //! The size of a version 2.3 or 2.4 frame header: 10 bytes.
   static unsigned int headerSize();
+  //! The size of a frame header of \a version: 6 bytes before 2.3, else 10.
   static unsigned int headerSize(unsigned int version);
 
   //! Parses whole frame bytes with a version 2.4 header.
   void setData(const ByteVector &data);
 
+  //! Sets the frame's main text, where it has one; the base ignores it.
   virtual void setText(const String &text);
+  //! The frame's content as one line of text, for display.
   virtual String toString() const = 0;
 
   //! Header and body; the header's size is set to the body's size.
   ByteVector render() const;
 
+  //! The frame's header; owned by the frame.
   Header *header() const;
 
   //! The zero bytes that end a string in the given encoding.
   static ByteVector textDelimiter(String::Type t);
 
+  //! "PERFORMER:", the start of property keys that credit a performer (TMCL).
   static const String instrumentPrefix;
+  //! "COMMENT:", the start of property keys of comments with a description.
   static const String commentPrefix;
+  //! "LYRICS:", the start of property keys of lyrics with a description.
   static const String lyricsPrefix;
+  //! "URL:", the start of property keys of user links with a description.
   static const String urlPrefix;
 
   //! The frame as property-map entries.  The base lists the identifier as
@@ -90,17 +100,25 @@ public:
   //! The encoding to write fields with: version 2.3 knows neither UTF-8 nor
   //! UTF-16BE, and Latin-1 is widened when a field needs more.
   static String::Type checkEncoding(const StringList &fields, String::Type encoding);
+  //! The same for a frame of ID3v2 \a version.
   static String::Type checkEncoding(const StringList &fields, String::Type encoding,
                                     unsigned int version);
 
 protected:
+  //! A frame whose header is read from the start of \a data as version 2.4.
   explicit Frame(const ByteVector &data);
+  //! A frame with header \a h, which it owns.
   explicit Frame(Header *h);
 
+  //! Replaces the header by \a h (owned from now); the old one is deleted when \a deleteCurrent is
+  //! true.
   void setHeader(Header *h, bool deleteCurrent = true);
 
+  //! Reads the header and then, through parseFields(), the body from whole frame bytes.
   void parse(const ByteVector &data);
+  //! Reads the body; \a data is the body alone, already inflated.
   virtual void parseFields(const ByteVector &data) = 0;
+  //! The body in the layout of the frame's version.
   virtual ByteVector renderFields() const = 0;
 
   //! The body of a frame whose bytes start at its header: clipped to the
@@ -112,6 +130,7 @@ protected:
   //! delimiter the result is empty and the position stays.
   String readStringField(const ByteVector &data, String::Type encoding, int *position = nullptr);
 
+  //! checkEncoding() for the version of this frame's header.
   String::Type checkTextEncoding(const StringList &fields, String::Type encoding) const;
 
 private:
@@ -135,38 +154,60 @@ private:
 class ORVALO_EXPORT Frame::Header
 {
 public:
-  //! Pass the version as unsigned (4U): a plain int would be ambiguous with
-  //! the bool form, where true means 2.4 and false 2.3.
+  //! The header at the start of \a data, version 2.4 when \a synchSafeInts is true, else 2.3.
   Header(const ByteVector &data, bool synchSafeInts);
+  //! The header at the start of \a data in the layout of \a version (2, 3 or 4); fewer bytes
+  //! than a header give an empty identifier or size 0.  Pass the version as unsigned (4U): a
+  //! plain int would be ambiguous with the bool form.
   explicit Header(const ByteVector &data, unsigned int version = 4);
   virtual ~Header();
 
+  //! Reads the header again, as the constructor of the same form does.
   void setData(const ByteVector &data, bool synchSafeInts);
+  //! Reads the header again, as the constructor of the same form does.
   void setData(const ByteVector &data, unsigned int version = 4);
 
+  //! The identifier: 3 bytes for version 2.2, else 4.
   ByteVector frameID() const;
   //! Keeps at most the first 4 bytes.
   void setFrameID(const ByteVector &id);
 
+  //! The body size as stored: the bytes behind the header.
   unsigned int frameSize() const;
+  //! Sets the body size that render() writes.
   void setFrameSize(unsigned int size);
 
+  //! The ID3v2 version the header is laid out in.
   unsigned int version() const;
+  //! Sets the version whose layout render() and size() use.
   void setVersion(unsigned int version);
 
+  //! 10, the size of a version 2.3 or 2.4 header.
   static unsigned int size();
+  //! The size of a header of \a version: 6 before 2.3, else 10.
   static unsigned int size(unsigned int version);
 
+  //! True when the frame is to be discarded once the tag is changed.
   bool tagAlterPreservation() const;
+  //! Sets whether the frame is discarded once the tag is changed.
   void setTagAlterPreservation(bool discard);
+  //! True when the frame is to be discarded once the audio is changed.
   bool fileAlterPreservation() const;
+  //! The same as fileAlterPreservation().
   bool frameAlterPreservation() const;
+  //! True when the frame is marked read-only.
   bool readOnly() const;
+  //! True when a group symbol byte follows the header.
   bool groupingIdentity() const;
+  //! True when the body is zlib-compressed.
   bool compression() const;
+  //! True when the body is encrypted.
   bool encryption() const;
+  //! True when the frame is unsynchronised (version 2.4).
   bool unsynchronisation() const;
+  //! The same as unsynchronisation(); kept for older callers.
   bool unsycronisation() const;
+  //! True when a data-length field follows the header (version 2.4).
   bool dataLengthIndicator() const;
 
   //! Identifier, size (plain for version 2.3, synch-safe otherwise) and the

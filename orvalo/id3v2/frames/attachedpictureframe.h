@@ -40,6 +40,7 @@ public:
     PublisherLogo = 0x14
   };
 
+  //! An empty "APIC" frame of type Other, Latin-1 text.
   AttachedPictureFrame();
   //! Whole frame bytes with a version 2.4 header.
   explicit AttachedPictureFrame(const ByteVector &data);
@@ -48,19 +49,29 @@ public:
   //! The description and a space when there is one, then "[" MIME type "]".
   String toString() const override;
 
+  //! The encoding of the description.
   String::Type textEncoding() const;
+  //! Sets the encoding the description is written in.
   void setTextEncoding(String::Type t);
 
+  //! The picture's MIME type, e.g. "image/jpeg".
   String mimeType() const;
+  //! Sets the MIME type.
   void setMimeType(const String &m);
 
+  //! What the picture shows.
   Type type() const;
+  //! Sets what the picture shows.
   void setType(Type t);
 
+  //! The description, or empty.
   String description() const;
+  //! Sets the description.
   void setDescription(const String &desc);
 
+  //! The image bytes.
   ByteVector picture() const;
+  //! Sets the image bytes.
   void setPicture(const ByteVector &p);
 
 protected:
@@ -72,7 +83,9 @@ protected:
   //! Takes the header without reading a body.
   explicit AttachedPictureFrame(Header *h);
 
+  //! The fields, shared with the version 2.2 subclass.
   class AttachedPictureFramePrivate;
+  //! The fields, shared with the version 2.2 subclass.
   AttachedPictureFramePrivate *d;
 };
 

@@ -48,17 +48,25 @@ public:
 
   //! Milliseconds.
   unsigned int startTime() const;
+  //! Sets the start time in milliseconds.
   void setStartTime(const unsigned int &sT);
+  //! The end time in milliseconds.
   unsigned int endTime() const;
+  //! Sets the end time in milliseconds.
   void setEndTime(const unsigned int &eT);
 
   //! Byte offsets into the audio; 0xFFFFFFFF when not used.
   unsigned int startOffset() const;
+  //! Sets the start offset; 0xFFFFFFFF for none.
   void setStartOffset(const unsigned int &sO);
+  //! The end offset into the audio; 0xFFFFFFFF when not used.
   unsigned int endOffset() const;
+  //! Sets the end offset; 0xFFFFFFFF for none.
   void setEndOffset(const unsigned int &eO);
 
+  //! The embedded frames by identifier.
   const FrameListMap &embeddedFrameListMap() const;
+  //! The embedded frames, in order.
   const FrameList &embeddedFrameList() const;
   //! The embedded frames with this identifier, in order.
   const FrameList &embeddedFrameList(const ByteVector &frameID) const;

@@ -17,6 +17,7 @@ class ORVALO_EXPORT CommentsFrame : public Frame
   friend class FrameFactory;
 
 public:
+  //! An empty "COMM" frame whose text fields are written in \a encoding.
   explicit CommentsFrame(String::Type encoding = String::Latin1);
   //! Whole frame bytes with a version 2.4 header.
   explicit CommentsFrame(const ByteVector &data);
@@ -25,18 +26,24 @@ public:
   //! The text.
   String toString() const override;
 
+  //! The three-letter ISO 639-2 language code, e.g. "eng".
   ByteVector language() const;
   //! Keeps at most the first 3 bytes; a language of any other length is
   //! written as "XXX".
   void setLanguage(const ByteVector &languageCode);
 
+  //! The description that tells comments apart, or empty.
   String description() const;
+  //! Sets the description.
   void setDescription(const String &s);
 
+  //! The comment.
   String text() const;
   void setText(const String &s) override;
 
+  //! The encoding of the description and the comment.
   String::Type textEncoding() const;
+  //! Sets the encoding the description and the comment are written in.
   void setTextEncoding(String::Type encoding);
 
   PropertyMap asProperties() const override;

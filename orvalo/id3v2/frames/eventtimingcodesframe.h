@@ -67,14 +67,17 @@ public:
     AudioFileEnds = 0xfe
   };
 
+  //! One event: its time, in the unit of timestampFormat(), and its type.
   struct SynchedEvent
   {
     SynchedEvent(unsigned int ms, EventType t) : time(ms), type(t) {}
     unsigned int time;
     EventType type;
   };
+  //! Events in playing order.
   typedef List<SynchedEvent> SynchedEventList;
 
+  //! An empty "ETCO" frame.
   EventTimingCodesFrame();
   //! Whole frame bytes with a version 2.4 header.
   explicit EventTimingCodesFrame(const ByteVector &data);
@@ -83,10 +86,14 @@ public:
   //! Empty: the events have no text form.
   String toString() const override;
 
+  //! The unit of the event times.
   TimestampFormat timestampFormat() const;
+  //! Sets the unit of the event times.
   void setTimestampFormat(TimestampFormat f);
 
+  //! The events, in the order stored.
   SynchedEventList synchedEvents() const;
+  //! Replaces the events.
   void setSynchedEvents(const SynchedEventList &e);
 
 protected:

@@ -15,6 +15,7 @@ class ORVALO_EXPORT GeneralEncapsulatedObjectFrame : public Frame
   friend class FrameFactory;
 
 public:
+  //! An empty "GEOB" frame with Latin-1 text fields.
   GeneralEncapsulatedObjectFrame();
   //! Whole frame bytes with a version 2.4 header.
   explicit GeneralEncapsulatedObjectFrame(const ByteVector &data);
@@ -24,19 +25,29 @@ public:
   //! they are not empty.
   String toString() const override;
 
+  //! The encoding of the file name and description.
   String::Type textEncoding() const;
+  //! Sets the encoding the file name and description are written in.
   void setTextEncoding(String::Type encoding);
 
+  //! The object's MIME type.
   String mimeType() const;
+  //! Sets the MIME type.
   void setMimeType(const String &type);
 
+  //! The object's file name, or empty.
   String fileName() const;
+  //! Sets the file name.
   void setFileName(const String &name);
 
+  //! The description that tells objects apart, or empty.
   String description() const;
+  //! Sets the description.
   void setDescription(const String &desc);
 
+  //! The object's bytes.
   ByteVector object() const;
+  //! Sets the object's bytes.
   void setObject(const ByteVector &data);
 
 protected:

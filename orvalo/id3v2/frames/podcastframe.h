@@ -14,6 +14,7 @@ class ORVALO_EXPORT PodcastFrame : public Frame
   friend class FrameFactory;
 
 public:
+  //! A "PCST" frame, which marks the file as a podcast episode.
   PodcastFrame();
   //! Whole frame bytes with a version 2.4 header.
   explicit PodcastFrame(const ByteVector &data);

@@ -14,6 +14,7 @@ class ORVALO_EXPORT PopularimeterFrame : public Frame
   friend class FrameFactory;
 
 public:
+  //! An empty "POPM" frame: no e-mail, rating 0, counter 0.
   PopularimeterFrame();
   //! Whole frame bytes with a version 2.4 header.
   explicit PopularimeterFrame(const ByteVector &data);
@@ -22,14 +23,19 @@ public:
   //! E-mail, " rating=" rating, " counter=" counter.
   String toString() const override;
 
+  //! The e-mail address of the user the rating belongs to.
   String email() const;
+  //! Sets the e-mail address.
   void setEmail(const String &email);
 
   //! Only the low byte is written.
   int rating() const;
+  //! Sets the rating, 1 (worst) to 255 (best), 0 for unknown.
   void setRating(int rating);
 
+  //! The play counter.
   unsigned int counter() const;
+  //! Sets the play counter.
   void setCounter(unsigned int counter);
 
 protected:

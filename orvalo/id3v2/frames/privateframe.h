@@ -14,6 +14,7 @@ class ORVALO_EXPORT PrivateFrame : public Frame
   friend class FrameFactory;
 
 public:
+  //! An empty "PRIV" frame.
   PrivateFrame();
   //! Whole frame bytes with a version 2.4 header.
   explicit PrivateFrame(const ByteVector &data);
@@ -22,10 +23,14 @@ public:
   //! The owner.
   String toString() const override;
 
+  //! The owner identifier, usually a URL or an e-mail address.
   String owner() const;
+  //! Sets the owner identifier.
   void setOwner(const String &s);
 
+  //! The private data.
   ByteVector data() const;
+  //! Sets the private data.
   void setData(const ByteVector &v);
 
 protected:

@@ -40,6 +40,7 @@ public:
     ByteVector peakVolume;
   };
 
+  //! An empty "RVA2" frame: no channels, empty identification.
   RelativeVolumeFrame();
   //! Whole frame bytes with a version 2.4 header.
   explicit RelativeVolumeFrame(const ByteVector &data);
@@ -53,22 +54,28 @@ public:
 
   //! Always MasterVolume; the setter does nothing.
   ChannelType channelType() const;
+  //! Does nothing: every channel has its own adjustment.
   void setChannelType(ChannelType t);
 
   //! Gain in 1/512 dB; 0 for an absent channel.  Setting creates the channel.
   short volumeAdjustmentIndex(ChannelType type = MasterVolume) const;
+  //! Sets the gain of \a type in 1/512 dB; creates the channel when absent.
   void setVolumeAdjustmentIndex(short index, ChannelType type = MasterVolume);
 
   //! Gain in dB (index / 512).  Setting truncates towards zero, within the
   //! range of the index.
   float volumeAdjustment(ChannelType type = MasterVolume) const;
+  //! Sets the gain of \a type in dB; creates the channel when absent.
   void setVolumeAdjustment(float adjustment, ChannelType type = MasterVolume);
 
   //! 0 bits and no bytes for an absent channel.
   PeakVolume peakVolume(ChannelType type = MasterVolume) const;
+  //! Sets the peak of \a type; creates the channel when absent.
   void setPeakVolume(const PeakVolume &peak, ChannelType type = MasterVolume);
 
+  //! The identification that tells adjustments apart.
   String identification() const;
+  //! Sets the identification.
   void setIdentification(const String &s);
 
 protected:

@@ -35,14 +35,17 @@ public:
     ImageUrls = 0x08
   };
 
+  //! One piece of text and its time, in the unit of timestampFormat().
   struct SynchedText
   {
     SynchedText(unsigned int ms, const String &str) : time(ms), text(str) {}
     unsigned int time;
     String text;
   };
+  //! Texts in playing order.
   typedef List<SynchedText> SynchedTextList;
 
+  //! An empty "SYLT" frame whose text is written in \a encoding.
   explicit SynchronizedLyricsFrame(String::Type encoding = String::Latin1);
   //! Whole frame bytes with a version 2.4 header.
   explicit SynchronizedLyricsFrame(const ByteVector &data);
@@ -51,23 +54,34 @@ public:
   //! The description.
   String toString() const override;
 
+  //! The encoding of the description and the texts.
   String::Type textEncoding() const;
+  //! Sets the encoding the description and the texts are written in.
   void setTextEncoding(String::Type encoding);
 
+  //! The three-letter ISO 639-2 language code.
   ByteVector language() const;
   //! Keeps at most the first 3 bytes.
   void setLanguage(const ByteVector &languageCode);
 
+  //! The unit of the times.
   TimestampFormat timestampFormat() const;
+  //! Sets the unit of the times.
   void setTimestampFormat(TimestampFormat f);
 
+  //! What the text is.
   Type type() const;
+  //! Sets what the text is.
   void setType(Type t);
 
+  //! The description, or empty.
   String description() const;
+  //! Sets the description.
   void setDescription(const String &description);
 
+  //! The texts with their times.
   SynchedTextList synchedText() const;
+  //! Replaces the texts.
   void setSynchedText(const SynchedTextList &texts);
 
 protected:

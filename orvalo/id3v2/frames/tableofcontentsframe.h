@@ -43,22 +43,29 @@ public:
 
   //! The root of the table-of-contents tree.
   bool isTopLevel() const;
+  //! Sets whether this is the root of the table-of-contents tree.
   void setIsTopLevel(const bool &t);
 
   //! The children are in playing order.
   bool isOrdered() const;
+  //! Sets whether the children are in playing order.
   void setIsOrdered(const bool &o);
 
+  //! The number of child elements.
   unsigned int entryCount() const;
 
+  //! The element identifiers of the children (chapters or tables), in order.
   ByteVectorList childElements() const;
   //! Each element loses one trailing zero byte.
   void setChildElements(const ByteVectorList &l);
+  //! Appends a child; one trailing zero byte is dropped.
   void addChildElement(const ByteVector &cE);
   //! Removes the first element equal to cE.
   void removeChildElement(const ByteVector &cE);
 
+  //! The embedded frames by identifier.
   const FrameListMap &embeddedFrameListMap() const;
+  //! The embedded frames, in order.
   const FrameList &embeddedFrameList() const;
   //! The embedded frames with this identifier, in order.
   const FrameList &embeddedFrameList(const ByteVector &frameID) const;

@@ -29,20 +29,25 @@ class ORVALO_EXPORT TextIdentificationFrame : public Frame
   friend class FrameFactory;
 
 public:
+  //! An empty frame \a type (e.g. "TIT2") whose fields are written in \a encoding.
   TextIdentificationFrame(const ByteVector &type, String::Type encoding);
   //! Whole frame bytes with a version 2.4 header.
   explicit TextIdentificationFrame(const ByteVector &data);
   ~TextIdentificationFrame() override;
 
+  //! Replaces the fields by \a l.
   void setText(const StringList &l);
   void setText(const String &s) override;
 
   //! The fields joined with one space.
   String toString() const override;
 
+  //! The encoding the fields were read in, or are to be written in.
   String::Type textEncoding() const;
+  //! Sets the encoding to write the fields in; it is widened when a field needs more.
   void setTextEncoding(String::Type encoding);
 
+  //! The fields, in order.
   StringList fieldList() const;
 
   PropertyMap asProperties() const override;
@@ -51,6 +56,7 @@ public:
   //! entries of a property map; other entries are skipped.  The caller owns
   //! the frame.
   static TextIdentificationFrame *createTIPLFrame(const PropertyMap &properties);
+  //! The TMCL frame for the "PERFORMER:" entries of \a properties; the caller owns it.
   static TextIdentificationFrame *createTMCLFrame(const PropertyMap &properties);
 
   //! The property keys of TIPL roles ("ARRANGER", "ENGINEER", "PRODUCER",
@@ -64,7 +70,9 @@ protected:
   void parseFields(const ByteVector &data) override;
   ByteVector renderFields() const override;
 
+  //! The properties of a TIPL frame: each role's key with its people.
   PropertyMap makeTIPLProperties() const;
+  //! The properties of a TMCL frame: "PERFORMER:" plus the instrument, with the players.
   PropertyMap makeTMCLProperties() const;
 
 private:
@@ -86,6 +94,7 @@ class ORVALO_EXPORT UserTextIdentificationFrame : public TextIdentificationFrame
 public:
   //! An empty description and one empty value.
   explicit UserTextIdentificationFrame(String::Type encoding = String::Latin1);
+  //! A frame with \a description and \a values, written in \a encoding.
   UserTextIdentificationFrame(const String &description, const StringList &values,
                               String::Type encoding = String::UTF8);
   //! Whole frame bytes with a version 2.4 header.
@@ -95,11 +104,14 @@ public:
   //! "[description] " and the values joined with one space.
   String toString() const override;
 
+  //! The description, or empty.
   String description() const;
+  //! Sets the description; the values stay.
   void setDescription(const String &s);
 
   //! The values follow the description, which is kept.
   void setText(const String &text) override;
+  //! Replaces the values; the description stays.
   void setText(const StringList &fields);
 
   PropertyMap asProperties() const override;
@@ -108,6 +120,7 @@ public:
   static UserTextIdentificationFrame *find(const Tag *tag, const String &description);
 
 protected:
+  //! For the factory: takes ownership of the header read from the tag.
   UserTextIdentificationFrame(const ByteVector &data, Header *h);
 
 private:

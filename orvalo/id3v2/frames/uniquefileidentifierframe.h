@@ -18,6 +18,7 @@ class ORVALO_EXPORT UniqueFileIdentifierFrame : public Frame
   friend class FrameFactory;
 
 public:
+  //! A "UFID" frame: identifier \a id issued by \a owner.
   UniqueFileIdentifierFrame(const String &owner, const ByteVector &id);
   //! Whole frame bytes with a version 2.4 header.
   explicit UniqueFileIdentifierFrame(const ByteVector &data);
@@ -26,10 +27,14 @@ public:
   //! Empty: the identifier is binary.
   String toString() const override;
 
+  //! The owner that issued the identifier, usually a URL.
   String owner() const;
+  //! Sets the owner.
   void setOwner(const String &s);
 
+  //! The identifier bytes.
   ByteVector identifier() const;
+  //! Sets the identifier bytes.
   void setIdentifier(const ByteVector &v);
 
   PropertyMap asProperties() const override;

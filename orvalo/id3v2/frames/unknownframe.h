@@ -28,6 +28,7 @@ public:
   //! Always empty.
   String toString() const override;
 
+  //! Everything behind the frame header, as read.
   ByteVector data() const;
 
   PropertyMap asProperties() const override;

@@ -17,6 +17,7 @@ class ORVALO_EXPORT UnsynchronizedLyricsFrame : public Frame
   friend class FrameFactory;
 
 public:
+  //! An empty "USLT" frame whose text fields are written in \a encoding.
   explicit UnsynchronizedLyricsFrame(String::Type encoding = String::Latin1);
   //! Whole frame bytes with a version 2.4 header.
   explicit UnsynchronizedLyricsFrame(const ByteVector &data);
@@ -25,18 +26,24 @@ public:
   //! The text.
   String toString() const override;
 
+  //! The three-letter ISO 639-2 language code, e.g. "eng".
   ByteVector language() const;
   //! Keeps at most the first 3 bytes; a language of any other length is
   //! written as "XXX".
   void setLanguage(const ByteVector &languageCode);
 
+  //! The description that tells lyrics apart, or empty.
   String description() const;
+  //! Sets the description.
   void setDescription(const String &description);
 
+  //! The lyrics.
   String text() const;
   void setText(const String &text) override;
 
+  //! The encoding of the description and the lyrics.
   String::Type textEncoding() const;
+  //! Sets the encoding the description and the lyrics are written in.
   void setTextEncoding(String::Type encoding);
 
   PropertyMap asProperties() const override;

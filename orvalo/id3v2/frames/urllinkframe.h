@@ -20,7 +20,9 @@ public:
   explicit UrlLinkFrame(const ByteVector &data);
   ~UrlLinkFrame() override;
 
+  //! The URL, as Latin-1 text.
   virtual String url() const;
+  //! Sets the URL.
   virtual void setUrl(const String &s);
 
   //! Sets the URL.
@@ -52,6 +54,7 @@ class ORVALO_EXPORT UserUrlLinkFrame : public UrlLinkFrame
   friend class FrameFactory;
 
 public:
+  //! An empty "WXXX" frame whose description is written in \a encoding.
   explicit UserUrlLinkFrame(String::Type encoding = String::Latin1);
   //! Whole frame bytes with a version 2.4 header.
   explicit UserUrlLinkFrame(const ByteVector &data);
@@ -60,10 +63,14 @@ public:
   //! "[description] " followed by the URL.
   String toString() const override;
 
+  //! The encoding of the description.
   String::Type textEncoding() const;
+  //! Sets the encoding the description is written in.
   void setTextEncoding(String::Type encoding);
 
+  //! The description that tells links apart, or empty.
   String description() const;
+  //! Sets the description.
   void setDescription(const String &s);
 
   PropertyMap asProperties() const override;
@@ -72,6 +79,7 @@ public:
   static UserUrlLinkFrame *find(const Tag *tag, const String &description);
 
 protected:
+  //! For the factory: takes ownership of the header read from the tag.
   UserUrlLinkFrame(const ByteVector &data, Header *h);
 
   void parseFields(const ByteVector &data) override;
