@@ -23,6 +23,46 @@ class Tag;
  * whether every byte reached the stream.  find() and rfind() search the
  * stream in blocks of bufferSize() bytes and leave its position where they
  * found it.
+ *
+ * A format's save changes the file only through the writing operations
+ * here (writeBlock(), insert(), removeBlock(), truncate(), or the same ones of
+ * stream()), and may read back what it wrote through readBlock(), find()
+ * and length().  It never opens the file by name, never keeps a descriptor
+ * or a stream of its own, and keeps no offsets across saves other than its
+ * own record of where its tags lie.  That is what lets every format save
+ * either way below without a line of its own.
+ *
+ * Two ways to save, chosen with setSaveMode() and run by saveWithMode()
+ * (which FileRef::save() and the C binding call):
+ * - InPlace, the default, is the format's save as it stands: the writes go
+ *   into the file where it lies, and a tag that grows or shrinks moves the
+ *   rest of the file.  A save stopped half-way (a killed process, a full
+ *   disk, a lost power supply) can leave a file that is neither the old one
+ *   nor the new one.
+ * - Safe records the save's writes in memory, against the unchanged file.
+ *   When they only overwrote bytes and kept the file's size (a tag that fits
+ *   into its padding, an ID3v1 block rewritten), those bytes are written in
+ *   place, nothing else.  Any other save writes the whole new file beside the
+ *   old one in its directory (a hidden ".<name>.orvalo-save"), flushes and
+ *   syncs it, gives it the old file's permissions, owner and group, renames
+ *   it over the old file and syncs the directory: at every moment the path
+ *   names the old file or the new one, whole, and programs that have the old
+ *   file open go on reading it.  This object goes on with the new file.  A
+ *   symbolic link stays a link: the file it leads to is replaced.
+ *
+ * A safe save refuses, leaving the file as it was and saying why in
+ * saveError(), when the file changed on disk (size or modification time)
+ * since this object opened or last saved it, when the copy does not fit on
+ * the disk or any write fails, and when another safe save of the same file
+ * is under way.  Where a new file could not keep what the old one has (other
+ * hard links to it, a directory that is not writable, an owner or group this
+ * process cannot give, a stream not opened from a path) Safe refuses and
+ * SafeOrInPlace saves in place.  A save killed part-way leaves the hidden
+ * file behind; the next safe save of that file reuses or removes it, and
+ * deleting it by hand is always safe.  After a safe save that failed once
+ * the format had made its edits, the file is unchanged but the object's
+ * record of its tags follows the edits, so the object turns invalid: open
+ * the file again to retry.
  */
 class ORVALO_EXPORT File
 {
@@ -46,6 +86,13 @@ public:
     DoNotDuplicate = 1
   };
 
+  //! How saveWithMode() writes a file; see the class description.
+  enum SaveMode {
+    InPlace = 0,
+    Safe = 1,
+    SafeOrInPlace = 2
+  };
+
   virtual ~File();
 
   File(const File &) = delete;
@@ -67,6 +114,28 @@ public:
   virtual PropertyMap setProperties(const PropertyMap &properties);
   //! Removes the items named by unsupportedData() entries.
   virtual void removeUnsupportedProperties(const StringList &properties);
+
+  //! Chooses how saveWithMode() writes; InPlace by default.  In the safe
+  //! modes, writes made outside saveWithMode() (a plain save()) are refused.
+  void setSaveMode(SaveMode mode);
+  SaveMode saveMode() const;
+
+  //! Runs save() in the way saveMode() names.
+  bool saveWithMode();
+
+  //! Runs \a save (a format's own save with arguments, a strip) in the way
+  //! saveMode() names; it returns what the save returned, or false when the
+  //! safe way refused or failed.
+  template <typename Save>
+  bool saveWithMode(Save save)
+  {
+    if(!beginSave())
+      return false;
+    return endSave(save());
+  }
+
+  //! Why the last saveWithMode() was refused or failed, or an empty text.
+  const char *saveError() const;
 
   //! The fields of a picture this format keeps, as a set of Picture::Field
   //! bits; 0 when it holds no pictures at all (the default).
@@ -163,6 +232,10 @@ protected:
   IOStream *stream() const;
 
 private:
+  bool beginSave();
+  bool endSave(bool saved);
+  bool writesAllowed();
+
   class FilePrivate;
   FilePrivate *d;
 };

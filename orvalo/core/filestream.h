@@ -51,6 +51,27 @@ public:
   static unsigned int bufferSize();
 
 private:
+  friend class File;
+
+  // The safe save that File::saveWithMode() runs.  From beginSafeSave() on,
+  // the writes are recorded against the unchanged file; commitSafeSave()
+  // writes them over it when they only overwrote bytes and kept the size,
+  // and otherwise writes the new file beside it, syncs it and renames it over
+  // the old one, after which the stream reads and writes the new file.
+  // abandonSafeSave() drops the edits, leaving the file as it was, and says
+  // whether there were any.  beginSafeSave() refuses a file that changed on
+  // disk since the stream opened or last wrote it; where a new file could not
+  // keep the old one's links, directory, owner or group it saves in place
+  // when asked to, and refuses otherwise.  saveError() says why.
+  bool beginSafeSave(bool inPlaceWhenUnsafe);
+  bool commitSafeSave();
+  bool abandonSafeSave();
+  // Refuses every write outside beginSafeSave() and its end.
+  void setSafeSavesOnly(bool only);
+  const char *saveError() const;
+  bool keepJournalSmall();
+  bool moveToShadow();
+
   class FileStreamPrivate;
   FileStreamPrivate *d;
 };
