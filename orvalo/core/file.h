@@ -67,6 +67,7 @@ class Tag;
 class ORVALO_EXPORT File
 {
 public:
+  //! Where seek() counts from.
   enum Position {
     Beginning = 0,
     Current = 1,
@@ -97,8 +98,14 @@ public:
   File(const File &) = delete;
   File &operator=(const File &) = delete;
 
+  //! The file's tag; for formats with several kinds, a union of them.  Null when the file has none
+  //! to offer.  Owned by the file.
   virtual Tag *tag() const = 0;
+  //! The audio properties, or null when they were not read or the audio could not be understood.
+  //! Owned by the file.
   virtual AudioProperties *audioProperties() const = 0;
+  //! Writes the tags back; false when the file is read-only or not valid, or a write failed.  The
+  //! format's file class says what it writes where.
   virtual bool save() = 0;
 
   //! The tag's fields as a property map; formats with several tags override.
@@ -155,18 +162,31 @@ public:
    */
   virtual PictureList setPictures(const PictureList &pictures);
 
+  //! The stream's name (the path for a file opened by name); empty without a stream.
   const char *name() const;
 
+  //! Up to \a length bytes from the current position; fewer at the end, none without a stream.
   ByteVector readBlock(unsigned long length);
+  //! Writes \a data at the current position; false unless every byte reached the stream.
   bool writeBlock(const ByteVector &data);
+  //! Puts \a data in place of the \a replace bytes at \a start, moving the rest of the file; false
+  //! when it did not complete.
   bool insert(const ByteVector &data, unsigned long start = 0, unsigned long replace = 0);
+  //! Removes \a length bytes at \a start, moving the rest back; false when it did not complete.
   bool removeBlock(unsigned long start = 0, unsigned long length = 0);
+  //! True when the file cannot be written (also without a stream).
   bool readOnly() const;
+  //! True when the stream is open.
   bool isOpen() const;
+  //! Moves to \a offset counted from \a p; a position before the start is ignored.
   void seek(long offset, Position p = Beginning);
+  //! Resets the stream's end-of-file and error state.
   void clear();
+  //! The current position; 0 without a stream.
   long tell() const;
+  //! The stream's length in bytes; 0 without a stream.
   long length();
+  //! Cuts the file to \a length bytes; false when that failed or the file is read-only.
   bool truncate(long length);
 
   //! Offset of the first \a pattern at or after \a fromOffset, or -1.
@@ -190,17 +210,25 @@ public:
   //! The stream is open and the format accepted the file.
   bool isValid() const;
 
+  //! The size of the blocks find() and rfind() read.
   static unsigned int bufferSize();
 
+  //! True when the process may read the file at \a fileName.
   static bool isReadable(const char *fileName);
+  //! True when the process may write the file at \a fileName.
   static bool isWritable(const char *fileName);
 
 protected:
+  //! Opens \a fileName read-write, or read-only when it cannot be written; the file owns the
+  //! stream.
   explicit File(const char *fileName);
+  //! Works on \a stream, which is not owned and must outlive the file.
   explicit File(IOStream *stream);
 
+  //! Marks whether the format accepted the file; isValid() reports it.
   void setValid(bool valid);
 
+  //! The stream the file works on.
   IOStream *stream() const;
 
 private:
