@@ -1,6 +1,7 @@
 #include "tools/fileinfo.h"
 
 #include "tools/formats.h"
+#include "tools/pictures.h"
 #include "tools/text.h"
 
 #include "orvalo/core/audioproperties.h"
@@ -130,16 +131,16 @@ Report describe(const std::string &path, OpenedFile &opened)
   j["unsupported"] = stringArray(properties.unsupportedData());
 
   Json pictures = Json::array();
-  if(const auto store = pictureStore(file)) {
-    for(const Picture &pic : store->pictures()) {
-      Json pj;
-      pj["type"] = pictureTypeName(pic.type);
-      pj["type_code"] = pic.type;
-      pj["mime_type"] = utf8(pic.mimeType);
-      pj["size"] = pic.data.size();
-      pj["description"] = utf8(pic.description);
-      pictures.push_back(pj);
-    }
+  // From the file, valid or not: a file shown as corrupt still lists them.
+  const Orvalo::PictureList list = file ? file->pictures() : Orvalo::PictureList();
+  for(const Orvalo::Picture &pic : list) {
+    Json pj;
+    pj["type"] = pictureTypeName(pic.type());
+    pj["type_code"] = static_cast<int>(pic.type());
+    pj["mime_type"] = utf8(pic.mimeType());
+    pj["size"] = pic.data().size();
+    pj["description"] = utf8(pic.description());
+    pictures.push_back(pj);
   }
   j["pictures"] = pictures;
   return report;
@@ -219,6 +220,19 @@ std::string renderText(const Report &report)
 std::string dumpJson(const Json &json, int indent)
 {
   return json.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+bool saveFile(OpenedFile &file, bool inPlace, std::string &message)
+{
+  file.ref().setSaveMode(inPlace ? Orvalo::File::InPlace : Orvalo::File::Safe);
+  if(file.ref().save())
+    return true;
+  const std::string why = file.file() ? file.file()->saveError() : std::string();
+  message = why.empty() ? "could not be saved" : "could not be saved: " + why;
+  // Refused before anything was written: the other way may do.
+  if(!inPlace && why.find("safe save is not possible") != std::string::npos)
+    message += " (--in-place saves it in place)";
+  return false;
 }
 
 } // namespace Tool

@@ -183,7 +183,24 @@ void FileRef::removeUnsupportedProperties(const StringList &properties)
     d->file->removeUnsupportedProperties(properties);
 }
 
-bool FileRef::save() { return !isNull() && d->file->save(); }
+int FileRef::pictureFields() const { return isNull() ? 0 : d->file->pictureFields(); }
+
+PictureList FileRef::pictures() const { return isNull() ? PictureList() : d->file->pictures(); }
+
+PictureList FileRef::setPictures(const PictureList &pictures)
+{
+  return isNull() ? pictures : d->file->setPictures(pictures);
+}
+
+bool FileRef::save() { return !isNull() && d->file->saveWithMode(); }
+
+void FileRef::setSaveMode(File::SaveMode mode)
+{
+  if(d->file)
+    d->file->setSaveMode(mode);
+}
+
+File::SaveMode FileRef::saveMode() const { return d->file ? d->file->saveMode() : File::InPlace; }
 
 bool FileRef::isNull() const { return !d->file || !d->file->isValid(); }
 

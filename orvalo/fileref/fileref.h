@@ -3,6 +3,8 @@
 
 #include "orvalo/core/audioproperties.h"
 #include "orvalo/core/export.h"
+#include "orvalo/core/file.h"
+#include "orvalo/core/picture.h"
 #include "orvalo/core/propertymap.h"
 #include "orvalo/core/stringlist.h"
 
@@ -89,8 +91,25 @@ public:
   PropertyMap setProperties(const PropertyMap &properties);
   void removeUnsupportedProperties(const StringList &properties);
 
-  //! False for a null reference, otherwise the file's save().
+  //! The file's picture fields (see File::pictureFields()); 0 for a null
+  //! reference or a format without pictures.
+  int pictureFields() const;
+  //! The file's pictures; empty for a null reference.
+  PictureList pictures() const;
+  //! Replaces the file's pictures and returns what was not stored (all of it
+  //! for a null reference); see File::setPictures().
+  PictureList setPictures(const PictureList &pictures);
+
+  //! False for a null reference, otherwise the file's save() run in the
+  //! way saveMode() names (File::saveWithMode()).
   bool save();
+
+  //! How save() writes the file (File::setSaveMode()); the file is shared
+  //! by every copy of the reference, and so is its mode.  Nothing for a
+  //! reference without a file.
+  void setSaveMode(File::SaveMode mode);
+  //! File::InPlace for a reference without a file.
+  File::SaveMode saveMode() const;
 
   //! True when there is no file or it is not valid.
   bool isNull() const;

@@ -5,6 +5,7 @@
 #include "orvalo/core/export.h"
 #include "orvalo/core/list.h"
 #include "orvalo/core/map.h"
+#include "orvalo/core/picture.h"
 #include "orvalo/core/propertymap.h"
 #include "orvalo/core/string.h"
 #include "orvalo/core/stringlist.h"
@@ -37,6 +38,7 @@ enum Version {
 class ORVALO_EXPORT Latin1StringHandler
 {
 public:
+  //! The default handler: Latin-1.
   Latin1StringHandler();
   virtual ~Latin1StringHandler();
 
@@ -116,7 +118,9 @@ public:
   //! Always null: footers are never read or written.
   Footer *footer() const;
 
+  //! The frames by identifier; each list in tag order.
   const FrameListMap &frameListMap() const;
+  //! Every frame, in tag order.
   const FrameList &frameList() const;
   //! The frames with identifier \a frameID, in tag order.
   const FrameList &frameList(const ByteVector &frameID) const;
@@ -129,8 +133,23 @@ public:
   //! Removes and deletes every frame with identifier \a id.
   void removeFrames(const ByteVector &id);
 
+  //! The fields an attached picture frame keeps: type, MIME type,
+  //! description and data.
+  static int pictureFields();
+  //! The attached pictures ("APIC", and "PIC" read from version 2.2), in
+  //! tag order.
+  PictureList pictures() const;
+  //! Replaces every "APIC" frame, also those that could not be decoded, by
+  //! one frame per picture with data; returns what was not stored (see
+  //! File::setPictures()): the image size, depth and colours, and types
+  //! beyond the one byte of the frame.  The description is written in the
+  //! frame factory's default text encoding, or in Unicode where Latin-1
+  //! cannot hold it.
+  PictureList setPictures(const PictureList &pictures);
+
   //! The whole tag as version 2.4.
   ByteVector render() const;
+  //! The whole tag as \a version.
   ByteVector render(Version version) const;
   //! 3 renders version 2.3; any other value version 2.4.
   ByteVector render(int version) const;
@@ -142,7 +161,11 @@ public:
   static void setLatin1StringHandler(const Latin1StringHandler *handler);
 
 protected:
+  //! Reads the header and the frames from the file at the tag's offset; a missing header leaves the
+  //! tag empty.
   void read();
+  //! Reads the frames from \a data, the tag body behind the header; stops at padding or at the
+  //! first frame that cannot be read.
   void parse(const ByteVector &data);
 
   //! Sets the text of the first frame \a id, or creates one; an empty value

@@ -1,5 +1,5 @@
 // AIFF and AIFC in the program: the ID3v2 tag and the "COMM" chunk for
-// `show`, the ID3v2 pictures.
+// `show`.
 #include "tools/formats/format.h"
 
 #include "orvalo/riff/aiff/aifffile.h"
@@ -37,14 +37,7 @@ void describe(Orvalo::File *file, FormatInfo &info)
                       std::to_string(p->sampleFrames()) + " sample frames";
 }
 
-std::unique_ptr<PictureStore> pictureStore(Orvalo::File *file)
-{
-  auto *aiff = static_cast<Orvalo::RIFF::AIFF::File *>(file);
-  return std::make_unique<ID3v2PictureStore>([aiff](bool) { return aiff->tag(); });
-}
-
-const FormatRegistration registration({ typeid(Orvalo::RIFF::AIFF::File), "AIFF", &describe,
-                                        nullptr, &pictureStore });
+const FormatRegistration registration({ typeid(Orvalo::RIFF::AIFF::File), "AIFF", &describe });
 
 } // namespace
 

@@ -1,5 +1,4 @@
-// WAV in the program: its two tags and its format chunk for `show`, its
-// ID3v2 pictures.
+// WAV in the program: its two tags and its format chunk for `show`.
 #include "tools/formats/format.h"
 
 #include "orvalo/riff/info/infotag.h"
@@ -57,14 +56,7 @@ void describe(Orvalo::File *file, FormatInfo &info)
                      " bits, " + std::to_string(p->sampleFrames()) + " sample frames";
 }
 
-std::unique_ptr<PictureStore> pictureStore(Orvalo::File *file)
-{
-  auto *wav = static_cast<Orvalo::RIFF::WAV::File *>(file);
-  return std::make_unique<ID3v2PictureStore>([wav](bool) { return wav->ID3v2Tag(); });
-}
-
-const FormatRegistration registration({ typeid(Orvalo::RIFF::WAV::File), "WAV", &describe, nullptr,
-                                        &pictureStore });
+const FormatRegistration registration({ typeid(Orvalo::RIFF::WAV::File), "WAV", &describe });
 
 } // namespace
 

@@ -81,6 +81,15 @@ PropertyMap RIFF::WAV::File::setProperties(const PropertyMap &properties)
   return ID3v2Tag()->setProperties(properties);
 }
 
+int RIFF::WAV::File::pictureFields() const { return Orvalo::ID3v2::Tag::pictureFields(); }
+
+PictureList RIFF::WAV::File::pictures() const { return ID3v2Tag()->pictures(); }
+
+PictureList RIFF::WAV::File::setPictures(const PictureList &pictures)
+{
+  return ID3v2Tag()->setPictures(pictures);
+}
+
 Properties *RIFF::WAV::File::audioProperties() const { return d->properties; }
 
 bool RIFF::WAV::File::save() { return save(AllTags, StripOthers, Orvalo::ID3v2::Version4); }
