@@ -137,7 +137,6 @@ public:
 
 private:
   void read(bool readProperties);
-  long findID3v2();
 
   class FilePrivate;
   FilePrivate *d;
