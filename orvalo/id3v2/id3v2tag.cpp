@@ -3,6 +3,7 @@
 #include "orvalo/core/debug_p.h"
 #include "orvalo/core/file.h"
 #include "orvalo/id3v1/id3v1genres.h"
+#include "orvalo/id3v2/frames/attachedpictureframe.h"
 #include "orvalo/id3v2/frames/chapterframe.h"
 #include "orvalo/id3v2/frames/commentsframe.h"
 #include "orvalo/id3v2/frames/tableofcontentsframe.h"
@@ -494,6 +495,54 @@ void Tag::removeFrames(const ByteVector &id)
   d->take(std::unordered_set<Frame *>(frames.begin(), frames.end()));
   for(Frame *frame : frames)
     delete frame;
+}
+
+int Tag::pictureFields()
+{
+  return Picture::TypeField | Picture::MimeTypeField | Picture::DescriptionField |
+         Picture::DataField;
+}
+
+PictureList Tag::pictures() const
+{
+  PictureList list;
+  for(const Frame *frame : frameList("APIC")) {
+    const auto *apic = dynamic_cast<const AttachedPictureFrame *>(frame);
+    if(!apic)
+      continue;
+    list.append(Picture(apic->picture(), apic->mimeType(), static_cast<Picture::Type>(apic->type()),
+                        apic->description()));
+  }
+  return list;
+}
+
+PictureList Tag::setPictures(const PictureList &pictures)
+{
+  removeFrames("APIC");
+  PictureList unstored;
+  for(const Picture &picture : pictures) {
+    if(picture.isEmpty()) {
+      unstored.append(picture);
+      continue;
+    }
+    int kept = pictureFields();
+    if(picture.type() < 0 || picture.type() > 0xFF)
+      kept &= ~Picture::TypeField;
+    auto *frame = new AttachedPictureFrame();
+    frame->setTextEncoding(d->factory->defaultTextEncoding());
+    frame->setMimeType(picture.mimeType());
+    if(kept & Picture::TypeField)
+      frame->setType(static_cast<AttachedPictureFrame::Type>(picture.type()));
+    else
+      frame->setType(AttachedPictureFrame::FrontCover);
+    frame->setDescription(picture.description());
+    frame->setPicture(picture.data());
+    addFrame(frame);
+    const Picture lost = picture.without(kept);
+    if(lost.fieldsSet() != 0)
+      unstored.append(lost);
+  }
+  return unstored;
 }
 
 ByteVector Tag::render() const { return render(Version4); }

@@ -130,6 +130,42 @@ PropertyMap MPEG::File::setProperties(const PropertyMap &properties)
   return ID3v2Tag(true)->setProperties(properties);
 }
 
+bool MPEG::File::picturesInAPE() const
+{
+  const auto *id3v2 = dynamic_cast<const Orvalo::ID3v2::Tag *>(d->tag[ID3v2Index]);
+  const auto *ape = dynamic_cast<const Orvalo::APE::Tag *>(d->tag[APEIndex]);
+  return ape && (hasAPETag() || !ape->isEmpty()) && (!id3v2 || id3v2->frameList().isEmpty());
+}
+
+int MPEG::File::pictureFields() const
+{
+  return picturesInAPE() ? Orvalo::APE::Tag::pictureFields() : Orvalo::ID3v2::Tag::pictureFields();
+}
+
+PictureList MPEG::File::pictures() const
+{
+  if(const auto *id3v2 = dynamic_cast<const Orvalo::ID3v2::Tag *>(d->tag[ID3v2Index])) {
+    const PictureList list = id3v2->pictures();
+    if(!list.isEmpty())
+      return list;
+  }
+  if(const auto *ape = dynamic_cast<const Orvalo::APE::Tag *>(d->tag[APEIndex]))
+    return ape->pictures();
+  return PictureList();
+}
+
+PictureList MPEG::File::setPictures(const PictureList &pictures)
+{
+  if(picturesInAPE()) {
+    if(auto *id3v2 = ID3v2Tag())
+      id3v2->setPictures(PictureList());
+    return APETag()->setPictures(pictures);
+  }
+  if(auto *ape = APETag())
+    ape->setPictures(PictureList());
+  return ID3v2Tag(true)->setPictures(pictures);
+}
+
 MPEG::Properties *MPEG::File::audioProperties() const { return d->properties; }
 
 bool MPEG::File::save() { return save(AllTags, StripOthers, Orvalo::ID3v2::Version4, Duplicate); }
