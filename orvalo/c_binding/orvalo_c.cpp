@@ -6,8 +6,8 @@
 #include "orvalo/core/string.h"
 #include "orvalo/core/tag.h"
 #include "orvalo/fileref/fileref.h"
+#include "orvalo/fileref/formattable_p.h"
 #include "orvalo/id3v2/id3v2framefactory.h"
-#include "orvalo/mpeg/mpegfile.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -64,16 +64,11 @@ Orvalo_File *orvalo_file_new(const char *filename)
 
 Orvalo_File *orvalo_file_new_type(const char *filename, Orvalo_File_Type type)
 {
-  File *file = nullptr;
-  // Formats not listed here are not part of this build yet.
-  switch(type) {
-  case Orvalo_File_MPEG:
-    file = new MPEG::File(filename, true, AudioProperties::Average);
-    break;
-  default:
-    break;
-  }
-  return reinterpret_cast<Orvalo_File *>(file);
+  const Formats::Format *format = Formats::byCType(type);
+  if(!format)
+    return nullptr;
+  return reinterpret_cast<Orvalo_File *>(
+      format->open.path(filename, true, AudioProperties::Average));
 }
 
 void orvalo_file_free(Orvalo_File *file) { delete toFile(file); }

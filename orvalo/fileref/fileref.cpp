@@ -5,10 +5,8 @@
 #include "orvalo/core/refcounter.h"
 #include "orvalo/core/string.h"
 #include "orvalo/core/tag.h"
-#include "orvalo/id3v2/id3v2framefactory.h"
-#include "orvalo/mpeg/mpegfile.h"
+#include "orvalo/fileref/formattable_p.h"
 
-#include <initializer_list>
 #include <vector>
 
 using namespace Orvalo;
@@ -16,113 +14,6 @@ using namespace Orvalo;
 namespace {
 
 typedef AudioProperties::ReadStyle ReadStyle;
-
-// Builds one format class on a path (the class opens its own stream) or on a
-// borrowed stream.  MPEG and FLAC files also take the shared ID3v2 frame
-// factory, through a specialisation.
-template <class F>
-struct Open
-{
-  static File *path(const char *fileName, bool readProperties, ReadStyle style)
-  {
-    return new F(fileName, readProperties, style);
-  }
-  static File *stream(IOStream *stream, bool readProperties, ReadStyle style)
-  {
-    return new F(stream, readProperties, style);
-  }
-};
-
-template <>
-struct Open<MPEG::File>
-{
-  static File *path(const char *fileName, bool readProperties, ReadStyle style)
-  {
-    return new MPEG::File(fileName, ID3v2::FrameFactory::instance(), readProperties, style);
-  }
-  static File *stream(IOStream *stream, bool readProperties, ReadStyle style)
-  {
-    return new MPEG::File(stream, ID3v2::FrameFactory::instance(), readProperties, style);
-  }
-};
-
-// Tries First; when it does not accept the file, Second.
-template <class First, class Second>
-struct OpenEither
-{
-  static File *path(const char *fileName, bool readProperties, ReadStyle style)
-  {
-    File *file = Open<First>::path(fileName, readProperties, style);
-    if(file->isValid())
-      return file;
-    delete file;
-    return Open<Second>::path(fileName, readProperties, style);
-  }
-  static File *stream(IOStream *stream, bool readProperties, ReadStyle style)
-  {
-    File *file = Open<First>::stream(stream, readProperties, style);
-    if(file->isValid())
-      return file;
-    delete file;
-    return Open<Second>::stream(stream, readProperties, style);
-  }
-};
-
-struct Opener
-{
-  File *(*path)(const char *, bool, ReadStyle);
-  File *(*stream)(IOStream *, bool, ReadStyle);
-};
-
-template <class F>
-constexpr Opener opener()
-{
-  return { &Open<F>::path, &Open<F>::stream };
-}
-
-template <class First, class Second>
-constexpr Opener openerEither()
-{
-  return { &OpenEither<First, Second>::path, &OpenEither<First, Second>::stream };
-}
-
-// The format tables.  Each format adds one row to each table that applies to
-// it; the order of the content table is the order of the probes.
-
-enum Use {
-  Everywhere,
-  // Extensions shared by two formats: create() tries both (openerEither), the
-  // FileRef constructors leave them to the content probes.
-  CreateOnly
-};
-
-struct ExtensionRow
-{
-  const char *extension;
-  Opener open;
-  Use use;
-};
-
-constexpr std::initializer_list<ExtensionRow> extensionTable = {
-  { "MP3", opener<MPEG::File>(), Everywhere },
-};
-
-struct ContentRow
-{
-  bool (*isSupported)(IOStream *);
-  Opener open;
-};
-
-constexpr std::initializer_list<ContentRow> contentTable = {
-  { &MPEG::File::isSupported, opener<MPEG::File>() },
-};
-
-// Lower case, in the order callers have always been given them.
-const char *const knownExtensions[] = {
-  "ogg", "flac", "oga", "opus",   "mp3", "mpc", "wv",  "spx", "tta",  "m4a", "m4r",
-  "m4b", "m4p",  "3g2", "mp4",    "m4v", "wma", "asf", "aif", "aiff", "afc", "aifc",
-  "wav", "ape",  "mod", "module", "nst", "wow", "s3m", "it",  "xm",
-};
 
 // Built on first use, so that resolvers registered from other static
 // initialisers find it constructed.  It never owns the resolvers.
@@ -140,18 +31,6 @@ String extensionOf(const char *fileName)
   if(dot < 0)
     return String();
   return name.substr(static_cast<unsigned int>(dot) + 1).upper();
-}
-
-const ExtensionRow *findExtension(const char *fileName, bool forCreate)
-{
-  const String extension = extensionOf(fileName);
-  if(extension.isEmpty())
-    return nullptr;
-  for(const ExtensionRow &row : extensionTable) {
-    if((row.use == Everywhere || forCreate) && extension == row.extension)
-      return &row;
-  }
-  return nullptr;
 }
 
 File *resolveByName(const char *fileName, bool readProperties, ReadStyle style)
@@ -188,17 +67,17 @@ File *keepIfValid(File *file)
 
 File *resolveByExtension(IOStream *stream, bool readProperties, ReadStyle style)
 {
-  const ExtensionRow *row = findExtension(stream->name(), false);
-  if(!row)
+  const Formats::Format *format = Formats::byExtension(extensionOf(stream->name()), false);
+  if(!format)
     return nullptr;
-  return keepIfValid(row->open.stream(stream, readProperties, style));
+  return keepIfValid(format->open.stream(stream, readProperties, style));
 }
 
 File *resolveByContent(IOStream *stream, bool readProperties, ReadStyle style)
 {
-  for(const ContentRow &row : contentTable) {
-    if(row.isSupported(stream))
-      return keepIfValid(row.open.stream(stream, readProperties, style));
+  for(const Formats::Format &format : Formats::rows()) {
+    if(format.isSupported && format.open.isSet() && format.isSupported(stream))
+      return keepIfValid(format.open.stream(stream, readProperties, style));
   }
   return nullptr;
 }
@@ -319,13 +198,7 @@ const FileRef::FileTypeResolver *FileRef::addFileTypeResolver(const FileTypeReso
   return resolver;
 }
 
-StringList FileRef::defaultFileExtensions()
-{
-  StringList list;
-  for(const char *extension : knownExtensions)
-    list.append(String(extension));
-  return list;
-}
+StringList FileRef::defaultFileExtensions() { return Formats::listedExtensions(); }
 
 File *FileRef::create(const char *fileName, bool readAudioProperties,
                       AudioProperties::ReadStyle audioPropertiesStyle)
@@ -334,6 +207,10 @@ File *FileRef::create(const char *fileName, bool readAudioProperties,
     return file;
   if(!fileName)
     return nullptr;
-  const ExtensionRow *row = findExtension(fileName, true);
-  return row ? row->open.path(fileName, readAudioProperties, audioPropertiesStyle) : nullptr;
+  const Formats::Extension *entry = nullptr;
+  const Formats::Format *format = Formats::byExtension(extensionOf(fileName), true, &entry);
+  if(!format)
+    return nullptr;
+  const Formats::Opener &open = entry->open.isSet() ? entry->open : format->open;
+  return open.path(fileName, readAudioProperties, audioPropertiesStyle);
 }

@@ -15,13 +15,13 @@
 
 #include "support/bytes.h"
 #include "support/testutil.h"
+#include "tests/reliability/layouts/layout.h"
 #include "tests/reliability/reliabilityutil.h"
 #include "tests/reliability/watchdog.h"
 
 using namespace Orvalo;
-using TestUtil::readBE;
-using TestUtil::readLE32;
-using TestUtil::readSynchSafe;
+using Layouts::Field;
+using Layouts::SizeField;
 
 namespace {
 
@@ -29,20 +29,6 @@ struct Damage
 {
   std::string what;
   std::string bytes;
-};
-
-enum class Field {
-  BigEndian24,
-  BigEndian32,
-  LittleEndian32,
-  Synchsafe32
-};
-
-struct SizeField
-{
-  size_t offset;
-  Field kind;
-  std::string label;
 };
 
 void putField(std::string &b, const SizeField &f, unsigned long long value)
@@ -69,115 +55,10 @@ void putField(std::string &b, const SizeField &f, unsigned long long value)
   }
 }
 
-// Where the structures of a file lie, found by scanning its bytes for the
-// identifiers of the tag and frame formats.
-struct Layout
-{
-  std::vector<std::pair<size_t, std::string>> boundaries;
-  std::vector<SizeField> sizeFields;
-  std::vector<std::pair<size_t, size_t>> headers; // offset, length
-};
-
-void scanID3v2(const std::string &b, Layout &l, size_t &audioStart)
-{
-  if(b.size() < 10 || b.compare(0, 3, "ID3") != 0)
-    return;
-  const int version = static_cast<unsigned char>(b[3]);
-  const unsigned char flags = static_cast<unsigned char>(b[5]);
-  const size_t end = 10 + readSynchSafe(b, 6) + ((flags & 0x10) ? 10 : 0);
-  l.boundaries.push_back({ 10, "ID3v2 header end" });
-  l.boundaries.push_back({ end, "ID3v2 tag end" });
-  l.sizeFields.push_back({ 6, Field::Synchsafe32, "ID3v2 tag size" });
-  l.headers.push_back({ 0, 10 });
-  audioStart = end;
-
-  size_t frame = 10;
-  if((flags & 0x40) && version >= 3 && b.size() >= 14) {
-    l.sizeFields.push_back({ 10, version == 4 ? Field::Synchsafe32 : Field::BigEndian32,
-                             "ID3v2 extended header size" });
-    frame += version == 4 ? readSynchSafe(b, 10) : 4 + readBE(b, 10, 4);
-  }
-  const size_t headerSize = version == 2 ? 6 : 10;
-  if(frame + headerSize > b.size() || frame + headerSize > end)
-    return;
-  const size_t sizeAt = frame + (version == 2 ? 3 : 4);
-  const unsigned int size = version == 2   ? readBE(b, sizeAt, 3)
-                            : version == 4 ? readSynchSafe(b, sizeAt)
-                                           : readBE(b, sizeAt, 4);
-  l.boundaries.push_back({ frame + headerSize, "first frame header end" });
-  l.boundaries.push_back({ frame + headerSize + size, "first frame end" });
-  l.boundaries.push_back({ frame + headerSize + size / 2, "middle of the first frame" });
-  l.sizeFields.push_back({ sizeAt,
-                           version == 2   ? Field::BigEndian24
-                           : version == 4 ? Field::Synchsafe32
-                                          : Field::BigEndian32,
-                           "first frame size" });
-  l.headers.push_back({ frame, headerSize });
-}
-
-void scanAPE(const std::string &b, Layout &l)
-{
-  for(size_t p = b.find("APETAGEX"); p != std::string::npos; p = b.find("APETAGEX", p + 1)) {
-    if(p + 32 > b.size())
-      continue;
-    const unsigned int tagSize = readLE32(b, p + 12);
-    const bool isHeader = (static_cast<unsigned char>(b[p + 23]) & 0x20) != 0;
-    l.boundaries.push_back({ p, "APE block start" });
-    l.boundaries.push_back({ p + 32, "APE block end" });
-    l.sizeFields.push_back({ p + 12, Field::LittleEndian32, "APE tag size" });
-    l.sizeFields.push_back({ p + 16, Field::LittleEndian32, "APE item count" });
-    l.headers.push_back({ p, 32 });
-    const size_t items = isHeader ? p + 32 : (tagSize <= p + 32 ? p + 32 - tagSize : b.size());
-    if(items + 8 <= b.size() && items != p) {
-      l.sizeFields.push_back({ items, Field::LittleEndian32, "first APE item size" });
-      l.boundaries.push_back({ items + 8, "first APE item header" });
-    }
-  }
-}
-
-void scanID3v1(const std::string &b, Layout &l)
-{
-  if(b.size() >= 128 && b.compare(b.size() - 128, 3, "TAG") == 0) {
-    l.boundaries.push_back({ b.size() - 128, "ID3v1 start" });
-    l.boundaries.push_back({ b.size() - 125, "ID3v1 identifier end" });
-    l.headers.push_back({ b.size() - 128, 3 });
-  }
-}
-
-void scanMPEG(const std::string &b, size_t from, Layout &l)
-{
-  for(size_t p = from; p + 4 <= b.size() && p < from + 4096; ++p) {
-    if(static_cast<unsigned char>(b[p]) != 0xff ||
-       (static_cast<unsigned char>(b[p + 1]) & 0xe0) != 0xe0)
-      continue;
-    l.boundaries.push_back({ p + 4, "first MPEG frame header end" });
-    l.headers.push_back({ p, 4 });
-    for(const char *id : { "Xing", "Info", "VBRI" }) {
-      const size_t x = b.find(id, p);
-      if(x != std::string::npos && x < p + 64 && x + 16 <= b.size()) {
-        l.headers.push_back({ x, 16 });
-        l.sizeFields.push_back({ x + 8, Field::BigEndian32, std::string(id) + " frame count" });
-      }
-    }
-    return;
-  }
-}
-
-Layout scan(const std::string &b)
-{
-  Layout l;
-  size_t audioStart = 0;
-  scanID3v2(b, l, audioStart);
-  scanAPE(b, l);
-  scanID3v1(b, l);
-  scanMPEG(b, audioStart, l);
-  return l;
-}
-
 std::vector<Damage> damage(const std::string &b, unsigned int seed)
 {
   std::vector<Damage> out = { { "as committed", b } };
-  const Layout layout = scan(b);
+  const Layouts::Layout layout = Layouts::scan(b);
 
   std::vector<std::pair<size_t, std::string>> cuts = layout.boundaries;
   cuts.push_back({ 1, "first byte" });
