@@ -4,6 +4,10 @@
 #include "orvalo/core/stringlist.h"
 #include "orvalo/id3v2/id3v2framefactory.h"
 #include "orvalo/mpeg/mpegfile.h"
+#include "orvalo/ogg/flac/oggflacfile.h"
+#include "orvalo/ogg/opus/opusfile.h"
+#include "orvalo/ogg/speex/speexfile.h"
+#include "orvalo/ogg/vorbis/vorbisfile.h"
 
 #include <algorithm>
 #include <iterator>
@@ -105,14 +109,14 @@ constexpr Opener openerEither()
 // clang-format off
 const Format table[] = {
   { "MPEG",            { { "mp3" } },                                           5,  0,       &MPEG::File::isSupported, opener<MPEG::File, WithFrameFactory>() },
-  { "Ogg Vorbis",      { { "ogg" } },                                           1,  1,       nullptr, {} },
-  // Built: { { "oga", CreateOnly, openerEither<Ogg::FLAC::File, Vorbis::File>() } }
-  { "Ogg FLAC",        { { "oga", CreateOnly } },                               3,  4,       nullptr, {} },
+  { "Ogg Vorbis",      { { "ogg" } },                                           1,  1,       &Vorbis::File::isSupported, opener<Vorbis::File>() },
+  { "Ogg FLAC",        { { "oga", CreateOnly, openerEither<Ogg::FLAC::File, Vorbis::File>() } },
+                                                                                3,  4,       &Ogg::FLAC::File::isSupported, opener<Ogg::FLAC::File>() },
   { "FLAC",            { { "flac" } },                                          2,  2,       nullptr, {} },
   { "Musepack",        { { "mpc" } },                                           6,  3,       nullptr, {} },
   { "WavPack",         { { "wv" } },                                            7,  5,       nullptr, {} },
-  { "Ogg Speex",       { { "spx" } },                                           8,  6,       nullptr, {} },
-  { "Ogg Opus",        { { "opus" } },                                          4,  noCType, nullptr, {} },
+  { "Ogg Speex",       { { "spx" } },                                           8,  6,       &Ogg::Speex::File::isSupported, opener<Ogg::Speex::File>() },
+  { "Ogg Opus",        { { "opus" } },                                          4,  noCType, &Ogg::Opus::File::isSupported, opener<Ogg::Opus::File>() },
   { "TrueAudio",       { { "tta" } },                                           9,  7,       nullptr, {} },
   { "MP4",             { { "m4a" }, { "m4r" }, { "m4b" }, { "m4p" }, { "3g2" },
                          { "mp4" }, { "m4v" } },                                10, 8,       nullptr, {} },
