@@ -1,6 +1,7 @@
 #include "tools/fileinfo.h"
 
 #include "tools/formats.h"
+#include "tools/pictures.h"
 #include "tools/text.h"
 
 #include "orvalo/core/audioproperties.h"
@@ -130,16 +131,16 @@ Report describe(const std::string &path, OpenedFile &opened)
   j["unsupported"] = stringArray(properties.unsupportedData());
 
   Json pictures = Json::array();
-  if(const auto store = pictureStore(file)) {
-    for(const Picture &pic : store->pictures()) {
-      Json pj;
-      pj["type"] = pictureTypeName(pic.type);
-      pj["type_code"] = pic.type;
-      pj["mime_type"] = utf8(pic.mimeType);
-      pj["size"] = pic.data.size();
-      pj["description"] = utf8(pic.description);
-      pictures.push_back(pj);
-    }
+  // From the file, valid or not: a file shown as corrupt still lists them.
+  const Orvalo::PictureList list = file ? file->pictures() : Orvalo::PictureList();
+  for(const Orvalo::Picture &pic : list) {
+    Json pj;
+    pj["type"] = pictureTypeName(pic.type());
+    pj["type_code"] = static_cast<int>(pic.type());
+    pj["mime_type"] = utf8(pic.mimeType());
+    pj["size"] = pic.data().size();
+    pj["description"] = utf8(pic.description());
+    pictures.push_back(pj);
   }
   j["pictures"] = pictures;
   return report;

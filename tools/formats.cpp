@@ -66,10 +66,4 @@ Orvalo::PropertyMap storeProperties(Orvalo::FileRef &ref, const Orvalo::Property
   return ref.setProperties(properties);
 }
 
-std::unique_ptr<PictureStore> pictureStore(Orvalo::File *file)
-{
-  const FormatEntry *format = formatOf(file);
-  return format && format->pictureStore ? format->pictureStore(file) : nullptr;
-}
-
 } // namespace Tool

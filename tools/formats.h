@@ -1,11 +1,8 @@
 #ifndef ORVALO_TOOLS_FORMATS_H
 #define ORVALO_TOOLS_FORMATS_H
 
-#include "tools/pictures.h"
-
 #include <nlohmann/json.hpp>
 
-#include <memory>
 #include <string>
 
 #include "orvalo/core/propertymap.h"
@@ -18,8 +15,8 @@ class File;
 namespace Tool {
 
 // What the program knows of a file class beyond the generic view of FileRef:
-// its name, the details of its audio properties, which tags the file holds,
-// and where its pictures live.  Formats without an entry still work through
+// its name, the details of its audio properties and which tags the file
+// holds.  Formats without an entry still work through
 // the generic view; their name is taken from the class.
 struct FormatInfo
 {
@@ -40,9 +37,6 @@ FormatInfo describeFormat(Orvalo::File *file);
 // then show through once the ID3v2 tag is empty; here every tag the file
 // holds gets the map.
 Orvalo::PropertyMap storeProperties(Orvalo::FileRef &ref, const Orvalo::PropertyMap &properties);
-
-// The file's picture store, or null when the format carries no pictures.
-std::unique_ptr<PictureStore> pictureStore(Orvalo::File *file);
 
 } // namespace Tool
 

@@ -4,7 +4,10 @@
 #include "tools/formats.h"
 #include "tools/text.h"
 
+#include "tools/pictures.h"
+
 #include "orvalo/core/file.h"
+#include "orvalo/core/picture.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -71,6 +74,30 @@ int usage(const std::string &message)
   return BadUsage;
 }
 
+// The fields of a lost part that the user gave, for the message.
+std::string fieldNames(int fields)
+{
+  static const struct
+  {
+    int field;
+    const char *name;
+  } names[] = {
+    { Orvalo::Picture::TypeField, "type" },
+    { Orvalo::Picture::MimeTypeField, "MIME type" },
+    { Orvalo::Picture::DescriptionField, "description" },
+    { Orvalo::Picture::WidthField, "width" },
+    { Orvalo::Picture::HeightField, "height" },
+    { Orvalo::Picture::ColorDepthField, "colour depth" },
+    { Orvalo::Picture::NumColorsField, "colours" },
+  };
+  std::string text;
+  for(const auto &n : names) {
+    if(fields & n.field)
+      text += std::string(text.empty() ? "" : ", ") + n.name;
+  }
+  return text;
+}
+
 } // namespace
 
 int runPicture(const PictureOptions &options)
@@ -96,23 +123,23 @@ int runPicture(const PictureOptions &options)
     Console::error(path, file.error());
     return FileFailed;
   }
-  const auto store = pictureStore(file.file());
-  if(!store) {
+  Orvalo::FileRef &ref = file.ref();
+  if(ref.pictureFields() == 0) {
     Console::error(path, "this format carries no pictures");
     return FileFailed;
   }
+  const Orvalo::PictureList pictures = ref.pictures();
 
   if(!writing) {
     // Without --type: the front cover, else the first picture.
-    const std::vector<Picture> pictures = store->pictures();
-    const Picture *chosen = nullptr;
-    for(const Picture &p : pictures) {
-      if(p.type == (type >= 0 ? type : 3)) {
+    const Orvalo::Picture *chosen = nullptr;
+    for(const Orvalo::Picture &p : pictures) {
+      if(p.type() == (type >= 0 ? type : Orvalo::Picture::FrontCover)) {
         chosen = &p;
         break;
       }
     }
-    if(!chosen && type < 0 && !pictures.empty())
+    if(!chosen && type < 0 && !pictures.isEmpty())
       chosen = &pictures.front();
     if(!chosen) {
       Console::error(path,
@@ -120,7 +147,7 @@ int runPicture(const PictureOptions &options)
       return FileFailed;
     }
     std::string error;
-    if(!writeOut(options.extract, chosen->data, error)) {
+    if(!writeOut(options.extract, chosen->data(), error)) {
       Console::error(options.extract, error);
       return FileFailed;
     }
@@ -131,32 +158,58 @@ int runPicture(const PictureOptions &options)
     Console::error(path, "read-only file, not changed");
     return FileFailed;
   }
+
+  // The new list: the old one without the pictures of the type given (all
+  // of them for --remove without --type), and for --add the new picture
+  // at the end.
+  const int replaced =
+      options.add.empty() ? type : (type >= 0 ? type : Orvalo::Picture::FrontCover);
+  Orvalo::PictureList list;
+  for(const Orvalo::Picture &p : pictures) {
+    if(replaced >= 0 && p.type() != replaced)
+      list.append(p);
+  }
+  Orvalo::Picture added;
   if(!options.add.empty()) {
-    Picture picture;
+    Orvalo::ByteVector data;
     std::string error;
-    if(!readImage(options.add, picture.data, error)) {
+    if(!readImage(options.add, data, error)) {
       Console::error(options.add, error);
       return FileFailed;
     }
     const std::string mime =
-        options.mimeType.empty() ? sniffImageType(picture.data) : options.mimeType;
+        options.mimeType.empty() ? utf8(Orvalo::Picture::mimeTypeOf(data)) : options.mimeType;
     if(mime.empty()) {
       Console::error(options.add, "unknown image type; give it with --mime");
       return FileFailed;
     }
-    picture.type = type >= 0 ? type : 3;
-    picture.mimeType = fromUtf8(mime);
-    picture.description = description;
-    store->add(picture);
+    added = Orvalo::Picture(data, fromUtf8(mime), static_cast<Orvalo::Picture::Type>(replaced),
+                            description);
+    list.append(added);
   }
-  else if(store->remove(type) == 0)
+  else if(list.size() == pictures.size())
     return Success;
 
-  if(!file.ref().save()) {
+  // What the format could not keep is said, and nothing is saved when a
+  // picture did not fit at all.
+  const Orvalo::PictureList unstored = ref.setPictures(list);
+  for(const Orvalo::Picture &lost : unstored) {
+    if(!lost.isEmpty()) {
+      Console::error(lost == added ? options.add : path,
+                     "this format cannot hold that picture; nothing changed");
+      return FileFailed;
+    }
+  }
+  for(const Orvalo::Picture &lost : unstored) {
+    Console::error(path, "this format does not keep the picture's " + fieldNames(lost.fieldsSet()) +
+                             "; stored without it");
+  }
+
+  if(!ref.save()) {
     Console::error(path, "could not be saved");
     return FileFailed;
   }
-  return Success;
+  return unstored.isEmpty() ? Success : FileFailed;
 }
 
 } // namespace Tool

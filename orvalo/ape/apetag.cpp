@@ -1,10 +1,13 @@
 #include "orvalo/ape/apetag.h"
 
 #include <string>
+#include <utility>
 
 #include "orvalo/core/bytereader_p.h"
+#include "orvalo/core/debug_p.h"
 #include "orvalo/core/file.h"
 #include "orvalo/core/propertymap.h"
+#include "orvalo/core/stringlist.h"
 
 using namespace Orvalo;
 using namespace APE;
@@ -285,8 +288,10 @@ void APE::Tag::read()
 
   file->seek(d->footerLocation, Orvalo::File::Beginning);
   const ByteVector footerData = file->readBlock(footerSize);
-  if(footerData.size() < footerSize)
+  if(footerData.size() < footerSize) {
+    ORVALO_DEBUG("APE::Tag: the footer at ", d->footerLocation, " is cut short");
     return;
+  }
   d->footer.setData(footerData);
 
   // The items and the header must lie in front of the footer's end.  A
@@ -295,13 +300,18 @@ void APE::Tag::read()
   const long long tagEnd = d->footerLocation + footerSize;
   const long long tagSize = d->footer.tagSize();
   if(tagSize < footerSize || tagSize > tagEnd) {
+    ORVALO_DEBUG("APE::Tag: the footer at ", d->footerLocation, " claims ", tagSize,
+                 " bytes; kept as a bare footer");
     d->footer.setTagSize(footerSize);
     d->footer.setItemCount(0);
     d->footer.setHeaderPresent(false);
     return;
   }
-  if(d->footer.headerPresent() && tagSize + footerSize > tagEnd)
+  if(d->footer.headerPresent() && tagSize + footerSize > tagEnd) {
+    ORVALO_DEBUG("APE::Tag: no room for the header the footer at ", d->footerLocation,
+                 " announces");
     d->footer.setHeaderPresent(false);
+  }
 
   if(tagSize == footerSize)
     return;
@@ -317,8 +327,11 @@ void APE::Tag::parse(const ByteVector &data)
 
   ByteReader r(data);
   for(unsigned int i = 0; i < d->footer.itemCount(); ++i) {
-    if(r.remaining() < minimumItemSize)
+    if(r.remaining() < minimumItemSize) {
+      ORVALO_DEBUG("APE::Tag: ", r.remaining(), " bytes left for item ", i + 1, " of ",
+                   d->footer.itemCount());
       break;
+    }
 
     // The whole item, value included, must lie inside the data.
     const unsigned int start = r.position();
@@ -326,13 +339,132 @@ void APE::Tag::parse(const ByteVector &data)
     r.skip(4); // flags, read by the item
     const ByteVector key = r.bytesUntil('\0');
     r.skip(valueLength);
-    if(!r.ok())
+    if(!r.ok()) {
+      ORVALO_DEBUG("APE::Tag: item ", i + 1, " at ", start, " runs past the tag (value of ",
+                   valueLength, " bytes)");
       break;
+    }
 
     if(isValidKeyData(key)) {
       Item item;
       item.parse(data.mid(start, r.position() - start));
       d->itemListMap.insert(item.key().upper(), item);
     }
+    else {
+      ORVALO_DEBUG("APE::Tag: item ", i + 1, " has the invalid key \"", Debug::id(key),
+                   "\"; skipped");
+    }
   }
+}
+
+namespace {
+
+// The bracketed names of the picture types, in type order.
+const char *const coverNames[] = { "Other",
+                                   "Icon",
+                                   "Other Icon",
+                                   "Front",
+                                   "Back",
+                                   "Leaflet",
+                                   "Media",
+                                   "Lead Artist",
+                                   "Artist",
+                                   "Conductor",
+                                   "Band",
+                                   "Composer",
+                                   "Lyricist",
+                                   "Recording Location",
+                                   "During Recording",
+                                   "During Performance",
+                                   "Video Capture",
+                                   "Fish",
+                                   "Illustration",
+                                   "Band Logo",
+                                   "Publisher Logo" };
+const int coverNameCount = sizeof coverNames / sizeof coverNames[0];
+
+const String coverPrefix("COVER ART (");
+
+bool isCoverKey(const String &upperKey)
+{
+  return upperKey.startsWith(coverPrefix) && upperKey.size() > coverPrefix.size() &&
+         upperKey[upperKey.size() - 1] == L')';
+}
+
+String coverKey(int type) { return "Cover Art (" + String(coverNames[type]) + ")"; }
+
+Picture::Type coverType(const String &upperKey)
+{
+  const String name = upperKey.substr(coverPrefix.size(), upperKey.size() - coverPrefix.size() - 1);
+  for(int i = 0; i < coverNameCount; ++i) {
+    if(name == String(coverNames[i]).upper())
+      return static_cast<Picture::Type>(i);
+  }
+  return Picture::Other;
+}
+
+} // namespace
+
+int APE::Tag::pictureFields()
+{
+  return Picture::TypeField | Picture::DescriptionField | Picture::DataField;
+}
+
+PictureList APE::Tag::pictures() const
+{
+  PictureList list;
+  for(const auto &entry : std::as_const(d->itemListMap)) {
+    const Item &item = entry.second;
+    if(item.type() != Item::Binary || !isCoverKey(entry.first))
+      continue;
+    const ByteVector value = item.binaryData();
+    Picture picture;
+    picture.setType(coverType(entry.first));
+    const int zero = value.find('\0');
+    if(zero >= 0 && Picture::mimeTypeOf(value).isEmpty()) {
+      picture.setDescription(String(value.mid(0, static_cast<unsigned int>(zero)), String::UTF8));
+      picture.setData(value.mid(static_cast<unsigned int>(zero) + 1));
+    }
+    else
+      picture.setData(value);
+    picture.setMimeType(Picture::mimeTypeOf(picture.data()));
+    if(!picture.isEmpty())
+      list.append(picture);
+  }
+  return list;
+}
+
+PictureList APE::Tag::setPictures(const PictureList &pictures)
+{
+  StringList covers;
+  for(const auto &entry : std::as_const(d->itemListMap)) {
+    if(entry.second.type() == Item::Binary && isCoverKey(entry.first))
+      covers.append(entry.first);
+  }
+  for(const String &key : covers)
+    d->itemListMap.erase(key);
+
+  PictureList unstored;
+  for(const Picture &picture : pictures) {
+    const int type = picture.type() >= 0 && picture.type() < coverNameCount ? picture.type() : 0;
+    const String key = coverKey(type);
+    if(picture.isEmpty() || d->itemListMap.contains(key.upper())) {
+      unstored.append(picture);
+      continue;
+    }
+    ByteVector value = picture.description().data(String::UTF8);
+    value.append('\0');
+    value.append(picture.data());
+    setData(key, value);
+
+    int kept = pictureFields();
+    if(type != picture.type())
+      kept &= ~Picture::TypeField;
+    if(picture.mimeType().upper() == Picture::mimeTypeOf(picture.data()).upper())
+      kept |= Picture::MimeTypeField;
+    const Picture lost = picture.without(kept);
+    if(lost.fieldsSet() != 0)
+      unstored.append(lost);
+  }
+  return unstored;
 }

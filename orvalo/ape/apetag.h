@@ -6,6 +6,7 @@
 #include "orvalo/core/bytevector.h"
 #include "orvalo/core/export.h"
 #include "orvalo/core/map.h"
+#include "orvalo/core/picture.h"
 #include "orvalo/core/string.h"
 #include "orvalo/core/tag.h"
 
@@ -84,6 +85,25 @@ public:
   // Ignored when checkKey(key) fails.
   void setItem(const String &key, const Item &item);
   void removeItem(const String &key);
+
+  //! The fields a cover item keeps: type, description and data.
+  static int pictureFields();
+  //! The pictures of the binary "Cover Art (...)" items, one per picture
+  //! type, in key order.
+  /*!
+   * Such an item holds the description in UTF-8 (often the image's file
+   * name), a zero byte, then the image; an item that starts with an image
+   * holds no description.  The name in brackets gives the type ("Front",
+   * "Back", ...; an unknown name reads as Other).  No MIME type is stored:
+   * it is the one the image's first bytes show.
+   */
+  PictureList pictures() const;
+  //! Replaces every "Cover Art (...)" item by one item per picture with
+  //! data; returns what was not stored (see File::setPictures()).  A second
+  //! picture of a type is not stored, nor a MIME type other than the one the
+  //! image shows, nor the image size, depth and colours; types beyond those
+  //! of ID3v2 are stored as Other.
+  PictureList setPictures(const PictureList &pictures);
 
 protected:
   void read();

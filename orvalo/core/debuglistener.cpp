@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "orvalo/core/debug_p.h"
 #include "orvalo/core/string.h"
 
 namespace Orvalo {
@@ -26,5 +27,12 @@ void setDebugListener(DebugListener *listener)
 {
   debugListener = listener ? listener : &defaultListener;
 }
+
+#ifdef ORVALO_DEBUG_MESSAGES
+void Debug::emit(const std::string &text)
+{
+  debugListener->emitMessage(String(text, String::UTF8));
+}
+#endif
 
 } // namespace Orvalo

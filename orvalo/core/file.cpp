@@ -87,6 +87,12 @@ void File::removeUnsupportedProperties(const StringList &properties)
     t->removeUnsupportedProperties(properties);
 }
 
+int File::pictureFields() const { return 0; }
+
+PictureList File::pictures() const { return PictureList(); }
+
+PictureList File::setPictures(const PictureList &pictures) { return pictures; }
+
 const char *File::name() const { return d->stream ? d->stream->name() : ""; }
 
 ByteVector File::readBlock(unsigned long length)

@@ -3,6 +3,7 @@
 
 #include "orvalo/core/bytevector.h"
 #include "orvalo/core/export.h"
+#include "orvalo/core/picture.h"
 
 namespace Orvalo {
 
@@ -59,6 +60,31 @@ public:
   virtual PropertyMap setProperties(const PropertyMap &properties);
   //! Removes the items named by unsupportedData() entries.
   virtual void removeUnsupportedProperties(const StringList &properties);
+
+  //! The fields of a picture this format keeps, as a set of Picture::Field
+  //! bits; 0 when it holds no pictures at all (the default).
+  /*!
+   * A format that holds pictures overrides this and the two below:
+   * pictures() converts what its tags hold into Picture values on request
+   * (the tags keep their own objects; the image bytes are shared, not
+   * copied), and setPictures() replaces them through the format's own tag
+   * classes and returns what did not fit, usually with Picture::without() of
+   * the kept fields.  Nothing is written until save().
+   */
+  virtual int pictureFields() const;
+  //! Every picture the file holds, in file order; empty by default.
+  virtual PictureList pictures() const;
+  //! Replaces all pictures by \a pictures (an empty list removes them all)
+  //! and returns what was not stored; nothing of it by default, which
+  //! returns the list unchanged.
+  /*!
+   * A picture stored whole is not in the result.  One that was stored
+   * without some of its fields comes back with just those fields set (see
+   * Picture::without()); one that could not be stored at all comes back
+   * whole.  Pictures without data are not stored.  The file is changed in
+   * memory; save() writes it.
+   */
+  virtual PictureList setPictures(const PictureList &pictures);
 
   const char *name() const;
 

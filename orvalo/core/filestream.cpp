@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#include "orvalo/core/debug_p.h"
 
 namespace Orvalo {
 
@@ -90,11 +93,15 @@ FileStream::FileStream(const char *fileName, bool openReadOnly) : d(new FileStre
   const bool writable = fd >= 0;
   if(fd < 0)
     fd = open(fileName, O_RDONLY | O_NONBLOCK);
-  if(fd < 0)
+  if(fd < 0) {
+    ORVALO_DEBUG("FileStream: cannot open ", fileName, ": ", std::strerror(errno));
     return;
+  }
 
   struct stat st;
   if(fstat(fd, &st) != 0 || isRefused(st)) {
+    ORVALO_DEBUG("FileStream: ", fileName,
+                 " is a directory, FIFO or socket, or cannot be examined");
     close(fd);
     return;
   }
@@ -106,6 +113,7 @@ FileStream::FileStream(const char *fileName, bool openReadOnly) : d(new FileStre
 
   d->file = fdopen(fd, writable ? "rb+" : "rb");
   if(!d->file) {
+    ORVALO_DEBUG("FileStream: cannot open ", fileName, ": ", std::strerror(errno));
     close(fd);
     d->knownLength = -1;
     return;
@@ -115,8 +123,10 @@ FileStream::FileStream(const char *fileName, bool openReadOnly) : d(new FileStre
 
 FileStream::FileStream(int fileDescriptor, bool openReadOnly) : d(new FileStreamPrivate(nullptr))
 {
-  if(fileDescriptor < 0 || isRefusedDescriptor(fileDescriptor))
+  if(fileDescriptor < 0 || isRefusedDescriptor(fileDescriptor)) {
+    ORVALO_DEBUG("FileStream: descriptor ", fileDescriptor, " is not a file to read");
     return;
+  }
 
   if(!openReadOnly) {
     d->file = fdopen(fileDescriptor, "rb+");
@@ -173,15 +183,23 @@ ByteVector FileStream::readBlock(unsigned long length)
 
 bool FileStream::writeBlock(const ByteVector &data)
 {
-  if(!d->file || d->readOnly)
+  if(!d->file || d->readOnly) {
+    ORVALO_DEBUG("FileStream: not written: ", d->name, d->file ? " is read-only" : " is not open");
     return false;
+  }
   const ForgetLength forget(d->knownLength);
 
-  if(!d->seekTo(d->position))
+  if(!d->seekTo(d->position)) {
+    ORVALO_DEBUG("FileStream: cannot seek ", d->name, " to ", d->position, ": ",
+                 std::strerror(errno));
     return false;
+  }
   const size_t size = data.size();
   const bool written = size == 0 || fwrite(data.data(), 1, size, d->file) == size;
   const bool flushed = fflush(d->file) == 0;
+  if(!written || !flushed)
+    ORVALO_DEBUG("FileStream: writing ", size, " bytes at ", d->position, " of ", d->name,
+                 " failed: ", std::strerror(errno));
   d->followStdio();
   return written && flushed;
 }
@@ -189,8 +207,11 @@ bool FileStream::writeBlock(const ByteVector &data)
 bool FileStream::insert(const ByteVector &data, unsigned long start, unsigned long replace)
 {
   if(!d->file || d->readOnly || !fitsOffset(start) || !fitsOffset(replace) ||
-     start + replace < start || !fitsOffset(start + replace))
+     start + replace < start || !fitsOffset(start + replace)) {
+    ORVALO_DEBUG("FileStream: no insert into ", d->name, " at ", start, " over ", replace,
+                 " bytes: the file is not open for writing or the range is out of reach");
     return false;
+  }
   const ForgetLength forget(d->knownLength);
 
   const unsigned long size = data.size();
@@ -230,6 +251,8 @@ bool FileStream::insert(const ByteVector &data, unsigned long start, unsigned lo
       left -= n;
     }
     if(!ok || fflush(d->file) != 0) {
+      ORVALO_DEBUG("FileStream: cannot grow ", d->name, " by ", growth,
+                   " bytes: ", std::strerror(errno), "; the file is left as it was");
       clearerr(d->file);
       if(ftruncate(fileno(d->file), static_cast<off_t>(oldLength)) == 0)
         d->seekTo(oldLength);
@@ -287,6 +310,9 @@ bool FileStream::insert(const ByteVector &data, unsigned long start, unsigned lo
 
   if(fflush(d->file) != 0)
     ok = false;
+  if(!ok)
+    ORVALO_DEBUG("FileStream: moving the bytes behind ", start, " of ", d->name,
+                 " failed: ", std::strerror(errno));
   clearerr(d->file);
   d->followStdio();
   return ok;
@@ -296,8 +322,11 @@ bool FileStream::removeBlock(unsigned long start, unsigned long length)
 {
   // Writes would not reach a read-only file; report that instead of trying.
   if(!d->file || d->readOnly || !fitsOffset(start) || !fitsOffset(length) ||
-     start + length < start || !fitsOffset(start + length))
+     start + length < start || !fitsOffset(start + length)) {
+    ORVALO_DEBUG("FileStream: no removal from ", d->name, " at ", start, " of ", length,
+                 " bytes: the file is not open for writing or the range is out of reach");
     return false;
+  }
   const ForgetLength forget(d->knownLength);
 
   std::vector<char> buffer(copyBlockSize);
@@ -333,8 +362,11 @@ bool FileStream::removeBlock(unsigned long start, unsigned long length)
     ok = false;
   clearerr(d->file);
   d->followStdio();
-  if(!ok)
+  if(!ok) {
+    ORVALO_DEBUG("FileStream: removing ", length, " bytes at ", start, " of ", d->name,
+                 " failed: ", std::strerror(errno));
     return false;
+  }
   return truncate(writePosition);
 }
 
@@ -396,12 +428,17 @@ long FileStream::length()
 
 bool FileStream::truncate(long length)
 {
-  if(!d->file || d->readOnly || length < 0)
+  if(!d->file || d->readOnly || length < 0) {
+    ORVALO_DEBUG("FileStream: ", d->name, " is not truncated to ", length);
     return false;
+  }
   const ForgetLength forget(d->knownLength);
-  if(fflush(d->file) != 0)
+  if(fflush(d->file) != 0 || ftruncate(fileno(d->file), static_cast<off_t>(length)) != 0) {
+    ORVALO_DEBUG("FileStream: truncating ", d->name, " to ", length,
+                 " failed: ", std::strerror(errno));
     return false;
-  return ftruncate(fileno(d->file), static_cast<off_t>(length)) == 0;
+  }
+  return true;
 }
 
 unsigned int FileStream::bufferSize() { return 1024; }

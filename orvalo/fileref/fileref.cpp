@@ -183,6 +183,15 @@ void FileRef::removeUnsupportedProperties(const StringList &properties)
     d->file->removeUnsupportedProperties(properties);
 }
 
+int FileRef::pictureFields() const { return isNull() ? 0 : d->file->pictureFields(); }
+
+PictureList FileRef::pictures() const { return isNull() ? PictureList() : d->file->pictures(); }
+
+PictureList FileRef::setPictures(const PictureList &pictures)
+{
+  return isNull() ? pictures : d->file->setPictures(pictures);
+}
+
 bool FileRef::save() { return !isNull() && d->file->save(); }
 
 bool FileRef::isNull() const { return !d->file || !d->file->isValid(); }

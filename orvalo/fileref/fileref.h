@@ -3,6 +3,7 @@
 
 #include "orvalo/core/audioproperties.h"
 #include "orvalo/core/export.h"
+#include "orvalo/core/picture.h"
 #include "orvalo/core/propertymap.h"
 #include "orvalo/core/stringlist.h"
 
@@ -88,6 +89,15 @@ public:
   //! of it for a null reference).
   PropertyMap setProperties(const PropertyMap &properties);
   void removeUnsupportedProperties(const StringList &properties);
+
+  //! The file's picture fields (see File::pictureFields()); 0 for a null
+  //! reference or a format without pictures.
+  int pictureFields() const;
+  //! The file's pictures; empty for a null reference.
+  PictureList pictures() const;
+  //! Replaces the file's pictures and returns what was not stored (all of it
+  //! for a null reference); see File::setPictures().
+  PictureList setPictures(const PictureList &pictures);
 
   //! False for a null reference, otherwise the file's save().
   bool save();

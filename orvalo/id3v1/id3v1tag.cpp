@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "orvalo/core/debug_p.h"
 #include "orvalo/core/file.h"
 #include "orvalo/id3v1/id3v1genres.h"
 
@@ -165,12 +166,16 @@ void Tag::read()
   const ByteVector data = d->file->readBlock(tagSize);
   if(data.size() == tagSize && data.startsWith(fileIdentifier()))
     parse(data);
+  else
+    ORVALO_DEBUG("ID3v1::Tag: no 128-byte \"TAG\" block at ", d->tagOffset);
 }
 
 void Tag::parse(const ByteVector &data)
 {
-  if(data.size() < tagSize)
+  if(data.size() < tagSize) {
+    ORVALO_DEBUG("ID3v1::Tag: ", data.size(), " bytes are too few for a tag");
     return;
+  }
 
   const StringHandler *handler = stringHandler();
 

@@ -1,5 +1,6 @@
 #include "orvalo/id3v2/id3v2framefactory.h"
 
+#include "orvalo/core/debug_p.h"
 #include "orvalo/core/stringlist.h"
 #include "orvalo/id3v1/id3v1genres.h"
 #include "orvalo/id3v2/frames/attachedpictureframe.h"
@@ -277,6 +278,8 @@ Frame *FrameFactory::createFrame(const ByteVector &origData, const Header *tagHe
   if(frameID.size() != (version < 3 ? 3U : 4U) ||
      (header->dataLengthIndicator() ? frameSize <= 4 : frameSize == 0) ||
      frameSize > origData.size()) {
+    ORVALO_DEBUG("ID3v2::FrameFactory: frame ", Debug::id(frameID), " of size ", frameSize,
+                 " does not fit the ", origData.size(), " bytes left in the tag");
     delete header;
     return nullptr;
   }
@@ -294,6 +297,7 @@ Frame *FrameFactory::createFrame(const ByteVector &origData, const Header *tagHe
   }
 
   if(!validID) {
+    ORVALO_DEBUG("ID3v2::FrameFactory: \"", Debug::id(frameID), "\" is no frame identifier");
     delete header;
     return nullptr;
   }

@@ -1,5 +1,6 @@
 #include "orvalo/id3v2/id3v2header.h"
 
+#include "orvalo/core/debug_p.h"
 #include "orvalo/id3v2/id3v2synchdata.h"
 
 namespace Orvalo {
@@ -84,12 +85,15 @@ ByteVector Header::render() const
 
 void Header::parse(const ByteVector &data)
 {
-  if(data.size() < headerSize)
+  if(data.size() < headerSize) {
+    ORVALO_DEBUG("ID3v2::Header: ", data.size(), " bytes are too few for a header");
     return;
+  }
 
   const ByteVector sizeData = data.mid(sizeOffset, 4);
   for(unsigned int i = 0; i < 4; ++i) {
     if(static_cast<unsigned char>(sizeData[i]) & 0x80) {
+      ORVALO_DEBUG("ID3v2::Header: the tag size is not synch-safe; no tag");
       d->tagSize = 0;
       return;
     }

@@ -1,7 +1,9 @@
 #include "orvalo/id3v2/id3v2tag.h"
 
+#include "orvalo/core/debug_p.h"
 #include "orvalo/core/file.h"
 #include "orvalo/id3v1/id3v1genres.h"
+#include "orvalo/id3v2/frames/attachedpictureframe.h"
 #include "orvalo/id3v2/frames/chapterframe.h"
 #include "orvalo/id3v2/frames/commentsframe.h"
 #include "orvalo/id3v2/frames/tableofcontentsframe.h"
@@ -495,6 +497,54 @@ void Tag::removeFrames(const ByteVector &id)
     delete frame;
 }
 
+int Tag::pictureFields()
+{
+  return Picture::TypeField | Picture::MimeTypeField | Picture::DescriptionField |
+         Picture::DataField;
+}
+
+PictureList Tag::pictures() const
+{
+  PictureList list;
+  for(const Frame *frame : frameList("APIC")) {
+    const auto *apic = dynamic_cast<const AttachedPictureFrame *>(frame);
+    if(!apic)
+      continue;
+    list.append(Picture(apic->picture(), apic->mimeType(), static_cast<Picture::Type>(apic->type()),
+                        apic->description()));
+  }
+  return list;
+}
+
+PictureList Tag::setPictures(const PictureList &pictures)
+{
+  removeFrames("APIC");
+  PictureList unstored;
+  for(const Picture &picture : pictures) {
+    if(picture.isEmpty()) {
+      unstored.append(picture);
+      continue;
+    }
+    int kept = pictureFields();
+    if(picture.type() < 0 || picture.type() > 0xFF)
+      kept &= ~Picture::TypeField;
+    auto *frame = new AttachedPictureFrame();
+    frame->setTextEncoding(d->factory->defaultTextEncoding());
+    frame->setMimeType(picture.mimeType());
+    if(kept & Picture::TypeField)
+      frame->setType(static_cast<AttachedPictureFrame::Type>(picture.type()));
+    else
+      frame->setType(AttachedPictureFrame::FrontCover);
+    frame->setDescription(picture.description());
+    frame->setPicture(picture.data());
+    addFrame(frame);
+    const Picture lost = picture.without(kept);
+    if(lost.fieldsSet() != 0)
+      unstored.append(lost);
+  }
+  return unstored;
+}
+
 ByteVector Tag::render() const { return render(Version4); }
 
 ByteVector Tag::render(int version) const { return render(version == 3 ? Version3 : Version4); }
@@ -580,8 +630,10 @@ void Tag::read()
   file->seek(static_cast<long>(d->tagOffset));
   const ByteVector headerData = file->readBlock(Header::size());
   // Without a header there is no tag.
-  if(headerData.size() < Header::size() || !headerData.startsWith(Header::fileIdentifier()))
+  if(headerData.size() < Header::size() || !headerData.startsWith(Header::fileIdentifier())) {
+    ORVALO_DEBUG("ID3v2::Tag: no \"ID3\" header at ", d->tagOffset);
     return;
+  }
   d->header.setData(headerData);
 
   if(d->header.tagSize() != 0) {
@@ -589,6 +641,9 @@ void Tag::read()
     const long long available = file->length() - (d->tagOffset + Header::size());
     const long long wanted =
         std::min<long long>(d->header.tagSize(), std::max<long long>(available, 0));
+    if(wanted < d->header.tagSize())
+      ORVALO_DEBUG("ID3v2::Tag: the tag at ", d->tagOffset, " claims ", d->header.tagSize(),
+                   " bytes; the file holds ", wanted, " behind its header");
     if(wanted > 0)
       parse(file->readBlock(static_cast<unsigned long>(wanted)));
   }
@@ -602,14 +657,19 @@ void Tag::read()
     if(next.size() < Header::size() || !next.startsWith(Header::fileIdentifier()))
       break;
     const Header nextHeader(next);
-    if(d->header.tagSize() + extra + nextHeader.completeTagSize() > 0xFFFFFFFFULL)
+    if(d->header.tagSize() + extra + nextHeader.completeTagSize() > 0xFFFFFFFFULL) {
+      ORVALO_DEBUG("ID3v2::Tag: the tag that follows makes the tags larger than 4 GiB");
       break;
+    }
     // A header that claims more bytes than the file holds is no tag; taking
     // its size would make a save replace the audio behind it.
     const long long nextEnd = d->tagOffset + static_cast<long long>(extra) +
                               d->header.completeTagSize() + nextHeader.completeTagSize();
-    if(nextEnd > file->length())
+    if(nextEnd > file->length()) {
+      ORVALO_DEBUG("ID3v2::Tag: the tag that follows claims ", nextHeader.completeTagSize(),
+                   " bytes, past the end of the file");
       break;
+    }
     extra += nextHeader.completeTagSize();
   }
   if(extra != 0)
@@ -638,6 +698,9 @@ void Tag::parse(const ByteVector &origData)
       skip += 4;
     if(skip <= data.size())
       position = skip;
+    else
+      ORVALO_DEBUG("ID3v2::Tag: the extended header claims ", skip, " bytes of a body of ",
+                   data.size(), "; it is not skipped");
   }
 
   const unsigned int frameHeaderSize = Frame::headerSize(version);
@@ -648,9 +711,15 @@ void Tag::parse(const ByteVector &origData)
 
     Frame *frame =
         d->factory->createFrame(data.mid(static_cast<unsigned int>(position)), &d->header);
-    if(!frame)
+    if(!frame) {
+      ORVALO_DEBUG("ID3v2::Tag: no frame at body offset ", position, " (",
+                   Debug::id(data.mid(static_cast<unsigned int>(position), frameHeaderSize)),
+                   "); the tag ends there with ", d->frameList.size(), " frames");
       return;
+    }
     if(frame->size() == 0) {
+      ORVALO_DEBUG("ID3v2::Tag: frame ", Debug::id(frame->frameID()), " at body offset ", position,
+                   " has size 0; the tag ends there");
       delete frame;
       return;
     }

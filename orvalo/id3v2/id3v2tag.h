@@ -5,6 +5,7 @@
 #include "orvalo/core/export.h"
 #include "orvalo/core/list.h"
 #include "orvalo/core/map.h"
+#include "orvalo/core/picture.h"
 #include "orvalo/core/propertymap.h"
 #include "orvalo/core/string.h"
 #include "orvalo/core/stringlist.h"
@@ -128,6 +129,20 @@ public:
   void removeFrame(Frame *frame, bool del = true);
   //! Removes and deletes every frame with identifier \a id.
   void removeFrames(const ByteVector &id);
+
+  //! The fields an attached picture frame keeps: type, MIME type,
+  //! description and data.
+  static int pictureFields();
+  //! The attached pictures ("APIC", and "PIC" read from version 2.2), in
+  //! tag order.
+  PictureList pictures() const;
+  //! Replaces every "APIC" frame, also those that could not be decoded, by
+  //! one frame per picture with data; returns what was not stored (see
+  //! File::setPictures()): the image size, depth and colours, and types
+  //! beyond the one byte of the frame.  The description is written in the
+  //! frame factory's default text encoding, or in Unicode where Latin-1
+  //! cannot hold it.
+  PictureList setPictures(const PictureList &pictures);
 
   //! The whole tag as version 2.4.
   ByteVector render() const;

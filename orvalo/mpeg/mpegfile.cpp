@@ -3,6 +3,7 @@
 #include "orvalo/ape/apefooter.h"
 #include "orvalo/ape/apetag.h"
 #include "orvalo/core/bytevector.h"
+#include "orvalo/core/debug_p.h"
 #include "orvalo/core/iostream.h"
 #include "orvalo/core/propertymap.h"
 #include "orvalo/core/tagunion.h"
@@ -143,6 +144,42 @@ PropertyMap MPEG::File::setProperties(const PropertyMap &properties)
   return ID3v2Tag(true)->setProperties(properties);
 }
 
+bool MPEG::File::picturesInAPE() const
+{
+  const auto *id3v2 = dynamic_cast<const Orvalo::ID3v2::Tag *>(d->tag[ID3v2Index]);
+  const auto *ape = dynamic_cast<const Orvalo::APE::Tag *>(d->tag[APEIndex]);
+  return ape && (hasAPETag() || !ape->isEmpty()) && (!id3v2 || id3v2->frameList().isEmpty());
+}
+
+int MPEG::File::pictureFields() const
+{
+  return picturesInAPE() ? Orvalo::APE::Tag::pictureFields() : Orvalo::ID3v2::Tag::pictureFields();
+}
+
+PictureList MPEG::File::pictures() const
+{
+  if(const auto *id3v2 = dynamic_cast<const Orvalo::ID3v2::Tag *>(d->tag[ID3v2Index])) {
+    const PictureList list = id3v2->pictures();
+    if(!list.isEmpty())
+      return list;
+  }
+  if(const auto *ape = dynamic_cast<const Orvalo::APE::Tag *>(d->tag[APEIndex]))
+    return ape->pictures();
+  return PictureList();
+}
+
+PictureList MPEG::File::setPictures(const PictureList &pictures)
+{
+  if(picturesInAPE()) {
+    if(auto *id3v2 = ID3v2Tag())
+      id3v2->setPictures(PictureList());
+    return APETag()->setPictures(pictures);
+  }
+  if(auto *ape = APETag())
+    ape->setPictures(PictureList());
+  return ID3v2Tag(true)->setPictures(pictures);
+}
+
 MPEG::Properties *MPEG::File::audioProperties() const { return d->properties; }
 
 bool MPEG::File::save() { return save(AllTags, StripOthers, Orvalo::ID3v2::Version4, Duplicate); }
@@ -173,8 +210,10 @@ bool MPEG::File::save(int tags, bool stripOthers, int id3v2Version, bool duplica
 bool MPEG::File::save(int tags, StripTags strip, Orvalo::ID3v2::Version version,
                       DuplicateTags duplicate)
 {
-  if(readOnly() || !isValid())
+  if(readOnly() || !isValid()) {
+    ORVALO_DEBUG("MPEG::File: not saved: the file is ", readOnly() ? "read-only" : "not valid");
     return false;
+  }
 
   if(duplicate == Duplicate) {
     // Fill only what the target lacks, so neither tag loses a value.
@@ -267,8 +306,10 @@ Orvalo::APE::Tag *MPEG::File::APETag(bool create)
 
 bool MPEG::File::strip(int tags, bool freeMemory)
 {
-  if(readOnly() || !isValid())
+  if(readOnly() || !isValid()) {
+    ORVALO_DEBUG("MPEG::File: not stripped: the file is ", readOnly() ? "read-only" : "not valid");
     return false;
+  }
 
   if((tags & ID3v2) && d->id3v2Location >= 0) {
     if(!removeBlock(static_cast<unsigned long>(d->id3v2Location),
@@ -491,8 +532,10 @@ void MPEG::File::read(bool readProperties)
   // Bytes with neither a tag nor a single MPEG frame are not MPEG audio (an
   // unknown format under an .mp3 name, or noise): a save would put an ID3v2
   // tag in front of them.
-  if(d->id3v2Location < 0 && d->id3v1Location < 0 && d->apeLocation < 0 && firstFrameOffset() < 0)
+  if(d->id3v2Location < 0 && d->id3v1Location < 0 && d->apeLocation < 0 && firstFrameOffset() < 0) {
+    ORVALO_DEBUG("MPEG::File: neither a tag nor an MPEG frame; not MPEG audio");
     setValid(false);
+  }
 }
 
 long MPEG::File::findID3v2()

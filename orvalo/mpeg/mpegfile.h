@@ -91,6 +91,16 @@ public:
   //! is left alone.
   PropertyMap setProperties(const PropertyMap &properties) override;
 
+  //! The pictures live in the ID3v2 tag (APIC frames), or in the APE tag
+  //! ("Cover Art (...)" items) when the file has an APE tag and no ID3v2
+  //! frames; the fields kept are those of that tag.
+  int pictureFields() const override;
+  //! The ID3v2 tag's pictures, or the APE tag's when the ID3v2 tag has none.
+  PictureList pictures() const override;
+  //! Stores the pictures in the tag named at pictureFields() and removes
+  //! those of the other, so that pictures() reads back what was set.
+  PictureList setPictures(const PictureList &pictures) override;
+
   //! Null when the file was opened without reading audio properties.
   Properties *audioProperties() const override;
 
@@ -137,6 +147,7 @@ public:
 
 private:
   void read(bool readProperties);
+  bool picturesInAPE() const;
   long findID3v2();
 
   class FilePrivate;

@@ -30,8 +30,6 @@ const int sampleRates[3][4] = {
 // By [MPEG-1 or not][layer - 1].
 const int samplesPerFrameTable[2][3] = { { 384, 1152, 1152 }, { 384, 1152, 576 } };
 
-const int paddingSizes[3] = { 4, 1, 1 };
-
 // Sync, version, layer and sample-rate index: what two frames of one stream share.
 const unsigned int consistencyMask = 0xFFFE0C00;
 
@@ -95,10 +93,15 @@ bool decode(const unsigned char *h, FrameFields &f)
   f.samplesPerFrame = samplesPerFrameTable[row][f.layer - 1];
   f.isPadded = (h[2] & 0x02) != 0;
 
-  // For Layer I this is 48000 × bitrate / sampleRate, not a count of 4-byte slots.
-  f.frameLength = f.samplesPerFrame * f.bitrate * 125 / f.sampleRate;
-  if(f.isPadded)
-    f.frameLength += paddingSizes[f.layer - 1];
+  if(f.layer == 1) {
+    // Layer I frames are made of 4-byte slots, 12 × bitrate / sampleRate of
+    // them, plus one when padded.
+    f.frameLength = (12000 * f.bitrate / f.sampleRate + (f.isPadded ? 1 : 0)) * 4;
+  }
+  else {
+    // Layers II and III count bytes; padding adds one.
+    f.frameLength = f.samplesPerFrame * f.bitrate * 125 / f.sampleRate + (f.isPadded ? 1 : 0);
+  }
   return true;
 }
 
@@ -165,7 +168,9 @@ void Header::parse(File *file, long offset, bool checkLength)
   if(!decode(h, *d))
     return;
 
-  if(checkLength) {
+  // A second byte of 0xFF (MPEG-1 Layer I without CRC) is also what a run of
+  // 0xFF bytes gives: such a header counts only when the next one agrees.
+  if(checkLength || h[1] == 0xFF) {
     file->seek(offset + d->frameLength);
     const ByteVector next = file->readBlock(4);
     if(next.size() < 4 || !sameStream(h, reinterpret_cast<const unsigned char *>(next.data())))

@@ -63,10 +63,13 @@ public:
   int frameLength() const;
   int samplesPerFrame() const;
 
-  //! Whether \a first and \a second (consecutive bytes) can start a frame header.
+  //! Whether \a first and \a second (consecutive bytes) can start a frame
+  //! header.  A second byte of 0xFF (MPEG-1 Layer I without CRC) looks like
+  //! a run of 0xFF bytes as well: a header that starts so is valid only when
+  //! the next frame's header agrees with it, whatever \a checkLength says.
   static bool isFrameSync(unsigned char first, unsigned char second)
   {
-    return first == 0xFF && second != 0xFF && (second & 0xE0) == 0xE0;
+    return first == 0xFF && (second & 0xE0) == 0xE0;
   }
 
 private:

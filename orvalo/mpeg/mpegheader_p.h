@@ -9,7 +9,7 @@ namespace Orvalo {
 namespace MPEG {
 
 //! The frame length announced by the 4 header bytes at \a header, or 0 when
-//! MPEG::Header would reject them.
+//! a field is not allowed.  The next frame's header confirms it (sameStream).
 int frameLengthOf(const unsigned char *header);
 
 //! Whether two frame headers agree in sync, version, layer and sample rate.

@@ -1,6 +1,7 @@
 #include "orvalo/mpeg/mpegproperties.h"
 
 #include "orvalo/core/bytevector.h"
+#include "orvalo/core/debug_p.h"
 #include "orvalo/mpeg/mpegfile.h"
 #include "orvalo/mpeg/xingheader.h"
 
@@ -78,8 +79,10 @@ void Properties::read(File *file)
     return;
 
   const long first = file->firstFrameOffset();
-  if(first < 0)
+  if(first < 0) {
+    ORVALO_DEBUG("MPEG::Properties: no MPEG frame found; no properties");
     return;
+  }
 
   const Header firstHeader(file, first, false);
 
@@ -106,6 +109,9 @@ void Properties::read(File *file)
       const long streamLength = last - first + lastHeader.frameLength();
       if(streamLength > 0)
         d->length = roundToInt(streamLength * 8.0 / d->bitrate);
+    }
+    else {
+      ORVALO_DEBUG("MPEG::Properties: no last frame found; the length is unknown");
     }
   }
 

@@ -255,6 +255,44 @@ static void readsTheBasicFields(void)
   removeScratch(path);
 }
 
+/* MP2 from ffmpeg and Layer I open by their extensions and take a tag. */
+static void opensMp2AndMp1(void)
+{
+  static const struct
+  {
+    const char *fixture;
+    const char *name;
+    int sampleRate;
+    int channels;
+  } cases[] = { { "mpeg/layer2.mp2", "song.mp2", 32000, 2 },
+                { "mpeg/layer1-44100.mp1", "song.mp1", 44100, 1 } };
+  size_t i;
+  for(i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+    char *path = copyFixture(cases[i].fixture, cases[i].name);
+    Orvalo_File *file = orvalo_file_new(path);
+    const Orvalo_AudioProperties *properties;
+    CHECK(file != NULL && orvalo_file_is_valid(file) == 1);
+    if(!file) {
+      removeScratch(path);
+      continue;
+    }
+    properties = orvalo_file_audioproperties(file);
+    CHECK(properties != NULL);
+    CHECK(orvalo_audioproperties_samplerate(properties) == cases[i].sampleRate);
+    CHECK(orvalo_audioproperties_channels(properties) == cases[i].channels);
+    orvalo_tag_set_title(orvalo_file_tag(file), "Layered");
+    CHECK(orvalo_file_save(file) == 1);
+    orvalo_file_free(file);
+
+    file = orvalo_file_new(path);
+    CHECK(file != NULL && orvalo_file_is_valid(file) == 1);
+    if(file)
+      CHECK_STRING(orvalo_tag_title(orvalo_file_tag(file)), "Layered");
+    orvalo_file_free(file);
+    removeScratch(path);
+  }
+}
+
 static void savesTheBasicFields(void)
 {
   char *path = copyFixture("mpeg/cbr.mp3", "write.mp3");
@@ -418,6 +456,7 @@ int main(int argc, char **argv)
   opensTheOggFormats();
   permissionsAreHonoured();
   readsTheBasicFields();
+  opensMp2AndMp1();
   savesTheBasicFields();
   chosenEncodingReachesNewFrames();
   switchingManagementKeepsListedStrings();

@@ -77,11 +77,19 @@ INSTANTIATE_TEST_SUITE_P(
                     2, 64, 32000, 1152, 288, false, true, MPEG::Header::Stereo },
         HeaderCase{ "mpeg2Layer2", "\xFF\xF5\x44\xC4", MPEG::Header::Mpeg2, 2, 32, 24000, 1152, 192,
                     false, false, MPEG::Header::SingleChannel },
-        // Layer I without CRC has 0xFF as second byte, which is no frame sync;
-        // with CRC: 48000 × 384 / 44100 = 417.9, truncated, plus a 4-byte slot.
+        // Layer I counts 4-byte slots: 12 × 384 / 44.1 = 104.5, truncated,
+        // plus the padding slot.
         HeaderCase{ "mpeg1Layer1PaddedWithCrc", std::string("\xFF\xFE\xC2\x80", 4),
-                    MPEG::Header::Mpeg1, 1, 384, 44100, 384, 421, true, true,
+                    MPEG::Header::Mpeg1, 1, 384, 44100, 384, 420, true, true,
                     MPEG::Header::DualChannel },
+        // Without CRC the second byte is 0xFF.  12 × 128 / 44.1 = 34.8 slots.
+        HeaderCase{ "mpeg1Layer1", std::string("\xFF\xFF\x40\xC0", 4), MPEG::Header::Mpeg1, 1, 128,
+                    44100, 384, 136, false, false, MPEG::Header::SingleChannel },
+        HeaderCase{ "mpeg1Layer1Padded", std::string("\xFF\xFF\x42\xC0", 4), MPEG::Header::Mpeg1, 1,
+                    128, 44100, 384, 140, true, false, MPEG::Header::SingleChannel },
+        // 12 × 128 / 22.05 = 69.7 slots.
+        HeaderCase{ "mpeg2Layer1Padded", std::string("\xFF\xF7\x82\x00", 4), MPEG::Header::Mpeg2, 1,
+                    128, 22050, 384, 280, true, false, MPEG::Header::Stereo },
         HeaderCase{ "mpeg2Layer1", std::string("\xFF\xF7\x88\x00", 4), MPEG::Header::Mpeg2, 1, 128,
                     16000, 384, 384, false, false, MPEG::Header::Stereo }),
     [](const ::testing::TestParamInfo<HeaderCase> &info) { return std::string(info.param.name); });
@@ -104,7 +112,7 @@ TEST(MPEGHeader, rejectsReservedAndForbiddenFields)
     const char *why;
     std::string header;
   } cases[] = {
-    { "second byte 0xFF", std::string("\xFF\xFF\x90\x64", 4) },
+    { "second byte 0xFF and no next frame", std::string("\xFF\xFF\x90\x64", 4) },
     { "no sync", std::string("\xFF\xDB\x90\x64", 4) },
     { "version 01", std::string("\xFF\xEB\x90\x64", 4) },
     { "layer 00", std::string("\xFF\xF9\x90\x64", 4) },
@@ -131,6 +139,31 @@ TEST(MPEGHeader, nextFrameMustShareVersionLayerAndSampleRate)
   EXPECT_FALSE(parse(frameWithNext(first, 417, ""), true).isValid());
   EXPECT_FALSE(parse(frameWithNext(first, 417, std::string("\xFF\xFB\x90", 3)), true).isValid());
   EXPECT_TRUE(parse(frameWithNext(first, 417, ""), false).isValid());
+}
+
+// A second byte of 0xFF is Layer I without CRC, or a run of 0xFF bytes: it
+// takes a next frame that agrees, even where the length is not checked.
+TEST(MPEGHeader, layer1WithoutCrcNeedsTheNextFrameToAgree)
+{
+  const std::string first("\xFF\xFF\x40\xC0", 4);
+  for(const bool checkLength : { false, true }) {
+    EXPECT_TRUE(parse(frameWithNext(first, 136, std::string("\xFF\xFF\x42\xC0", 4)), checkLength)
+                    .isValid());
+    // With CRC the next frame still belongs to the stream.
+    EXPECT_TRUE(parse(frameWithNext(first, 136, std::string("\xFF\xFE\x40\xC0", 4)), checkLength)
+                    .isValid());
+    // 48000 Hz: another stream.
+    EXPECT_FALSE(parse(frameWithNext(first, 136, std::string("\xFF\xFF\x44\xC0", 4)), checkLength)
+                     .isValid());
+    const MPEG::Header alone = parse(frameWithNext(first, 136, ""), checkLength);
+    EXPECT_FALSE(alone.isValid());
+    EXPECT_EQ(136, alone.frameLength());
+  }
+  // Protected Layer I is known by its header alone.
+  EXPECT_TRUE(parse(frameWithNext(std::string("\xFF\xFE\x40\xC0", 4), 136, ""), false).isValid());
+  // Runs of 0xFF hold no frame.
+  EXPECT_FALSE(parse(std::string(1000, '\xFF'), false).isValid());
+  EXPECT_FALSE(parse(std::string(1000, '\xFF'), true).isValid());
 }
 
 TEST(MPEGHeader, headerFromBytesIsNeverValid)

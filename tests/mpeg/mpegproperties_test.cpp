@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace Orvalo;
 using TestUtil::be32;
 using TestUtil::bytes;
@@ -106,6 +108,75 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureProperties, ::testing::ValuesIn(proper
                                ch = '_';
                            return name;
                          });
+
+// Layer I as encoders write it (made by make_layer1.py): frames of 4-byte
+// slots, padded wherever 12 × bitrate / sample rate leaves a fraction, and
+// without CRC a second header byte of 0xFF.  Frame counts, lengths and
+// durations are ffprobe's (mutagen agrees); 44100 Hz mixes 68- and 72-byte
+// frames.
+TEST(MPEGProperties, layer1StreamsReadWithTheirFrameLengths)
+{
+  const struct
+  {
+    int sampleRate;
+    int bitrate;
+    MPEG::Header::Version version;
+    int frames;
+    int shortFrames; // frames of the unpadded length
+    int frameLength; // unpadded
+    int lengthMs;    // ffprobe: 252, 252.5, 248, 261 ms
+  } cases[] = {
+    { 32000, 64, MPEG::Header::Mpeg1, 21, 21, 96, 252 },
+    { 44100, 64, MPEG::Header::Mpeg1, 29, 17, 68, 253 },
+    { 48000, 64, MPEG::Header::Mpeg1, 31, 31, 64, 248 },
+    { 22050, 32, MPEG::Header::Mpeg2, 15, 9, 68, 261 },
+  };
+  for(const auto &c : cases) {
+    for(const bool crc : { false, true }) {
+      const std::string name =
+          "mpeg/layer1-" + std::to_string(c.sampleRate) + (crc ? "-crc" : "") + ".mp1";
+      SCOPED_TRACE(name);
+      const std::string data = TestUtil::readFile(TestUtil::dataPath(name));
+      ByteVectorStream stream(bytes(data));
+      EXPECT_TRUE(MPEG::File::isSupported(&stream));
+      MPEG::File f(&stream, ID3v2::FrameFactory::instance());
+      ASSERT_TRUE(f.isValid());
+      const MPEG::Properties *p = f.audioProperties();
+      ASSERT_NE(nullptr, p);
+      EXPECT_EQ(1, p->layer());
+      EXPECT_EQ(c.version, p->version());
+      EXPECT_EQ(c.sampleRate, p->sampleRate());
+      EXPECT_EQ(c.bitrate, p->bitrate());
+      EXPECT_EQ(1, p->channels());
+      EXPECT_EQ(crc, p->protectionEnabled());
+      EXPECT_EQ(c.lengthMs, p->lengthInMilliseconds());
+
+      // Frame by frame, each header's length leads to the next one, and the
+      // search finds every frame but the last (which no next one confirms).
+      EXPECT_EQ(0, f.firstFrameOffset());
+      int frames = 0;
+      int shortFrames = 0;
+      long offset = 0;
+      std::vector<long> starts;
+      while(offset < static_cast<long>(data.size()) && frames <= c.frames) {
+        const MPEG::Header h(&f, offset, false);
+        ASSERT_EQ(c.sampleRate, h.sampleRate()) << "frame " << frames;
+        ASSERT_EQ(h.isPadded() ? c.frameLength + 4 : c.frameLength, h.frameLength());
+        if(!h.isPadded())
+          ++shortFrames;
+        ++frames;
+        starts.push_back(offset);
+        offset += h.frameLength();
+      }
+      EXPECT_EQ(static_cast<long>(data.size()), offset);
+      for(size_t i = 1; i + 1 < starts.size(); ++i)
+        EXPECT_EQ(starts[i], f.nextFrameOffset(starts[i - 1] + 1)) << "frame " << i;
+      EXPECT_EQ(starts.back(), f.lastFrameOffset());
+      EXPECT_EQ(c.frames, frames);
+      EXPECT_EQ(c.shortFrames, shortFrames);
+    }
+  }
+}
 
 // count frames of MPEG-1 Layer III, 128 kbit/s, 44100 Hz (417 bytes); the
 // first holds a Xing header with the given frame count.

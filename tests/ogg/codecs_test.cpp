@@ -232,3 +232,29 @@ TEST(OggCodecs, commentPacketPrefixesAndFramingBit)
                                Ogg::XiphComment(body).vendorID().data(String::UTF8).size());
   }
 }
+
+TEST(OggCodecs, picturesThroughTheFileInterfaceKeepEveryField)
+{
+  Picture cover(ByteVector("\x89PNG\r\n\x1a\n image"), "image/png", Picture::BackCover, "back");
+  cover.setWidth(8);
+  cover.setHeight(4);
+  cover.setColorDepth(24);
+  cover.setNumColors(2);
+  const Picture empty;
+  for(const Codec &c : codecs) {
+    SCOPED_TRACE(c.fixture);
+    TestUtil::ScopedCopy copy(c.fixture);
+    FileStream stream(copy.c_str());
+    {
+      std::unique_ptr<Ogg::File> f(c.open(&stream));
+      EXPECT_EQ(f->pictureFields(), Picture::AllFields);
+      const PictureList unstored = f->setPictures(PictureList{ cover, empty });
+      ASSERT_EQ(unstored.size(), 1u);
+      EXPECT_TRUE(unstored.front().isEmpty());
+      ASSERT_TRUE(f->save());
+    }
+    std::unique_ptr<Ogg::File> f(c.open(&stream));
+    EXPECT_EQ(f->pictures(), PictureList{ cover });
+    EXPECT_EQ(comment(*f)->pictureList().front()->type(), FLAC::Picture::BackCover);
+  }
+}

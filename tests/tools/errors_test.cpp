@@ -50,6 +50,8 @@ TEST(Errors, filesThatCannotBeShown)
 
 TEST(Errors, unreadableFile)
 {
+  if(const std::string why = ToolTest::whyNoUnprivilegedRun(); !why.empty())
+    GTEST_SKIP() << why;
   const TestUtil::ScopedCopy copy("mpeg/cbr.mp3");
   chmod(copy.path().substr(0, copy.path().rfind('/')).c_str(), 0755);
   chmod(copy.c_str(), 0);

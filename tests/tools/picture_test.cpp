@@ -119,3 +119,25 @@ TEST(Picture, badImages)
   EXPECT_NE(missing.err.find("none.png: No such file or directory"), std::string::npos);
   EXPECT_EQ(copy.contents(), before);
 }
+
+// The command knows no format: an APE-only file keeps its pictures in its APE
+// tag, and what that tag cannot hold is said.
+TEST(Picture, addsToAnAPEOnlyFileAndSaysWhatItDoesNotKeep)
+{
+  const TestUtil::ScopedCopy copy("mpeg/pictures-ape.mp3");
+  const std::string png = TestUtil::readFile(TestUtil::dataPath("pictures/cover.png"));
+  EXPECT_EQ(picturesOf(copy.path()), json({ picture("back", 4, "image/png", png.size(), "back.png"),
+                                            picture("front", 3, "image/jpeg", 512, "cover.jpg") }));
+
+  const ToolTest::Result added =
+      run({ "picture", copy.path(), "--add", TestUtil::dataPath("pictures/cover.png"), "--mime",
+            "image/x-test", "--description", "new" });
+  EXPECT_EQ(added.status, 1);
+  EXPECT_EQ(added.err,
+            "orvalo: " + copy.path() +
+                ": this format does not keep the picture's MIME type; stored without it\n");
+  EXPECT_EQ(picturesOf(copy.path()), json({ picture("back", 4, "image/png", png.size(), "back.png"),
+                                            picture("front", 3, "image/png", png.size(), "new") }));
+  const ToolTest::Result tags = run({ "show", "--json", copy.path() });
+  EXPECT_EQ(ToolTest::jsonLines(tags.out)[0]["tags"], json({ "APE" }));
+}

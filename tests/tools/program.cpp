@@ -4,19 +4,101 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace ToolTest {
 
 namespace {
 
 std::string programPath;
+std::vector<std::string> libraryPaths;
+
+// File modes do not bind the superuser, so its children that check them run
+// as "nobody".  Such a child may not reach the build tree (a clone in a
+// directory only root may enter): it runs its own copy of the program and of
+// the libraries it loads from there, in a directory anyone may read.
+struct Unprivileged
+{
+  uid_t uid = 65534;
+  gid_t gid = 65534;
+  std::unique_ptr<TempDir> dir;
+  std::string program;
+  std::vector<std::string> environment;
+  std::string noIdentity; // why the tests that need the child skip
+  std::string problem;    // why such a child cannot run here
+};
+
+bool copyExecutable(const std::string &from, const std::string &to)
+{
+  std::error_code ec;
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+  return !ec && chmod(to.c_str(), 0755) == 0;
+}
+
+std::string nameOf(const std::string &path) { return path.substr(path.rfind('/') + 1); }
+
+Unprivileged prepareUnprivileged()
+{
+  Unprivileged u;
+  if(const passwd *nobody = getpwnam("nobody")) {
+    u.uid = nobody->pw_uid;
+    u.gid = nobody->pw_gid;
+  }
+  u.dir = std::make_unique<TempDir>();
+  const std::string &dir = u.dir->path();
+  u.program = *u.dir / nameOf(programPath);
+  bool copied =
+      !dir.empty() && chmod(dir.c_str(), 0755) == 0 && copyExecutable(programPath, u.program);
+  for(const std::string &library : libraryPaths)
+    copied = copied && copyExecutable(library, *u.dir / nameOf(library));
+  if(!copied) {
+    u.problem = "cannot copy the program for an unprivileged run into " + dir;
+    return u;
+  }
+
+  for(char **e = environ; *e; ++e) {
+    if(std::strncmp(*e, "LD_LIBRARY_PATH=", 16) != 0)
+      u.environment.push_back(*e);
+  }
+  u.environment.push_back("LD_LIBRARY_PATH=" + dir);
+
+  // Whether this machine has an identity to drop to, and whether it reaches
+  // the copy.
+  const pid_t pid = fork();
+  if(pid == 0) {
+    if(setgid(u.gid) != 0 || setuid(u.uid) != 0)
+      _exit(errno == EPERM ? 2 : 3);
+    _exit(access(u.program.c_str(), X_OK) == 0 ? 0 : 4);
+  }
+  int status = 0;
+  if(pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    u.problem = "cannot start a child process";
+  else if(WEXITSTATUS(status) == 2 || WEXITSTATUS(status) == 3)
+    u.noIdentity = "no unprivileged identity on this machine: a superuser process cannot switch to "
+                   "uid " +
+                   std::to_string(u.uid) + ", and file modes do not bind the superuser";
+  else if(WEXITSTATUS(status) != 0)
+    u.problem = "uid " + std::to_string(u.uid) + " cannot reach " + u.program +
+                "; set TMPDIR to a directory anyone may enter";
+  return u;
+}
+
+const Unprivileged &unprivilegedRunner()
+{
+  static Unprivileged u = prepareUnprivileged();
+  return u;
+}
 
 std::string readAndRemove(const std::string &path)
 {
@@ -36,11 +118,26 @@ Result runWith(const std::vector<std::string> &args, bool unprivileged, bool ter
   const std::string outPath = dir / "out";
   const std::string errPath = dir / "err";
 
+  // Only a superuser drops its privileges; anyone else is bound by file
+  // modes already.
+  const bool drop = unprivileged && geteuid() == 0;
+  const Unprivileged *u = drop ? &unprivilegedRunner() : nullptr;
+  if(u && (!u->noIdentity.empty() || !u->problem.empty())) {
+    ADD_FAILURE() << u->noIdentity << u->problem;
+    return result;
+  }
+
   std::vector<char *> argv;
-  argv.push_back(const_cast<char *>(programPath.c_str()));
+  argv.push_back(const_cast<char *>(u ? u->program.c_str() : programPath.c_str()));
   for(const std::string &a : args)
     argv.push_back(const_cast<char *>(a.c_str()));
   argv.push_back(nullptr);
+  std::vector<char *> envp;
+  if(u) {
+    for(const std::string &e : u->environment)
+      envp.push_back(const_cast<char *>(e.c_str()));
+  }
+  envp.push_back(nullptr);
 
   int master = -1;
   std::string slaveName;
@@ -61,9 +158,12 @@ Result runWith(const std::vector<std::string> &args, bool unprivileged, bool ter
     const int null = open("/dev/null", O_RDONLY);
     if(out < 0 || err < 0 || null < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(null, 0) < 0)
       _exit(126);
-    if(unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+    if(u && (setgid(u->gid) != 0 || setuid(u->uid) != 0))
       _exit(126);
-    execv(argv[0], argv.data());
+    if(u)
+      execve(argv[0], argv.data(), envp.data());
+    else
+      execv(argv[0], argv.data());
     _exit(127);
   }
   if(terminal) {
@@ -91,6 +191,11 @@ Result run(const std::vector<std::string> &args, bool unprivileged)
 }
 
 Result runWithTerminal(const std::vector<std::string> &args) { return runWith(args, false, true); }
+
+std::string whyNoUnprivilegedRun()
+{
+  return geteuid() == 0 ? unprivilegedRunner().noIdentity : std::string();
+}
 
 std::vector<nlohmann::json> jsonLines(const std::string &text)
 {
@@ -163,9 +268,11 @@ int main(int argc, char **argv)
 {
   testing::InitGoogleTest(&argc, argv);
   if(argc < 2) {
-    std::fprintf(stderr, "usage: %s PATH-OF-ORVALO [gtest options]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s PATH-OF-ORVALO [LIBRARY-IT-LOADS...] [gtest options]\n",
+                 argv[0]);
     return 2;
   }
   ToolTest::programPath = argv[1];
+  ToolTest::libraryPaths.assign(argv + 2, argv + argc);
   return RUN_ALL_TESTS();
 }

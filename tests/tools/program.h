@@ -16,9 +16,14 @@ struct Result
 };
 
 // Runs the orvalo program under test (its path is the test's first
-// argument).  With \a unprivileged a superuser child drops to "nobody"
-// first, so that file permissions apply.
+// argument, the libraries it loads from the build tree follow).  With
+// \a unprivileged a superuser child drops to "nobody" first, so that file
+// modes apply; it then runs a copy of the program that "nobody" can reach.
 Result run(const std::vector<std::string> &args, bool unprivileged = false);
+
+// Empty when run(args, true) is bound by file modes; otherwise why not (a
+// superuser on a machine without an identity to drop to), for GTEST_SKIP.
+std::string whyNoUnprivilegedRun();
 
 // As run(), with standard error on a pseudo-terminal; err holds what the
 // terminal received.

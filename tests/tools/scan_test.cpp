@@ -120,6 +120,8 @@ TEST(Scan, threadsGiveTheSameObjects)
 // Bad files are reported with their reason and the scan goes on.
 TEST(Scan, reportsBadFilesAndGoesOn)
 {
+  if(const std::string why = ToolTest::whyNoUnprivilegedRun(); !why.empty())
+    GTEST_SKIP() << why;
   const Tree tree;
   TestUtil::writeFile(tree.top + "/a/broken.mp3",
                       std::string("ID3\x04\x00\x00\x00\x00\x00\x00", 10));

@@ -92,6 +92,8 @@ TEST(Set, unchangedFileIsNotWritten)
 
 TEST(Set, readOnlyFileFailsAndIsUnchanged)
 {
+  if(const std::string why = ToolTest::whyNoUnprivilegedRun(); !why.empty())
+    GTEST_SKIP() << why;
   const TestUtil::ScopedCopy copy("mpeg/id3v24.mp3");
   const std::string before = copy.contents();
   chmod(copy.path().substr(0, copy.path().rfind('/')).c_str(), 0755);

@@ -3,7 +3,6 @@
 
 #include "tools/formats.h"
 
-#include <memory>
 #include <string>
 #include <typeinfo>
 
@@ -34,8 +33,6 @@ struct FormatEntry
   // File::setProperties(); null: File::setProperties().
   Orvalo::PropertyMap (*storeProperties)(Orvalo::File *file,
                                          const Orvalo::PropertyMap &properties) = nullptr;
-  // The file's picture store; null when the format carries no pictures.
-  std::unique_ptr<PictureStore> (*pictureStore)(Orvalo::File *file) = nullptr;
 };
 
 struct FormatRegistration

@@ -1,5 +1,5 @@
 // MPEG audio in the program: its tags and frame details for `show`, its APE
-// tag for `set`, its ID3v2 pictures.
+// tag for `set`.
 #include "tools/formats/format.h"
 
 #include "orvalo/ape/apetag.h"
@@ -83,15 +83,8 @@ Orvalo::PropertyMap storeProperties(Orvalo::File *file, const Orvalo::PropertyMa
   return mpeg->setProperties(properties);
 }
 
-std::unique_ptr<PictureStore> pictureStore(Orvalo::File *file)
-{
-  auto *mpeg = static_cast<Orvalo::MPEG::File *>(file);
-  return std::make_unique<ID3v2PictureStore>(
-      [mpeg](bool create) { return mpeg->ID3v2Tag(create); });
-}
-
 const FormatRegistration registration({ typeid(Orvalo::MPEG::File), "MPEG", &describe,
-                                        &storeProperties, &pictureStore });
+                                        &storeProperties });
 
 } // namespace
 

@@ -1,68 +1,16 @@
 // The Ogg codecs in the program: the Xiph comment as their tag, each
-// codec's header details for `show`, and the comment's pictures.
+// codec's header details for `show`; pictures go through the library.
 #include "tools/formats/format.h"
 
-#include "orvalo/flac/flacpicture.h"
 #include "orvalo/ogg/flac/oggflacfile.h"
 #include "orvalo/ogg/opus/opusfile.h"
 #include "orvalo/ogg/speex/speexfile.h"
 #include "orvalo/ogg/vorbis/vorbisfile.h"
 #include "orvalo/ogg/xiphcomment.h"
-#include "tools/pictures.h"
 
 namespace Tool {
 
 namespace {
-
-// Pictures held in METADATA_BLOCK_PICTURE fields of a Xiph comment.
-class XiphPictureStore : public PictureStore
-{
-public:
-  explicit XiphPictureStore(Orvalo::Ogg::XiphComment *comment) : m_comment(comment) {}
-
-  std::vector<Picture> pictures() const override
-  {
-    std::vector<Picture> out;
-    for(const Orvalo::FLAC::Picture *p : m_comment->pictureList())
-      out.push_back({ static_cast<int>(p->type()), p->mimeType(), p->description(), p->data() });
-    return out;
-  }
-
-  void add(const Picture &picture) override
-  {
-    remove(picture.type);
-    auto *p = new Orvalo::FLAC::Picture;
-    p->setType(static_cast<Orvalo::FLAC::Picture::Type>(picture.type));
-    p->setMimeType(picture.mimeType);
-    p->setDescription(picture.description);
-    p->setData(picture.data);
-    m_comment->addPicture(p);
-  }
-
-  int remove(int type) override
-  {
-    int removed = 0;
-    for(Orvalo::FLAC::Picture *p : m_comment->pictureList()) {
-      if(type < 0 || static_cast<int>(p->type()) == type) {
-        m_comment->removePicture(p, true);
-        ++removed;
-      }
-    }
-    return removed;
-  }
-
-private:
-  Orvalo::Ogg::XiphComment *m_comment;
-};
-
-template <class F>
-std::unique_ptr<PictureStore> pictureStore(Orvalo::File *file)
-{
-  Orvalo::Ogg::XiphComment *comment = static_cast<F *>(file)->tag();
-  if(!comment)
-    return nullptr;
-  return std::make_unique<XiphPictureStore>(comment);
-}
 
 void noteComment(Orvalo::Ogg::XiphComment *comment, FormatInfo &info)
 {
@@ -137,14 +85,11 @@ void describeOggFLAC(Orvalo::File *file, FormatInfo &info)
                      std::to_string(p->sampleFrames()) + " samples";
 }
 
-const FormatRegistration vorbis({ typeid(Orvalo::Vorbis::File), "Ogg Vorbis", &describeVorbis,
-                                  nullptr, &pictureStore<Orvalo::Vorbis::File> });
-const FormatRegistration opus({ typeid(Orvalo::Ogg::Opus::File), "Ogg Opus", &describeOpus, nullptr,
-                                &pictureStore<Orvalo::Ogg::Opus::File> });
-const FormatRegistration speex({ typeid(Orvalo::Ogg::Speex::File), "Ogg Speex", &describeSpeex,
-                                 nullptr, &pictureStore<Orvalo::Ogg::Speex::File> });
-const FormatRegistration oggFLAC({ typeid(Orvalo::Ogg::FLAC::File), "Ogg FLAC", &describeOggFLAC,
-                                   nullptr, &pictureStore<Orvalo::Ogg::FLAC::File> });
+const FormatRegistration vorbis({ typeid(Orvalo::Vorbis::File), "Ogg Vorbis", &describeVorbis });
+const FormatRegistration opus({ typeid(Orvalo::Ogg::Opus::File), "Ogg Opus", &describeOpus,
+                                nullptr });
+const FormatRegistration speex({ typeid(Orvalo::Ogg::Speex::File), "Ogg Speex", &describeSpeex });
+const FormatRegistration oggFLAC({ typeid(Orvalo::Ogg::FLAC::File), "Ogg FLAC", &describeOggFLAC });
 
 } // namespace
 

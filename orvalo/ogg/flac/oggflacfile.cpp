@@ -77,6 +77,18 @@ Ogg::XiphComment *Ogg::FLAC::File::tag() const { return d->comment; }
 
 Orvalo::FLAC::Properties *Ogg::FLAC::File::audioProperties() const { return d->properties; }
 
+int Ogg::FLAC::File::pictureFields() const { return Ogg::XiphComment::pictureFields(); }
+
+PictureList Ogg::FLAC::File::pictures() const
+{
+  return d->comment ? d->comment->pictures() : PictureList();
+}
+
+PictureList Ogg::FLAC::File::setPictures(const PictureList &pictures)
+{
+  return d->comment ? d->comment->setPictures(pictures) : pictures;
+}
+
 bool Ogg::FLAC::File::save()
 {
   if(!isValid() || !d->comment || !d->hasXiphComment)

@@ -42,6 +42,10 @@ public:
   Ogg::XiphComment *tag() const override;
   //! Null unless properties were asked for and the file is valid.
   Orvalo::FLAC::Properties *audioProperties() const override;
+  //! The pictures of the comment (see File::pictureFields()).
+  int pictureFields() const override;
+  PictureList pictures() const override;
+  PictureList setPictures(const PictureList &pictures) override;
   bool save() override;
 
   //! The bytes behind the metadata blocks.

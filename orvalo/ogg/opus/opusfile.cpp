@@ -45,6 +45,18 @@ Ogg::XiphComment *Ogg::Opus::File::tag() const { return d->comment; }
 
 Properties *Ogg::Opus::File::audioProperties() const { return d->properties; }
 
+int Ogg::Opus::File::pictureFields() const { return Ogg::XiphComment::pictureFields(); }
+
+PictureList Ogg::Opus::File::pictures() const
+{
+  return d->comment ? d->comment->pictures() : PictureList();
+}
+
+PictureList Ogg::Opus::File::setPictures(const PictureList &pictures)
+{
+  return d->comment ? d->comment->setPictures(pictures) : pictures;
+}
+
 bool Ogg::Opus::File::save()
 {
   if(!isValid())

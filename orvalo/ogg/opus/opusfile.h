@@ -37,6 +37,10 @@ public:
   Ogg::XiphComment *tag() const override;
   //! Null unless properties were asked for and the file is valid.
   Properties *audioProperties() const override;
+  //! The pictures of the comment (see File::pictureFields()).
+  int pictureFields() const override;
+  PictureList pictures() const override;
+  PictureList setPictures(const PictureList &pictures) override;
   //! Renders "OpusTags" and the comment into packet 1 and writes it.
   bool save() override;
 

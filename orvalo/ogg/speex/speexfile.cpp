@@ -44,6 +44,18 @@ Ogg::XiphComment *Ogg::Speex::File::tag() const { return d->comment; }
 
 Properties *Ogg::Speex::File::audioProperties() const { return d->properties; }
 
+int Ogg::Speex::File::pictureFields() const { return Ogg::XiphComment::pictureFields(); }
+
+PictureList Ogg::Speex::File::pictures() const
+{
+  return d->comment ? d->comment->pictures() : PictureList();
+}
+
+PictureList Ogg::Speex::File::setPictures(const PictureList &pictures)
+{
+  return d->comment ? d->comment->setPictures(pictures) : pictures;
+}
+
 bool Ogg::Speex::File::save()
 {
   if(!isValid())

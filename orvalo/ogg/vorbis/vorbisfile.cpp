@@ -45,6 +45,18 @@ Ogg::XiphComment *Vorbis::File::tag() const { return d->comment; }
 
 Properties *Vorbis::File::audioProperties() const { return d->properties; }
 
+int Vorbis::File::pictureFields() const { return Ogg::XiphComment::pictureFields(); }
+
+PictureList Vorbis::File::pictures() const
+{
+  return d->comment ? d->comment->pictures() : PictureList();
+}
+
+PictureList Vorbis::File::setPictures(const PictureList &pictures)
+{
+  return d->comment ? d->comment->setPictures(pictures) : pictures;
+}
+
 bool Vorbis::File::save()
 {
   if(!isValid())

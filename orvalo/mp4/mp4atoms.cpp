@@ -1,0 +1,69 @@
+#include "orvalo/mp4/mp4atoms.h"
+
+#include <climits>
+#include <utility>
+
+#include "orvalo/core/file.h"
+
+namespace Orvalo {
+namespace MP4 {
+
+class Atoms::AtomsPrivate
+{
+public:
+  AtomsPrivate() { atoms.setAutoDelete(true); }
+
+  AtomList atoms;
+};
+
+Atoms::Atoms(Orvalo::File *file) : d(new AtomsPrivate())
+{
+  const long end = file->length();
+  file->seek(0);
+  while(file->tell() + 8 <= end) {
+    Atom *atom = new Atom(file, end, LLONG_MAX, 0);
+    d->atoms.append(atom);
+    if(atom->length() == 0)
+      break;
+  }
+}
+
+Atoms::~Atoms() { delete d; }
+
+const AtomList &Atoms::atoms() const { return d->atoms; }
+
+Atom *Atoms::find(const char *name1, const char *name2, const char *name3, const char *name4)
+{
+  for(Atom *atom : d->atoms) {
+    if(atom->name() == name1)
+      return atom->find(name2, name3, name4);
+  }
+  return nullptr;
+}
+
+AtomList Atoms::path(const char *name1, const char *name2, const char *name3, const char *name4)
+{
+  AtomList result;
+  for(Atom *atom : d->atoms) {
+    if(atom->name() == name1) {
+      if(!atom->path(result, name2, name3, name4))
+        result.clear();
+      return result;
+    }
+  }
+  return result;
+}
+
+bool Atoms::isComplete() const
+{
+  for(const Atom *atom : d->atoms) {
+    if(!atom->isComplete())
+      return false;
+  }
+  return true;
+}
+
+void Atoms::swap(Atoms &other) { std::swap(d, other.d); }
+
+} // namespace MP4
+} // namespace Orvalo
