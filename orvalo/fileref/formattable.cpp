@@ -90,7 +90,9 @@ constexpr Opener openerEither()
 //                                 create() alone, which builds the first class
 //                                 or, when that does not accept the file, the
 //                                 second; the FileRef constructors leave such
-//                                 a file to the content probes.
+//                                 a file to the content probes.  An entry
+//                                 { "mp2", Everywhere, {}, 19 } has a place
+//                                 of its own in defaultFileExtensions().
 //   5                             the place of its extensions in
 //                                 defaultFileExtensions()
 //   0                             its Orvalo_File_Type value, or noCType
@@ -105,7 +107,9 @@ constexpr Opener openerEither()
 //
 // clang-format off
 const Format table[] = {
-  { "MPEG",            { { "mp3" } },                                           5,  0,       &MPEG::File::isSupported, opener<MPEG::File, WithFrameFactory>() },
+  // MP2 and MP1 came after the first 31 extensions and are listed last.
+  { "MPEG",            { { "mp3" }, { "mp2", Everywhere, {}, 19 },
+                         { "mp1", Everywhere, {}, 20 } },                       5,  0,       &MPEG::File::isSupported, opener<MPEG::File, WithFrameFactory>() },
   { "Ogg Vorbis",      { { "ogg" } },                                           1,  1,       nullptr, {} },
   // Built: { { "oga", CreateOnly, openerEither<Ogg::FLAC::File, Vorbis::File>() } }
   { "Ogg FLAC",        { { "oga", CreateOnly } },                               3,  4,       nullptr, {} },
@@ -178,16 +182,27 @@ const Format *Formats::byCType(int cType)
 
 StringList Formats::listedExtensions()
 {
-  const Format *ordered[std::size(table)];
-  std::transform(std::begin(table), std::end(table), ordered, [](const Format &f) { return &f; });
-  std::stable_sort(std::begin(ordered), std::end(ordered),
-                   [](const Format *a, const Format *b) { return a->listOrder < b->listOrder; });
-  StringList list;
-  for(const Format *format : ordered) {
-    for(const Extension &e : format->extensions) {
+  const auto placeOf = [](const Format &format, const Extension &e) {
+    return e.listOrder >= 0 ? e.listOrder : format.listOrder;
+  };
+  int lastPlace = 0;
+  for(const Format &format : table) {
+    for(const Extension &e : format.extensions) {
       if(!e.name)
         break;
-      list.append(String(e.name));
+      lastPlace = std::max(lastPlace, placeOf(format, e));
+    }
+  }
+  // Place by place, in table order within one place.
+  StringList list;
+  for(int place = 0; place <= lastPlace; ++place) {
+    for(const Format &format : table) {
+      for(const Extension &e : format.extensions) {
+        if(!e.name)
+          break;
+        if(placeOf(format, e) == place)
+          list.append(String(e.name));
+      }
     }
   }
   return list;

@@ -45,6 +45,9 @@ struct Extension
   Use use = Everywhere;
   // What create() builds for this extension; unset: the format's own class.
   Opener open = {};
+  // Its own place in defaultFileExtensions(), for an extension added behind
+  // the list as first published; -1: with the format's other extensions.
+  int listOrder = -1;
 };
 
 const int maxExtensions = 8;

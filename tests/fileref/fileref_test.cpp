@@ -4,6 +4,7 @@
 #include "orvalo/core/file.h"
 #include "orvalo/core/tag.h"
 #include "orvalo/mpeg/mpegfile.h"
+#include "orvalo/mpeg/mpegproperties.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +257,34 @@ TEST(FileRef, createUsesTheExtensionAlone)
   EXPECT_EQ(nullptr, FileRef::create(nullptr));
 }
 
+// MP2 from ffmpeg and Layer I streams open by their own extensions, through
+// create() too, which probes nothing.
+TEST(FileRef, mp2AndMp1OpenByTheirExtensions)
+{
+  const struct
+  {
+    const char *fixture;
+    int layer;
+  } cases[] = { { "mpeg/layer2.mp2", 2 },
+                { "mpeg/mpeg2-layer2.mp2", 2 },
+                { "mpeg/layer1-44100.mp1", 1 },
+                { "mpeg/layer1-32000-crc.mp1", 1 } };
+  for(const auto &c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const ScopedCopy copy(c.fixture);
+    File *file = FileRef::create(copy.c_str());
+    ASSERT_NE(nullptr, dynamic_cast<MPEG::File *>(file));
+    EXPECT_TRUE(file->isValid());
+    delete file;
+
+    const FileRef ref(copy.c_str());
+    ASSERT_NE(nullptr, dynamic_cast<MPEG::File *>(ref.file()));
+    const auto *properties = dynamic_cast<const MPEG::Properties *>(ref.audioProperties());
+    ASSERT_NE(nullptr, properties);
+    EXPECT_EQ(c.layer, properties->layer());
+  }
+}
+
 TEST(FileRef, streamsResolveByNameThenContent)
 {
   const ByteVector mp3 = fixtureBytes(taggedFixture);
@@ -400,9 +429,11 @@ TEST(FileRef, editsAndSavesThroughTheFile)
 TEST(FileRef, defaultFileExtensions)
 {
   const StringList extensions = FileRef::defaultFileExtensions();
-  EXPECT_EQ(31u, extensions.size());
+  // The 31 first published, then "mp2" and "mp1".
+  EXPECT_EQ(33u, extensions.size());
   EXPECT_EQ(String("ogg"), extensions.front());
-  EXPECT_EQ(String("xm"), extensions.back());
+  EXPECT_EQ(String("xm"), extensions[30]);
+  EXPECT_EQ(String("mp1"), extensions.back());
   EXPECT_TRUE(extensions.contains("mp3"));
   for(const String &e : extensions)
     EXPECT_NE(e.upper(), e) << "not lower case: " << e.to8Bit(true);

@@ -17,7 +17,7 @@ TEST(FormatTable, listsTheKnownExtensionsInTheirOrder)
   const char *const expected[] = {
     "ogg", "flac", "oga", "opus",   "mp3", "mpc", "wv",  "spx", "tta",  "m4a", "m4r",
     "m4b", "m4p",  "3g2", "mp4",    "m4v", "wma", "asf", "aif", "aiff", "afc", "aifc",
-    "wav", "ape",  "mod", "module", "nst", "wow", "s3m", "it",  "xm",
+    "wav", "ape",  "mod", "module", "nst", "wow", "s3m", "it",  "xm",   "mp2", "mp1",
   };
   StringList list;
   for(const char *e : expected)
@@ -42,6 +42,9 @@ TEST(FormatTable, rowsNameEachExtensionPlaceAndCTypeOnce)
       if(!e.name)
         break;
       EXPECT_TRUE(extensions.insert(e.name).second) << e.name;
+      if(e.listOrder >= 0) {
+        EXPECT_TRUE(places.insert(e.listOrder).second) << e.name;
+      }
       EXPECT_EQ(std::string(e.name).find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos)
           << e.name;
     }
@@ -52,7 +55,8 @@ TEST(FormatTable, rowsNameEachExtensionPlaceAndCTypeOnce)
 
 TEST(FormatTable, extensionLookupIgnoresCaseAndCreateOnlyEntries)
 {
-  EXPECT_STREQ("MPEG", Formats::byExtension(String("MP3"), false)->name);
+  for(const char *mpeg : { "MP3", "mp3", "Mp2", "MP1" })
+    EXPECT_STREQ("MPEG", Formats::byExtension(String(mpeg).upper(), false)->name) << mpeg;
   EXPECT_EQ(nullptr, Formats::byExtension(String("MP"), false));
   EXPECT_EQ(nullptr, Formats::byExtension(String("MP3X"), false));
   EXPECT_EQ(nullptr, Formats::byExtension(String(), true));

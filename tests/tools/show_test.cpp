@@ -184,3 +184,25 @@ TEST(Show, hostileTextIsEscaped)
   EXPECT_EQ(text.out.find('\x1b'), std::string::npos);
   EXPECT_EQ(text.out.find('\x01'), std::string::npos);
 }
+
+// MP2 from ffmpeg and Layer I streams are MPEG by their names, and a set
+// writes their tags.
+TEST(Show, mp2AndMp1AreMpeg)
+{
+  const struct
+  {
+    const char *fixture;
+    const char *name;
+    int layer;
+  } cases[] = { { "mpeg/layer2.mp2", "song.mp2", 2 }, { "mpeg/layer1-44100.mp1", "song.mp1", 1 } };
+  for(const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const TestUtil::ScopedCopy copy(c.fixture, c.name);
+    const ToolTest::Result set = run({ "set", copy.path(), "TITLE=Layered" });
+    EXPECT_EQ(set.status, 0) << set.err;
+    const json j = showJson(copy.path());
+    EXPECT_EQ(j["format"], "MPEG");
+    EXPECT_EQ(j["audio"]["mpeg"]["layer"], c.layer);
+    EXPECT_EQ(j["properties"]["TITLE"], json({ "Layered" }));
+  }
+}
