@@ -11,6 +11,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace Orvalo;
 
@@ -47,6 +50,35 @@ char *toCString(const String &text)
 
 int toInt(bool value) { return value ? 1 : 0; }
 
+// The pictures handed out for one file, with their text in the encoding of
+// the time, kept until the file goes or its pictures change: the caller gets
+// pointers into them.  (Containers of types local to this file only, so that
+// no container instance is exported.)
+struct CachedPicture
+{
+  Picture picture;
+  ByteVector data;
+  std::string mimeType;
+  std::string description;
+};
+
+typedef std::vector<CachedPicture> PictureCache;
+
+std::map<const File *, PictureCache> pictureCaches;
+
+const PictureCache &picturesOf(const File *file)
+{
+  auto found = pictureCaches.find(file);
+  if(found != pictureCaches.end())
+    return found->second;
+  PictureCache &cache = pictureCaches[file];
+  for(const Picture &p : file->pictures()) {
+    cache.push_back({ p, p.data(), p.mimeType().to8Bit(unicodeStrings),
+                      p.description().to8Bit(unicodeStrings) });
+  }
+  return cache;
+}
+
 } // namespace
 
 extern "C" {
@@ -71,7 +103,11 @@ Orvalo_File *orvalo_file_new_type(const char *filename, Orvalo_File_Type type)
       format->open.path(filename, true, AudioProperties::Average));
 }
 
-void orvalo_file_free(Orvalo_File *file) { delete toFile(file); }
+void orvalo_file_free(Orvalo_File *file)
+{
+  pictureCaches.erase(toFile(file));
+  delete toFile(file);
+}
 
 int orvalo_file_is_valid(const Orvalo_File *file) { return toInt(toFile(file)->isValid()); }
 
@@ -85,7 +121,24 @@ const Orvalo_AudioProperties *orvalo_file_audioproperties(const Orvalo_File *fil
   return reinterpret_cast<const Orvalo_AudioProperties *>(toFile(file)->audioProperties());
 }
 
-int orvalo_file_save(Orvalo_File *file) { return toInt(toFile(file)->save()); }
+int orvalo_file_save(Orvalo_File *file) { return toInt(toFile(file)->saveWithMode()); }
+
+void orvalo_file_set_save_mode(Orvalo_File *file, Orvalo_Save_Mode mode)
+{
+  switch(mode) {
+  case Orvalo_Save_Safe:
+    toFile(file)->setSaveMode(File::Safe);
+    break;
+  case Orvalo_Save_SafeOrInPlace:
+    toFile(file)->setSaveMode(File::SafeOrInPlace);
+    break;
+  default:
+    toFile(file)->setSaveMode(File::InPlace);
+    break;
+  }
+}
+
+const char *orvalo_file_save_error(const Orvalo_File *file) { return toFile(file)->saveError(); }
 
 char *orvalo_tag_title(const Orvalo_Tag *tag) { return toCString(toTag(tag)->title()); }
 
@@ -176,6 +229,65 @@ void orvalo_id3v2_set_default_text_encoding(Orvalo_ID3v2_Encoding encoding)
     break;
   }
   ID3v2::FrameFactory::instance()->setDefaultTextEncoding(type);
+}
+
+int orvalo_file_picture_fields(const Orvalo_File *file)
+{
+  return file ? toFile(file)->pictureFields() : 0;
+}
+
+unsigned int orvalo_file_picture_count(const Orvalo_File *file)
+{
+  return file ? static_cast<unsigned int>(picturesOf(toFile(file)).size()) : 0;
+}
+
+int orvalo_file_picture(const Orvalo_File *file, unsigned int index, Orvalo_Picture *picture)
+{
+  if(!file || !picture)
+    return 0;
+  const PictureCache &cache = picturesOf(toFile(file));
+  if(index >= cache.size())
+    return 0;
+  const CachedPicture &cached = cache[index];
+  const Picture &p = cached.picture;
+  picture->type = p.type();
+  picture->mime_type = cached.mimeType.c_str();
+  picture->description = cached.description.c_str();
+  picture->data = cached.data.data();
+  picture->size = cached.data.size();
+  picture->width = p.width();
+  picture->height = p.height();
+  picture->color_depth = p.colorDepth();
+  picture->num_colors = p.numColors();
+  return 1;
+}
+
+int orvalo_file_set_pictures(Orvalo_File *file, const Orvalo_Picture *pictures, unsigned int count)
+{
+  if(!file || (count > 0 && !pictures))
+    return -1;
+  PictureList list;
+  for(unsigned int i = 0; i < count; ++i) {
+    const Orvalo_Picture &given = pictures[i];
+    Picture p(given.data && given.size ? ByteVector(given.data, given.size) : ByteVector(),
+              toString(given.mime_type), static_cast<Picture::Type>(given.type),
+              toString(given.description));
+    p.setWidth(given.width);
+    p.setHeight(given.height);
+    p.setColorDepth(given.color_depth);
+    p.setNumColors(given.num_colors);
+    list.append(p);
+  }
+  pictureCaches.erase(toFile(file));
+  return static_cast<int>(toFile(file)->setPictures(list).size());
+}
+
+int orvalo_file_remove_pictures(Orvalo_File *file)
+{
+  if(!file || toFile(file)->pictureFields() == 0)
+    return 0;
+  pictureCaches.erase(toFile(file));
+  return toInt(toFile(file)->setPictures(PictureList()).isEmpty());
 }
 
 } // extern "C"

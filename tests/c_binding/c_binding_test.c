@@ -345,6 +345,48 @@ static void savesTheBasicFields(void)
   removeScratch(path);
 }
 
+static ino_t inodeOf(const char *path)
+{
+  struct stat st;
+  return stat(path, &st) == 0 ? st.st_ino : 0;
+}
+
+/* The safe way: a growing save replaces the file, one that fits stays in
+ * place, and a hard-linked file is refused with a reason. */
+static void savesSafelyWhenAsked(void)
+{
+  char comment[5001];
+  char *path = copyFixture("mpeg/id3v24.mp3", "safe.mp3");
+  char *other = scratchPath("safe-link.mp3");
+  ino_t before = inodeOf(path);
+  Orvalo_File *file = orvalo_file_new(path);
+  Orvalo_Tag *tag = orvalo_file_tag(file);
+
+  memset(comment, 'c', sizeof(comment) - 1);
+  comment[sizeof(comment) - 1] = '\0';
+  orvalo_file_set_save_mode(file, Orvalo_Save_Safe);
+  orvalo_tag_set_comment(tag, comment);
+  CHECK(orvalo_file_save(file) == 1);
+  CHECK(strcmp(orvalo_file_save_error(file), "") == 0);
+  CHECK(inodeOf(path) != before);
+  before = inodeOf(path);
+  orvalo_tag_set_title(tag, "A title that fits into the padding");
+  CHECK(orvalo_file_save(file) == 1);
+  CHECK(inodeOf(path) == before);
+
+  CHECK(other && link(path, other) == 0);
+  orvalo_tag_set_comment(tag, "a shorter comment moves the audio");
+  CHECK(orvalo_file_save(file) == 0);
+  CHECK(strstr(orvalo_file_save_error(file), "hard links") != NULL);
+  orvalo_file_set_save_mode(file, Orvalo_Save_SafeOrInPlace);
+  CHECK(orvalo_file_save(file) == 1);
+  CHECK(inodeOf(path) == before);
+  orvalo_file_free(file);
+
+  removeScratch(other);
+  removeScratch(path);
+}
+
 static void chosenEncodingReachesNewFrames(void)
 {
   struct
@@ -398,6 +440,101 @@ static void switchingManagementKeepsListedStrings(void)
   removeScratch(path);
 }
 
+/* The bytes of a fixture, in a new buffer of *size bytes. */
+static char *readFixture(const char *fixture, unsigned int *size)
+{
+  char source[1024];
+  char *data = malloc(65536);
+  FILE *in;
+  snprintf(source, sizeof(source), "%s/%s", ORVALO_TEST_DATA_DIR, fixture);
+  in = fopen(source, "rb");
+  if(!in || !data) {
+    fprintf(stderr, "cannot read %s\n", fixture);
+    exit(2);
+  }
+  *size = (unsigned int)fread(data, 1, 65536, in);
+  fclose(in);
+  return data;
+}
+
+static int samePicture(const Orvalo_Picture *p, int type, const char *mime, const char *description,
+                       const char *data, unsigned int size)
+{
+  return p->type == type && strcmp(p->mime_type, mime) == 0 &&
+         strcmp(p->description, description) == 0 && p->size == size &&
+         memcmp(p->data, data, size) == 0;
+}
+
+/* Pictures listed, replaced and removed through the C calls, on a file
+ * tagged by mutagen. */
+static void picturesRoundTrip(void)
+{
+  char *path = copyFixture("mpeg/pictures-mutagen-v24.mp3", "pictures.mp3");
+  unsigned int pngSize;
+  unsigned int jpegSize;
+  char *png = readFixture("pictures/cover.png", &pngSize);
+  char *jpeg = readFixture("pictures/cover.jpg", &jpegSize);
+  Orvalo_Picture picture;
+  Orvalo_Picture wanted[2];
+  Orvalo_File *file = orvalo_file_new(path);
+
+  CHECK(orvalo_file_picture_fields(file) ==
+        (Orvalo_Picture_Field_Type | Orvalo_Picture_Field_MimeType |
+         Orvalo_Picture_Field_Description | Orvalo_Picture_Field_Data));
+  CHECK(orvalo_file_picture_count(file) == 2);
+  CHECK(orvalo_file_picture(file, 0, &picture) == 1);
+  CHECK(samePicture(&picture, 4, "image/png",
+                    "R\xc3\xbc"
+                    "ckseite \xe2\x99\xaa",
+                    png, pngSize));
+  CHECK(orvalo_file_picture(file, 1, &picture) == 1);
+  CHECK(samePicture(&picture, 3, "image/jpeg", "Front cover", jpeg, jpegSize));
+  CHECK(picture.width == 0 && picture.num_colors == 0);
+  CHECK(orvalo_file_picture(file, 2, &picture) == 0);
+
+  memset(wanted, 0, sizeof(wanted));
+  wanted[0].type = 18;
+  wanted[0].mime_type = "image/png";
+  wanted[0].description = "Skizze \xe2\x9c\x8e";
+  wanted[0].data = png;
+  wanted[0].size = pngSize;
+  /* ID3v2 keeps no image size: this one is stored without it. */
+  wanted[0].width = 16;
+  wanted[1].type = 3;
+  wanted[1].data = jpeg;
+  wanted[1].size = jpegSize;
+  CHECK(orvalo_file_set_pictures(file, wanted, 2) == 1);
+  CHECK(orvalo_file_picture_count(file) == 2);
+  CHECK(orvalo_file_save(file) == 1);
+  orvalo_file_free(file);
+
+  file = orvalo_file_new(path);
+  CHECK(orvalo_file_picture_count(file) == 2);
+  CHECK(orvalo_file_picture(file, 0, &picture) == 1);
+  CHECK(samePicture(&picture, 18, "image/png", "Skizze \xe2\x9c\x8e", png, pngSize));
+  CHECK(picture.width == 0);
+  CHECK(orvalo_file_picture(file, 1, &picture) == 1);
+  CHECK(samePicture(&picture, 3, "", "", jpeg, jpegSize));
+  CHECK(orvalo_file_remove_pictures(file) == 1);
+  CHECK(orvalo_file_picture_count(file) == 0);
+  CHECK(orvalo_file_save(file) == 1);
+  orvalo_file_free(file);
+
+  file = orvalo_file_new(path);
+  CHECK(orvalo_file_picture_count(file) == 0);
+  CHECK(orvalo_file_picture(file, 0, &picture) == 0);
+  orvalo_file_free(file);
+
+  CHECK(orvalo_file_picture_fields(NULL) == 0);
+  CHECK(orvalo_file_picture_count(NULL) == 0);
+  CHECK(orvalo_file_picture(NULL, 0, &picture) == 0);
+  CHECK(orvalo_file_set_pictures(NULL, wanted, 1) == -1);
+  CHECK(orvalo_file_remove_pictures(NULL) == 0);
+  free(png);
+  free(jpeg);
+  removeScratch(path);
+}
+
 int main(int argc, char **argv)
 {
   const char *base = getenv("TMPDIR");
@@ -418,8 +555,10 @@ int main(int argc, char **argv)
   readsTheBasicFields();
   opensMp2AndMp1();
   savesTheBasicFields();
+  savesSafelyWhenAsked();
   chosenEncodingReachesNewFrames();
   switchingManagementKeepsListedStrings();
+  picturesRoundTrip();
 
   /* Managed strings are released here, all at once; a second call has
    * nothing left to free.  Unmanaged ones were freed one by one, and this
