@@ -99,6 +99,7 @@ private:
   PicturePrivate *d;
 };
 
+//! Pictures of a FLAC file or Xiph comment, in order.
 typedef List<Picture *> PictureList;
 
 } // namespace FLAC

@@ -49,6 +49,7 @@ private:
   CoverArtPrivate *d;
 };
 
+//! Pictures of a "covr" item, in order.
 typedef List<CoverArt> CoverArtList;
 
 } // namespace MP4
