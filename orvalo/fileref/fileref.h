@@ -39,6 +39,8 @@ public:
   class ORVALO_EXPORT FileTypeResolver
   {
   public:
+    //! A new file for \a fileName, owned by the caller, or null to leave the file to the next
+    //! resolver and then to the built-in formats.
     virtual File *createFile(
         const char *fileName, bool readAudioProperties = true,
         AudioProperties::ReadStyle audioPropertiesStyle = AudioProperties::Average) const = 0;
@@ -52,6 +54,8 @@ public:
   class ORVALO_EXPORT StreamTypeResolver : public FileTypeResolver
   {
   public:
+    //! A new file over the borrowed \a stream, owned by the caller, or null to leave it to the next
+    //! resolver and then to the built-in formats.
     virtual File *createFileFromStream(
         IOStream *stream, bool readAudioProperties = true,
         AudioProperties::ReadStyle audioPropertiesStyle = AudioProperties::Average) const = 0;

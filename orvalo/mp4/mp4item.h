@@ -26,7 +26,9 @@ public:
   //! A pair of numbers, as in track 3 of 12.
   struct IntPair
   {
+    //! The first number, such as the track.
     int first;
+    //! The second number, such as the track count; 0 when unknown.
     int second;
   };
 
