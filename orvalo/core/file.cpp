@@ -73,7 +73,13 @@ File::File(const char *fileName) : d(new FilePrivate(new FileStream(fileName, fa
 
 File::File(IOStream *stream) : d(new FilePrivate(stream, false)) {}
 
-File::~File() { delete d; }
+File::~File()
+{
+  // A borrowed stream takes writes again once its file is gone.
+  if(!d->streamOwner && d->fileStream)
+    d->fileStream->setSafeSavesOnly(false);
+  delete d;
+}
 
 PropertyMap File::properties() const
 {

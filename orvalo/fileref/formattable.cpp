@@ -3,6 +3,7 @@
 #include "orvalo/core/string.h"
 #include "orvalo/core/stringlist.h"
 #include "orvalo/id3v2/id3v2framefactory.h"
+#include "orvalo/mp4/mp4file.h"
 #include "orvalo/mpeg/mpegfile.h"
 
 #include <algorithm>
@@ -119,7 +120,7 @@ const Format table[] = {
   { "Ogg Opus",        { { "opus" } },                                          4,  noCType, nullptr, {} },
   { "TrueAudio",       { { "tta" } },                                           9,  7,       nullptr, {} },
   { "MP4",             { { "m4a" }, { "m4r" }, { "m4b" }, { "m4p" }, { "3g2" },
-                         { "mp4" }, { "m4v" } },                                10, 8,       nullptr, {} },
+                         { "mp4" }, { "m4v" } },                                10, 8,       &MP4::File::isSupported, opener<MP4::File>() },
   { "ASF",             { { "wma" }, { "asf" } },                                11, 9,       nullptr, {} },
   { "AIFF",            { { "aif" }, { "aiff" }, { "afc" }, { "aifc" } },        12, noCType, nullptr, {} },
   { "WAV",             { { "wav" } },                                           13, noCType, nullptr, {} },

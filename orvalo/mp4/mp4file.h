@@ -54,6 +54,11 @@ public:
   PropertyMap setProperties(const PropertyMap &properties) override;
   void removeUnsupportedProperties(const StringList &properties) override;
 
+  //! The pictures of the "covr" item; see MP4::Tag::setPictures().
+  int pictureFields() const override;
+  PictureList pictures() const override;
+  PictureList setPictures(const PictureList &pictures) override;
+
   //! Writes the tag; false for a read-only or invalid file or a failed write.
   bool save() override;
   //! Removes the tag types in \a tags from the file (only MP4 exists).

@@ -3,6 +3,7 @@
 
 #include "orvalo/core/export.h"
 #include "orvalo/core/map.h"
+#include "orvalo/core/picture.h"
 #include "orvalo/core/string.h"
 #include "orvalo/core/tag.h"
 #include "orvalo/mp4/mp4item.h"
@@ -103,6 +104,18 @@ public:
   PropertyMap setProperties(const PropertyMap &properties) override;
   //! Removes the items whose keys are listed.
   void removeUnsupportedProperties(const StringList &keys) override;
+
+  //! The picture fields a "covr" item keeps: the image bytes and their
+  //! format (JPEG, PNG, GIF or BMP), nothing else.
+  static int pictureFields();
+  //! The pictures of the "covr" item as front covers, in order.
+  PictureList pictures() const;
+  //! Replaces the "covr" item by \a pictures (none removes it) and returns
+  //! what was not stored: a picture without data whole, and of the others a
+  //! type other than front cover, a description, the sizes and a MIME type
+  //! that names no format of "covr" (such a picture is stored as of
+  //! unspecified format).
+  PictureList setPictures(const PictureList &pictures);
 
   //! Writes the items into the file; false when the tag has no file, the
   //! change cannot be made or a write failed.

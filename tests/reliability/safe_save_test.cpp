@@ -396,9 +396,21 @@ TEST(SafeSave, readOnlyDirectoryRefusedOrSavedInPlace)
 // place: the safe way lives in the stream, not in the formats.
 TEST(SafeSave, everyFormatSavesTheSameBytesBothWays)
 {
-  const char *const dirs[] = { "mpeg", "ogg", "riff", "ape", "mp4", "flac", "asf" };
+  // Each container format's fixtures, in their folder under tests/data; the
+  // tag folders hold MPEG files again, and the hostile files of the
+  // reliability tests are left to those.
+  std::vector<std::string> dirs;
+  if(DIR *data = opendir(TestUtil::dataPath("").c_str())) {
+    while(const dirent *e = readdir(data)) {
+      const std::string name = e->d_name;
+      if(name[0] != '.' && name != "reliability" && name != "pictures" &&
+         name.compare(0, 3, "id3") != 0)
+        dirs.push_back(name);
+    }
+    closedir(data);
+  }
   int saved = 0;
-  for(const char *sub : dirs) {
+  for(const std::string &sub : dirs) {
     const std::string base = TestUtil::dataPath(sub);
     DIR *dir = opendir(base.c_str());
     if(!dir)
@@ -412,7 +424,7 @@ TEST(SafeSave, everyFormatSavesTheSameBytesBothWays)
       if(name[0] == '.' || name.find(".sh") != std::string::npos ||
          name.find(".py") != std::string::npos)
         continue;
-      const std::string fixture = std::string(sub) + "/" + name;
+      const std::string fixture = sub + "/" + name;
       std::string results[2];
       for(int way = 0; way < 2; ++way) {
         TestUtil::ScopedCopy copy(fixture);
