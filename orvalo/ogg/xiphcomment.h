@@ -75,7 +75,9 @@ public:
 
   //! The number of values over all fields plus the number of pictures.
   unsigned int fieldCount() const;
+  //! The fields by upper-case name, each with its values in order.
   const FieldListMap &fieldListMap() const;
+  //! The vendor string written by the encoder.
   String vendorID() const;
 
   //! Adds \a value under \a key (upper-cased), after removing the key's
@@ -108,6 +110,7 @@ public:
   void addPicture(FLAC::Picture *picture);
   //! Removes \a picture if it is there; deletes it when \a del is set.
   void removePicture(FLAC::Picture *picture, bool del = true);
+  //! Removes and deletes every picture.
   void removeAllPictures();
 
   //! The wire form: fields grouped by name in name order, then the pictures.
@@ -116,6 +119,7 @@ public:
   ByteVector render() const;
 
 protected:
+  //! Reads the vendor string, the fields and the pictures from the comment packet \a data.
   void parse(const ByteVector &data);
 
 private:
