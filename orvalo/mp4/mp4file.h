@@ -36,6 +36,7 @@ public:
     AllTags = 0xffff
   };
 
+  //! Opens \a file; reads the audio properties unless \a readProperties is false.
   explicit File(const char *file, bool readProperties = true,
                 AudioProperties::ReadStyle style = AudioProperties::Average);
   //! The stream is borrowed and must outlive the file.

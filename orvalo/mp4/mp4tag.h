@@ -54,6 +54,7 @@ class Atoms;
 class ORVALO_EXPORT Tag : public Orvalo::Tag
 {
 public:
+  //! Items by key ("\251nam", "trkn", "----:com.apple.iTunes:...").
   typedef Map<String, Item> ItemMap;
 
   //! An empty tag that belongs to no file; save() and strip() fail.
@@ -82,12 +83,17 @@ public:
   //! True when there is no item at all.
   bool isEmpty() const override;
 
+  //! The items by key.
   const ItemMap &itemMap() const;
+  //! The items by key, for editing; save() writes them.
   ItemMap &itemListMap();
   //! The item under \a key, or an invalid item.
   Item item(const String &key) const;
+  //! Stores \a value under \a key, replacing what was there.
   void setItem(const String &key, const Item &value);
+  //! Removes the item \a key, if there is one.
   void removeItem(const String &key);
+  //! True when \a key has an item.
   bool contains(const String &key) const;
 
   //! The items of the translation table under their property names; every

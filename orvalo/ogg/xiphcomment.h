@@ -76,7 +76,9 @@ public:
 
   //! The number of values over all fields plus the number of pictures.
   unsigned int fieldCount() const;
+  //! The fields by upper-case name, each with its values in order.
   const FieldListMap &fieldListMap() const;
+  //! The vendor string written by the encoder.
   String vendorID() const;
 
   //! Adds \a value under \a key (upper-cased), after removing the key's
@@ -109,6 +111,7 @@ public:
   void addPicture(FLAC::Picture *picture);
   //! Removes \a picture if it is there; deletes it when \a del is set.
   void removePicture(FLAC::Picture *picture, bool del = true);
+  //! Removes and deletes every picture.
   void removeAllPictures();
 
   //! Every field of a picture: the PICTURE block keeps them all.
@@ -125,6 +128,7 @@ public:
   ByteVector render() const;
 
 protected:
+  //! Reads the vendor string, the fields and the pictures from the comment packet \a data.
   void parse(const ByteVector &data);
 
 private:
