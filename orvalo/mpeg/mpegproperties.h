@@ -43,11 +43,17 @@ public:
   //! The VBR header of the first frame, or null when it has no valid one.
   const XingHeader *xingHeader() const;
 
+  //! The MPEG version of the first frame.
   Header::Version version() const;
+  //! The layer of the first frame: 1, 2 or 3; 0 without frames.
   int layer() const;
+  //! True when the first frame carries a CRC.
   bool protectionEnabled() const;
+  //! The channel mode of the first frame.
   Header::ChannelMode channelMode() const;
+  //! True when the first frame's copyright bit is set.
   bool isCopyrighted() const;
+  //! True when the first frame's original bit is set.
   bool isOriginal() const;
 
 private:
