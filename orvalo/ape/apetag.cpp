@@ -1,7 +1,9 @@
 #include "orvalo/ape/apetag.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "orvalo/core/bytereader_p.h"
 #include "orvalo/core/debug_p.h"
@@ -412,7 +414,7 @@ int APE::Tag::pictureFields()
 
 PictureList APE::Tag::pictures() const
 {
-  PictureList list;
+  std::vector<Picture> found;
   for(const auto &entry : std::as_const(d->itemListMap)) {
     const Item &item = entry.second;
     if(item.type() != Item::Binary || !isCoverKey(entry.first))
@@ -429,8 +431,14 @@ PictureList APE::Tag::pictures() const
       picture.setData(value);
     picture.setMimeType(Picture::mimeTypeOf(picture.data()));
     if(!picture.isEmpty())
-      list.append(picture);
+      found.push_back(picture);
   }
+  // In type order, which does not depend on how the keys are spelled.
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Picture &a, const Picture &b) { return a.type() < b.type(); });
+  PictureList list;
+  for(const Picture &picture : found)
+    list.append(picture);
   return list;
 }
 
