@@ -31,6 +31,7 @@ struct SetOptions
   std::vector<std::string> add;
   std::vector<std::string> remove;
   bool clear = false;
+  bool inPlace = false;
 };
 int runSet(const SetOptions &options);
 
@@ -43,6 +44,7 @@ struct PictureOptions
   std::string type;
   std::string description;
   std::string mimeType;
+  bool inPlace = false;
 };
 int runPicture(const PictureOptions &options);
 

@@ -222,4 +222,17 @@ std::string dumpJson(const Json &json, int indent)
   return json.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+bool saveFile(OpenedFile &file, bool inPlace, std::string &message)
+{
+  file.ref().setSaveMode(inPlace ? Orvalo::File::InPlace : Orvalo::File::Safe);
+  if(file.ref().save())
+    return true;
+  const std::string why = file.file() ? file.file()->saveError() : std::string();
+  message = why.empty() ? "could not be saved" : "could not be saved: " + why;
+  // Refused before anything was written: the other way may do.
+  if(!inPlace && why.find("safe save is not possible") != std::string::npos)
+    message += " (--in-place saves it in place)";
+  return false;
+}
+
 } // namespace Tool

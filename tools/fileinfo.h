@@ -67,6 +67,10 @@ std::string dumpJson(const Json &json, int indent = -1);
 // a directory, unreadable.  Empty when nothing is wrong at that level.
 std::string fileSystemError(const std::string &path);
 
+// Saves the way the commands save: safely unless inPlace (see the README).
+// On failure, the message to print: why the save was refused or failed.
+bool saveFile(OpenedFile &file, bool inPlace, std::string &message);
+
 } // namespace Tool
 
 #endif

@@ -34,6 +34,11 @@ int main(int argc, char **argv)
   scanCmd->add_option("-j,--jobs", scan.jobs, "Number of files scanned at once")
       ->check(CLI::Range(1u, 256u));
 
+  const char *const inPlaceHelp =
+      "Write into the file where it lies, as the library does by default. Without it a save "
+      "that changes the file's size writes a new file beside it and renames it over, so that "
+      "a killed save or a full disk never leaves a damaged file";
+
   SetOptions set;
   CLI::App *setCmd = app.add_subcommand(
       "set", "Change tag properties and save. KEY=VALUE replaces a key (repeat it for several "
@@ -43,6 +48,7 @@ int main(int argc, char **argv)
       ->allow_extra_args(false);
   setCmd->add_option("--remove", set.remove, "Remove a key")->allow_extra_args(false);
   setCmd->add_flag("--clear", set.clear, "Remove every property first");
+  setCmd->add_flag("--in-place", set.inPlace, inPlaceHelp);
 
   PictureOptions picture;
   CLI::App *pictureCmd = app.add_subcommand(
@@ -66,6 +72,7 @@ int main(int argc, char **argv)
       ->add_option("--mime", picture.mimeType,
                    "MIME type of an added picture (default: from its first bytes)")
       ->needs(add);
+  pictureCmd->add_flag("--in-place", picture.inPlace, inPlaceHelp);
 
   try {
     app.parse(argc, argv);

@@ -205,8 +205,9 @@ int runPicture(const PictureOptions &options)
                              "; stored without it");
   }
 
-  if(!ref.save()) {
-    Console::error(path, "could not be saved");
+  std::string failure;
+  if(!saveFile(file, options.inPlace, failure)) {
+    Console::error(path, failure);
     return FileFailed;
   }
   return unstored.isEmpty() ? Success : FileFailed;

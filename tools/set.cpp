@@ -138,8 +138,9 @@ int runSet(const SetOptions &options)
     if(wanted == current)
       continue;
     const Orvalo::PropertyMap rejected = storeProperties(file.ref(), wanted);
-    if(!file.ref().save()) {
-      Console::error(path, "could not be saved");
+    std::string failure;
+    if(!saveFile(file, options.inPlace, failure)) {
+      Console::error(path, failure);
       status = FileFailed;
       continue;
     }

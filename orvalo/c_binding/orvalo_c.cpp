@@ -121,7 +121,24 @@ const Orvalo_AudioProperties *orvalo_file_audioproperties(const Orvalo_File *fil
   return reinterpret_cast<const Orvalo_AudioProperties *>(toFile(file)->audioProperties());
 }
 
-int orvalo_file_save(Orvalo_File *file) { return toInt(toFile(file)->save()); }
+int orvalo_file_save(Orvalo_File *file) { return toInt(toFile(file)->saveWithMode()); }
+
+void orvalo_file_set_save_mode(Orvalo_File *file, Orvalo_Save_Mode mode)
+{
+  switch(mode) {
+  case Orvalo_Save_Safe:
+    toFile(file)->setSaveMode(File::Safe);
+    break;
+  case Orvalo_Save_SafeOrInPlace:
+    toFile(file)->setSaveMode(File::SafeOrInPlace);
+    break;
+  default:
+    toFile(file)->setSaveMode(File::InPlace);
+    break;
+  }
+}
+
+const char *orvalo_file_save_error(const Orvalo_File *file) { return toFile(file)->saveError(); }
 
 char *orvalo_tag_title(const Orvalo_Tag *tag) { return toCString(toTag(tag)->title()); }
 

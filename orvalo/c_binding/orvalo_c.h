@@ -100,8 +100,27 @@ ORVALO_C_EXPORT int orvalo_file_is_valid(const Orvalo_File *file);
 ORVALO_C_EXPORT Orvalo_Tag *orvalo_file_tag(const Orvalo_File *file);
 /* NULL when the file has no audio properties. */
 ORVALO_C_EXPORT const Orvalo_AudioProperties *orvalo_file_audioproperties(const Orvalo_File *file);
-/* Non-zero when every byte was written. */
+/* Non-zero when every byte was written, in the way the save mode names. */
 ORVALO_C_EXPORT int orvalo_file_save(Orvalo_File *file);
+
+/* How orvalo_file_save() writes a file.  IN_PLACE (the default) writes into
+ * the file where it lies: a save stopped half-way can leave it damaged.  SAFE
+ * writes in place only when the edit keeps the file's size and touches only
+ * the tag's bytes; otherwise it writes the new file beside the old one and
+ * renames it over, so the path always names the old file or the new one.
+ * SAFE refuses (and orvalo_file_save_error() says why) where the new file
+ * could not keep the old one's hard links, owner or group, or its directory
+ * is not writable; SAFE_OR_IN_PLACE saves in place in those cases. */
+typedef enum ORVALO_C_ENUM_TYPE {
+  Orvalo_Save_InPlace = 0,
+  Orvalo_Save_Safe = 1,
+  Orvalo_Save_SafeOrInPlace = 2
+} Orvalo_Save_Mode;
+
+ORVALO_C_EXPORT void orvalo_file_set_save_mode(Orvalo_File *file, Orvalo_Save_Mode mode);
+/* Why the last orvalo_file_save() was refused or failed, or an empty string.
+ * The text belongs to the file and lasts until its next save or its end. */
+ORVALO_C_EXPORT const char *orvalo_file_save_error(const Orvalo_File *file);
 
 /* Tag fields.  The string getters never return NULL: an absent field is an
  * empty string.  Setting an empty string, or 0, clears the field. */

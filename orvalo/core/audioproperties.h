@@ -5,13 +5,13 @@
 
 namespace Orvalo {
 
-// The interface of every format's audio properties.  Lengths are kept in
-// milliseconds by the formats; length() gives whole seconds.
+//! The interface of every format's audio properties.  Lengths are kept in
+//! milliseconds by the formats; length() gives whole seconds.
 class ORVALO_EXPORT AudioProperties
 {
 public:
-  // Passed on from the file to the properties reader.  No reader varies its
-  // work by it.
+  //! Passed on from the file to the properties reader.  No reader varies its
+  //! work by it.
   enum ReadStyle {
     Fast = 0,
     Average = 1,
@@ -20,19 +20,22 @@ public:
 
   virtual ~AudioProperties();
 
-  // Whole seconds.
+  //! Whole seconds.
   virtual int length() const = 0;
-  // Kilobits per second.
+  //! Kilobits per second.
   virtual int bitrate() const = 0;
-  // Hertz.
+  //! Hertz.
   virtual int sampleRate() const = 0;
+  //! The number of channels.
   virtual int channels() const = 0;
 
-  // 0 here; formats with a known duration override both.
+  //! 0 here; formats with a known duration override both.
   virtual int lengthInSeconds() const;
+  //! The length in milliseconds; 0 here.
   virtual int lengthInMilliseconds() const;
 
 protected:
+  //! For the formats' properties classes; no reader varies its work by \a style.
   explicit AudioProperties(ReadStyle style);
 
 private:

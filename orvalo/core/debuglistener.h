@@ -16,14 +16,15 @@ class String;
 class ORVALO_EXPORT DebugListener
 {
 public:
-  // constexpr so that the default listener is ready before any other
-  // static object can use it.
+  //! constexpr so that the default listener is ready before any other
+  //! static object can use it.
   constexpr DebugListener() = default;
   virtual ~DebugListener();
 
   DebugListener(const DebugListener &) = delete;
   DebugListener &operator=(const DebugListener &) = delete;
 
+  //! Receives one message, ending in a line break.
   virtual void emitMessage(const String &msg) = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string>
 
 #include "orvalo/core/filestream.h"
 #include "orvalo/core/iostream.h"
@@ -14,7 +15,9 @@ namespace Orvalo {
 class File::FilePrivate
 {
 public:
-  FilePrivate(IOStream *s, bool owner) : stream(s), streamOwner(owner) {}
+  FilePrivate(IOStream *s, bool owner) :
+    stream(s), streamOwner(owner), fileStream(dynamic_cast<FileStream *>(s))
+  {}
   ~FilePrivate()
   {
     if(streamOwner)
@@ -23,7 +26,12 @@ public:
 
   IOStream *stream;
   bool streamOwner;
+  // The stream when it is a file on disk: the one a safe save can replace.
+  FileStream *fileStream;
   bool valid = true;
+  SaveMode saveMode = InPlace;
+  bool inSave = false;
+  std::string saveError;
 };
 
 namespace {
@@ -65,7 +73,13 @@ File::File(const char *fileName) : d(new FilePrivate(new FileStream(fileName, fa
 
 File::File(IOStream *stream) : d(new FilePrivate(stream, false)) {}
 
-File::~File() { delete d; }
+File::~File()
+{
+  // A borrowed stream takes writes again once its file is gone.
+  if(!d->streamOwner && d->fileStream)
+    d->fileStream->setSafeSavesOnly(false);
+  delete d;
+}
 
 PropertyMap File::properties() const
 {
@@ -87,6 +101,73 @@ void File::removeUnsupportedProperties(const StringList &properties)
     t->removeUnsupportedProperties(properties);
 }
 
+void File::setSaveMode(SaveMode mode)
+{
+  d->saveMode = mode;
+  if(d->fileStream)
+    d->fileStream->setSafeSavesOnly(mode != InPlace);
+}
+
+File::SaveMode File::saveMode() const { return d->saveMode; }
+
+bool File::saveWithMode()
+{
+  return saveWithMode([this] { return save(); });
+}
+
+const char *File::saveError() const { return d->saveError.c_str(); }
+
+bool File::beginSave()
+{
+  d->saveError.clear();
+  if(d->saveMode == InPlace)
+    return true;
+  if(!d->fileStream) {
+    if(d->saveMode == SafeOrInPlace) {
+      d->inSave = true;
+      return true;
+    }
+    d->saveError = "a safe save is not possible: the stream was not opened from a path";
+    return false;
+  }
+  if(!d->fileStream->beginSafeSave(d->saveMode == SafeOrInPlace)) {
+    d->saveError = d->fileStream->saveError();
+    return false;
+  }
+  d->inSave = true;
+  return true;
+}
+
+bool File::endSave(bool saved)
+{
+  if(d->saveMode == InPlace)
+    return saved;
+  d->inSave = false;
+  if(!d->fileStream)
+    return saved;
+  if(saved && d->fileStream->commitSafeSave())
+    return true;
+  if(!saved) {
+    // The format's own failure, or a write it made that was refused.
+    if(d->saveError.empty())
+      d->saveError = *d->fileStream->saveError() ? d->fileStream->saveError() : "the save failed";
+    if(d->fileStream->abandonSafeSave())
+      d->valid = false;
+    return false;
+  }
+  d->saveError = d->fileStream->saveError();
+  d->valid = false;
+  return false;
+}
+
+bool File::writesAllowed()
+{
+  if(d->saveMode == InPlace || d->inSave)
+    return true;
+  d->saveError = "a safe save runs through File::saveWithMode()";
+  return false;
+}
+
 int File::pictureFields() const { return 0; }
 
 PictureList File::pictures() const { return PictureList(); }
@@ -100,16 +181,19 @@ ByteVector File::readBlock(unsigned long length)
   return d->stream ? d->stream->readBlock(length) : ByteVector();
 }
 
-bool File::writeBlock(const ByteVector &data) { return d->stream && d->stream->writeBlock(data); }
+bool File::writeBlock(const ByteVector &data)
+{
+  return d->stream && writesAllowed() && d->stream->writeBlock(data);
+}
 
 bool File::insert(const ByteVector &data, unsigned long start, unsigned long replace)
 {
-  return d->stream && d->stream->insert(data, start, replace);
+  return d->stream && writesAllowed() && d->stream->insert(data, start, replace);
 }
 
 bool File::removeBlock(unsigned long start, unsigned long length)
 {
-  return d->stream && d->stream->removeBlock(start, length);
+  return d->stream && writesAllowed() && d->stream->removeBlock(start, length);
 }
 
 bool File::readOnly() const { return !d->stream || d->stream->readOnly(); }
@@ -132,7 +216,10 @@ long File::tell() const { return d->stream ? d->stream->tell() : 0; }
 
 long File::length() { return d->stream ? d->stream->length() : 0; }
 
-bool File::truncate(long length) { return d->stream && d->stream->truncate(length); }
+bool File::truncate(long length)
+{
+  return d->stream && writesAllowed() && d->stream->truncate(length);
+}
 
 long File::find(const ByteVector &pattern, long fromOffset, const ByteVector &before)
 {

@@ -4,16 +4,21 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include "orvalo/core/debug_p.h"
+#include "orvalo/core/editjournal_p.h"
+#include "orvalo/core/safesave_p.h"
 
 namespace Orvalo {
 
@@ -48,7 +53,84 @@ struct ForgetLength
   long &length;
 };
 
+// What a safe save compares to see whether another program changed the file:
+// the file the path names, its size and its modification time.
+struct Identity
+{
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  long long mtimeSeconds = 0;
+  long mtimeNanoseconds = 0;
+
+  static Identity of(const struct stat &st)
+  {
+    Identity id;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.size = st.st_size;
+#ifdef __APPLE__
+    id.mtimeSeconds = st.st_mtimespec.tv_sec;
+    id.mtimeNanoseconds = st.st_mtimespec.tv_nsec;
+#else
+    id.mtimeSeconds = st.st_mtim.tv_sec;
+    id.mtimeNanoseconds = st.st_mtim.tv_nsec;
+#endif
+    return id;
+  }
+  bool operator==(const Identity &o) const
+  {
+    return device == o.device && inode == o.inode && size == o.size &&
+           mtimeSeconds == o.mtimeSeconds && mtimeNanoseconds == o.mtimeNanoseconds;
+  }
+};
+
+// A save that edits more than this in memory moves on to the new file at once,
+// so that memory stays bounded whatever the format writes.
+constexpr size_t journalMemoryLimit = 16 * 1024 * 1024;
+constexpr size_t journalPieceLimit = 4096;
+
+SafeSave::Hook saveHook = nullptr;
+size_t saveCopyBlockSize = copyBlockSize;
+
+bool hook(const char *step, long long written)
+{
+  if(saveHook && !saveHook(step, written)) {
+    errno = EIO;
+    return false;
+  }
+  return true;
+}
+
+std::string errnoText(const char *what) { return std::string(what) + ": " + std::strerror(errno); }
+
+bool inGroup(gid_t group)
+{
+  if(group == getegid())
+    return true;
+  const int count = getgroups(0, nullptr);
+  if(count <= 0)
+    return false;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  const int n = getgroups(count, groups.data());
+  return n > 0 && std::find(groups.begin(), groups.begin() + n, group) != groups.begin() + n;
+}
+
 } // namespace
+
+void SafeSave::setHook(Hook h) { saveHook = h; }
+
+void SafeSave::setCopyBlockSize(size_t size) { saveCopyBlockSize = size ? size : copyBlockSize; }
+
+std::string SafeSave::shadowPath(const std::string &target)
+{
+  const size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  // Kept within the usual 255 bytes of a name.
+  const std::string base =
+      (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, 200);
+  return dir + "." + base + ".orvalo-save";
+}
 
 class FileStream::FileStreamPrivate
 {
@@ -77,6 +159,192 @@ public:
     const off_t at = ftello(file);
     if(at >= 0)
       position = static_cast<long>(at);
+  }
+
+  // The safe save.  Between beginSafeSave() and its end the writes are kept
+  // in the journal; a save that outgrows the journal, and every save that is
+  // not an overwrite in place, goes on in the shadow: the new file beside
+  // the old one, which `file` then points to while `original` keeps the old.
+  bool inSave = false;
+  bool safeOnly = false;
+  std::unique_ptr<EditJournal> journal;
+  FILE *original = nullptr;
+  int shadowFd = -1;
+  // The file the path leads to, symbolic links resolved; its shadow.
+  std::string target;
+  std::string shadow;
+  struct stat targetStat = {};
+  // The file as this stream last saw it.
+  Identity seen;
+  std::string saveError;
+  long long written = 0;
+
+  int originalFd() const { return fileno(original ? original : file); }
+
+  // After a write of this stream's own to the old file: that is the file as
+  // it is now, not another program's change.
+  void noteOwnWrite()
+  {
+    struct stat st;
+    if(!original && file && fstat(fileno(file), &st) == 0)
+      seen = Identity::of(st);
+  }
+
+  struct OwnWrite
+  {
+    FileStreamPrivate *d;
+    ~OwnWrite() { d->noteOwnWrite(); }
+  };
+
+  bool refusesWrite()
+  {
+    if(safeOnly && !inSave) {
+      saveError = "a safe save runs through File::saveWithMode()";
+      return true;
+    }
+    return false;
+  }
+
+  bool changedOnDisk()
+  {
+    struct stat st;
+    if(stat(name.c_str(), &st) != 0 || !(Identity::of(st) == seen)) {
+      saveError = "the file changed on disk since it was opened or last saved";
+      return true;
+    }
+    return false;
+  }
+
+  // Helpers defined in the class, so that they stay out of the exported symbols.
+
+  bool writeAll(int fd, const char *data, size_t length, long long at)
+  {
+    while(length > 0) {
+      const size_t n = std::min(length, saveCopyBlockSize);
+      if(!hook("write", written))
+        return false;
+      const ssize_t w = pwrite(fd, data, n, static_cast<off_t>(at));
+      if(w < 0) {
+        if(errno == EINTR)
+          continue;
+        return false;
+      }
+      if(w == 0) {
+        errno = EIO;
+        return false;
+      }
+      data += w;
+      length -= static_cast<size_t>(w);
+      at += w;
+      written += w;
+    }
+    return true;
+  }
+
+  bool copyRange(int from, long long source, int to, long long at, long long length)
+  {
+    std::vector<char> buffer(static_cast<size_t>(std::min<long long>(length, saveCopyBlockSize)));
+    while(length > 0) {
+      const size_t n = static_cast<size_t>(std::min<long long>(length, buffer.size()));
+      const ssize_t r = pread(from, buffer.data(), n, static_cast<off_t>(source));
+      if(r < 0 && errno == EINTR)
+        continue;
+      if(r <= 0) {
+        // The old file ends before the pieces say it does.
+        if(r == 0)
+          errno = EIO;
+        return false;
+      }
+      if(!writeAll(to, buffer.data(), static_cast<size_t>(r), at))
+        return false;
+      source += r;
+      at += r;
+      length -= r;
+    }
+    return true;
+  }
+
+  bool writeZeros(int fd, long long at, long long length)
+  {
+    const std::vector<char> zeros(static_cast<size_t>(std::min<long long>(length, copyBlockSize)),
+                                  0);
+    while(length > 0) {
+      const size_t n = static_cast<size_t>(std::min<long long>(length, zeros.size()));
+      if(!writeAll(fd, zeros.data(), n, at))
+        return false;
+      at += static_cast<long long>(n);
+      length -= static_cast<long long>(n);
+    }
+    return true;
+  }
+
+  // Writes the journal's pieces into fd: all of them (a new file), or only the
+  // new bytes over the old file.
+  bool writePieces(int fd, bool onlyNew)
+  {
+    long long at = 0;
+    for(const EditJournal::Piece &p : journal->pieces()) {
+      bool ok = true;
+      if(p.kind == EditJournal::Piece::Bytes)
+        ok = writeAll(fd, p.bytes.data(), p.bytes.size(), at);
+      else if(p.kind == EditJournal::Piece::Zeros)
+        ok = writeZeros(fd, at, p.length);
+      else if(!onlyNew)
+        ok = copyRange(originalFd(), p.source, fd, at, p.length);
+      if(!ok)
+        return false;
+      at += p.length;
+    }
+    return true;
+  }
+
+  // The shadow is reused when an earlier save left it behind; a lock on it
+  // tells a live save from a dead one, since the system drops the locks of a
+  // process that dies.
+  bool openShadow()
+  {
+    shadowFd = open(shadow.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if(shadowFd < 0) {
+      saveError = errnoText("could not create the new file beside the old one");
+      return false;
+    }
+    struct stat st;
+    if(flock(shadowFd, LOCK_EX | LOCK_NB) != 0) {
+      saveError = "another save of this file is under way";
+      closeShadow(false);
+      return false;
+    }
+    // Never a name that some other file also has.
+    if(fstat(shadowFd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+       ftruncate(shadowFd, 0) != 0) {
+      saveError = "the name of the new file is taken: " + shadow;
+      closeShadow(false);
+      return false;
+    }
+    return true;
+  }
+
+  void closeShadow(bool remove)
+  {
+    if(shadowFd < 0)
+      return;
+    if(remove)
+      unlink(shadow.c_str());
+    close(shadowFd);
+    shadowFd = -1;
+  }
+
+  bool removeStaleShadow()
+  {
+    const int fd = open(shadow.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if(fd < 0)
+      return errno == ENOENT;
+    struct stat st;
+    const bool stale = flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &st) == 0 &&
+                       S_ISREG(st.st_mode) && st.st_nlink == 1;
+    const bool removed = stale && unlink(shadow.c_str()) == 0;
+    close(fd);
+    return removed;
   }
 };
 
@@ -119,6 +387,7 @@ FileStream::FileStream(const char *fileName, bool openReadOnly) : d(new FileStre
     return;
   }
   d->readOnly = !writable;
+  d->seen = Identity::of(st);
 }
 
 FileStream::FileStream(int fileDescriptor, bool openReadOnly) : d(new FileStreamPrivate(nullptr))
@@ -143,6 +412,8 @@ FileStream::FileStream(int fileDescriptor, bool openReadOnly) : d(new FileStream
 
 FileStream::~FileStream()
 {
+  // A safe save never finished leaves the old file as it was.
+  abandonSafeSave();
   if(d->file)
     fclose(d->file);
   delete d;
@@ -168,6 +439,22 @@ ByteVector FileStream::readBlock(unsigned long length)
   ByteVector buffer(static_cast<unsigned int>(length), 0);
   char *p = buffer.data();
   size_t count = 0;
+  if(d->journal) {
+    const int fd = fileno(d->file);
+    count = d->journal->read(d->position, p, length, [fd](long long at, char *out, size_t n) {
+      size_t got = 0;
+      while(got < n) {
+        const ssize_t r =
+            pread(fd, out + got, n - got, static_cast<off_t>(at) + static_cast<off_t>(got));
+        if(r > 0)
+          got += static_cast<size_t>(r);
+        else if(r == 0 || errno != EINTR)
+          break;
+      }
+      return got;
+    });
+    length = count;
+  }
   while(count < length) {
     const ssize_t n = pread(fileno(d->file), p + count, length - count,
                             static_cast<off_t>(d->position) + static_cast<off_t>(count));
@@ -187,7 +474,15 @@ bool FileStream::writeBlock(const ByteVector &data)
     ORVALO_DEBUG("FileStream: not written: ", d->name, d->file ? " is read-only" : " is not open");
     return false;
   }
+  if(d->refusesWrite())
+    return false;
+  if(d->journal) {
+    d->journal->write(d->position, data);
+    d->position += static_cast<long>(data.size());
+    return keepJournalSmall();
+  }
   const ForgetLength forget(d->knownLength);
+  const FileStreamPrivate::OwnWrite own{ d };
 
   if(!d->seekTo(d->position)) {
     ORVALO_DEBUG("FileStream: cannot seek ", d->name, " to ", d->position, ": ",
@@ -212,7 +507,25 @@ bool FileStream::insert(const ByteVector &data, unsigned long start, unsigned lo
                  " bytes: the file is not open for writing or the range is out of reach");
     return false;
   }
+  if(d->refusesWrite())
+    return false;
+  if(d->journal) {
+    // The position ends where the in-place insert leaves it.
+    const long long oldLength = d->journal->length();
+    const long long begin = static_cast<long long>(start);
+    const long long size = data.size();
+    const long long replaced = static_cast<long long>(replace);
+    d->journal->replace(begin, replaced, data);
+    long long at = begin + size;
+    if(size > replaced && begin + replaced < oldLength)
+      at = d->journal->length();
+    else if(size < replaced)
+      at = std::max(std::max(oldLength, begin + size), begin + replaced);
+    d->position = static_cast<long>(at);
+    return keepJournalSmall();
+  }
   const ForgetLength forget(d->knownLength);
+  const FileStreamPrivate::OwnWrite own{ d };
 
   const unsigned long size = data.size();
   if(size == replace) {
@@ -327,7 +640,16 @@ bool FileStream::removeBlock(unsigned long start, unsigned long length)
                  " bytes: the file is not open for writing or the range is out of reach");
     return false;
   }
+  if(d->refusesWrite())
+    return false;
+  if(d->journal) {
+    const long long oldLength = d->journal->length();
+    d->journal->remove(static_cast<long long>(start), static_cast<long long>(length));
+    d->position = static_cast<long>(std::max(oldLength, static_cast<long long>(start + length)));
+    return keepJournalSmall();
+  }
   const ForgetLength forget(d->knownLength);
+  const FileStreamPrivate::OwnWrite own{ d };
 
   std::vector<char> buffer(copyBlockSize);
   long readPosition = static_cast<long>(start + length);
@@ -408,6 +730,8 @@ long FileStream::length()
 {
   if(!d->file)
     return 0;
+  if(d->journal)
+    return static_cast<long>(d->journal->length());
   // Every write is flushed before it returns, so the system knows the size;
   // asking it keeps the read buffer, which a seek to the end would drop.
   if(d->knownLength >= 0)
@@ -432,7 +756,14 @@ bool FileStream::truncate(long length)
     ORVALO_DEBUG("FileStream: ", d->name, " is not truncated to ", length);
     return false;
   }
+  if(d->refusesWrite())
+    return false;
+  if(d->journal) {
+    d->journal->truncate(length);
+    return keepJournalSmall();
+  }
   const ForgetLength forget(d->knownLength);
+  const FileStreamPrivate::OwnWrite own{ d };
   if(fflush(d->file) != 0 || ftruncate(fileno(d->file), static_cast<off_t>(length)) != 0) {
     ORVALO_DEBUG("FileStream: truncating ", d->name, " to ", length,
                  " failed: ", std::strerror(errno));
@@ -442,5 +773,203 @@ bool FileStream::truncate(long length)
 }
 
 unsigned int FileStream::bufferSize() { return 1024; }
+
+bool FileStream::beginSafeSave(bool inPlaceWhenUnsafe)
+{
+  abandonSafeSave();
+  d->saveError.clear();
+  d->inSave = true;
+  // A stream that cannot be written refuses the save's writes as it always does.
+  if(!d->file || d->readOnly)
+    return true;
+
+  // What a new file in its place could not keep.
+  std::string unsafe;
+  struct stat st;
+  char *resolved = nullptr;
+  if(d->name.empty())
+    unsafe = "the stream was not opened from a path";
+  else if(d->changedOnDisk()) {
+    d->inSave = false;
+    return false;
+  }
+  else if(fstat(fileno(d->file), &st) != 0 || !S_ISREG(st.st_mode))
+    unsafe = "it is not a regular file";
+  else if(st.st_nlink > 1)
+    unsafe = "the file has other hard links, which a new file would not keep";
+  else if(!(resolved = realpath(d->name.c_str(), nullptr)))
+    unsafe = errnoText("its path could not be resolved");
+  else {
+    d->target = resolved;
+    std::free(resolved);
+    const size_t slash = d->target.rfind('/');
+    const std::string dir = slash == 0 ? "/" : d->target.substr(0, slash);
+    const uid_t user = geteuid();
+    if(access(dir.c_str(), W_OK | X_OK) != 0)
+      unsafe = errnoText("its directory is not writable");
+    else if(user != 0 && st.st_uid != user)
+      unsafe = "a new file would not keep the owner";
+    else if(user != 0 && !inGroup(st.st_gid))
+      unsafe = "a new file would not keep the group";
+    d->shadow = SafeSave::shadowPath(d->target);
+    d->targetStat = st;
+  }
+
+  if(!unsafe.empty()) {
+    d->target.clear();
+    if(inPlaceWhenUnsafe)
+      return true;
+    d->saveError = "a safe save is not possible: " + unsafe;
+    d->inSave = false;
+    return false;
+  }
+  d->journal.reset(new EditJournal(FileStream::length()));
+  return true;
+}
+
+bool FileStream::keepJournalSmall()
+{
+  if(d->journal->memoryBytes() <= journalMemoryLimit &&
+     d->journal->pieces().size() <= journalPieceLimit)
+    return true;
+  return moveToShadow();
+}
+
+bool FileStream::moveToShadow()
+{
+  d->written = 0;
+  if(d->changedOnDisk() || !d->openShadow())
+    return false;
+  if(!d->writePieces(d->shadowFd, false)) {
+    d->saveError = errnoText("could not write the new file beside the old one");
+    d->closeShadow(true);
+    return false;
+  }
+  FILE *shadow = fdopen(d->shadowFd, "rb+");
+  if(!shadow) {
+    d->saveError = errnoText("could not open the new file");
+    d->closeShadow(true);
+    return false;
+  }
+  d->original = d->file;
+  d->file = shadow;
+  d->journal.reset();
+  d->knownLength = -1;
+  return true;
+}
+
+bool FileStream::commitSafeSave()
+{
+  if(!d->inSave)
+    return true;
+  d->inSave = false;
+  d->saveError.clear();
+
+  if(d->journal) {
+    const bool overwrite = d->journal->isOverwriteOnly();
+    if(overwrite || d->journal->isUnchanged()) {
+      // A save that fits stays in place: only its new bytes are written.
+      d->written = 0;
+      bool ok = !d->changedOnDisk();
+      if(ok && !d->writePieces(fileno(d->file), true)) {
+        d->saveError = errnoText("could not write the file");
+        ok = false;
+      }
+      d->journal.reset();
+      d->knownLength = -1;
+      d->noteOwnWrite();
+      if(ok)
+        d->removeStaleShadow();
+      hook("done", d->written);
+      return ok;
+    }
+    if(!moveToShadow()) {
+      abandonSafeSave();
+      return false;
+    }
+  }
+  if(!d->original)
+    return true;
+
+  // The new file gets the old one's owner, group and permissions, reaches
+  // the disk, and only then takes the old one's place.
+  const struct stat &st = d->targetStat;
+  bool ok = fflush(d->file) == 0;
+  if(!ok)
+    d->saveError = errnoText("could not write the new file beside the old one");
+  struct stat made;
+  if(ok &&
+     (fstat(d->shadowFd, &made) != 0 || ((made.st_uid != st.st_uid || made.st_gid != st.st_gid) &&
+                                         fchown(d->shadowFd, st.st_uid, st.st_gid) != 0))) {
+    d->saveError = errnoText("could not give the new file the old one's owner and group");
+    ok = false;
+  }
+  if(ok && fchmod(d->shadowFd, st.st_mode & 07777) != 0) {
+    d->saveError = errnoText("could not give the new file the old one's permissions");
+    ok = false;
+  }
+  if(ok && (!hook("sync", d->written) || fsync(d->shadowFd) != 0)) {
+    d->saveError = errnoText("could not write the new file to the disk");
+    ok = false;
+  }
+  if(ok && d->changedOnDisk())
+    ok = false;
+  if(ok && (!hook("rename", d->written) || rename(d->shadow.c_str(), d->target.c_str()) != 0)) {
+    d->saveError = errnoText("could not put the new file in place of the old one");
+    ok = false;
+  }
+  if(!ok) {
+    abandonSafeSave();
+    return false;
+  }
+
+  // The new file is in place; the stream goes on with it.
+  flock(d->shadowFd, LOCK_UN);
+  fclose(d->original);
+  d->original = nullptr;
+  d->shadowFd = -1;
+  d->knownLength = -1;
+  d->noteOwnWrite();
+
+  // The rename itself reaches the disk with the directory.
+  const size_t slash = d->target.rfind('/');
+  const std::string dir = slash == 0 ? "/" : d->target.substr(0, slash);
+  const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool synced = dirFd >= 0 && hook("directory", d->written) && fsync(dirFd) == 0;
+  if(!synced)
+    d->saveError = errnoText("the new file is in place, but its directory could not be synced");
+  if(dirFd >= 0)
+    close(dirFd);
+  hook("done", d->written);
+  return synced;
+}
+
+bool FileStream::abandonSafeSave()
+{
+  d->inSave = false;
+  bool edited = false;
+  if(d->journal) {
+    edited = !d->journal->isUnchanged();
+    d->journal.reset();
+  }
+  if(d->original) {
+    edited = true;
+    // Removed while the lock still holds, so that no other save has taken
+    // the name over.
+    unlink(d->shadow.c_str());
+    fclose(d->file);
+    d->file = d->original;
+    d->original = nullptr;
+    d->shadowFd = -1;
+  }
+  else
+    d->closeShadow(true);
+  d->knownLength = -1;
+  return edited;
+}
+
+void FileStream::setSafeSavesOnly(bool only) { d->safeOnly = only; }
+
+const char *FileStream::saveError() const { return d->saveError.c_str(); }
 
 } // namespace Orvalo

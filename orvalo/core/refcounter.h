@@ -7,26 +7,30 @@
 
 namespace Orvalo {
 
-// Atomic share count behind the implicitly shared value types.  A private
-// record either derives from it and deletes itself when deref() returns true,
-// or keeps one next to storage it shares.
+//! Atomic share count behind the implicitly shared value types.  A private
+//! record either derives from it and deletes itself when deref() returns true,
+//! or keeps one next to storage it shares.
 class ORVALO_EXPORT RefCounter
 {
 public:
+  //! A new record with one share.
   RefCounter();
-  // A copied record is a new record: its count starts at 1 again.
+  //! A copied record is a new record: its count starts at 1 again.
   RefCounter(const RefCounter &);
+  //! Keeps this record's own count.
   RefCounter &operator=(const RefCounter &);
   virtual ~RefCounter();
 
+  //! Adds a share.
   void ref();
-  // True when this released the last share.
+  //! True when this released the last share.
   bool deref();
+  //! The number of shares.
   int count() const;
 
 private:
-  // Held in place: a count needs no private record of its own, and every
-  // string would otherwise pay an allocation for it.
+  //! Held in place: a count needs no private record of its own, and every
+  //! string would otherwise pay an allocation for it.
   std::atomic<int> shares{ 1 };
 };
 

@@ -6,28 +6,30 @@
 
 namespace Orvalo {
 
-// Several tags of one file shown as one: reads answer from the first tag, in
-// slot order 0, 1, 2, that has a value; writes go to every tag present.  The
-// union owns the tags in its three slots.
+//! Several tags of one file shown as one: reads answer from the first tag, in
+//! slot order 0, 1, 2, that has a value; writes go to every tag present.  The
+//! union owns the tags in its three slots.
 class ORVALO_EXPORT TagUnion : public Tag
 {
 public:
+  //! A union of up to three tags, which it owns; null slots stay empty.
   TagUnion(Tag *first = nullptr, Tag *second = nullptr, Tag *third = nullptr);
   ~TagUnion() override;
 
   TagUnion(const TagUnion &) = delete;
   TagUnion &operator=(const TagUnion &) = delete;
 
-  // The tag in slot index, or null (also for an index outside 0..2).
+  //! The tag in slot index, or null (also for an index outside 0..2).
   Tag *operator[](int index) const;
+  //! The tag in slot \a index, or null; as operator[].
   Tag *tag(int index) const;
 
-  // Deletes the tag in the slot and takes ownership of tag, which may be
-  // null.  A tag given with an index outside 0..2 is deleted.
+  //! Deletes the tag in the slot and takes ownership of tag, which may be
+  //! null.  A tag given with an index outside 0..2 is deleted.
   void set(int index, Tag *tag);
 
-  // The slot's tag as a T, first storing a new T in an empty slot when
-  // create is true.  Null for an empty slot, or one holding another type.
+  //! The slot's tag as a T, first storing a new T in an empty slot when
+  //! create is true.  Null for an empty slot, or one holding another type.
   template <class T>
   T *access(int index, bool create)
   {
@@ -52,12 +54,12 @@ public:
   void setYear(unsigned int i) override;
   void setTrack(unsigned int i) override;
 
-  // True when every tag present is empty.
+  //! True when every tag present is empty.
   bool isEmpty() const override;
 
-  // The map of the first non-empty tag; the maps are never merged.
+  //! The map of the first non-empty tag; the maps are never merged.
   PropertyMap properties() const override;
-  // Passed to every tag present.
+  //! Passed to every tag present.
   void removeUnsupportedProperties(const StringList &properties) override;
 
 private:

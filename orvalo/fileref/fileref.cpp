@@ -192,7 +192,15 @@ PictureList FileRef::setPictures(const PictureList &pictures)
   return isNull() ? pictures : d->file->setPictures(pictures);
 }
 
-bool FileRef::save() { return !isNull() && d->file->save(); }
+bool FileRef::save() { return !isNull() && d->file->saveWithMode(); }
+
+void FileRef::setSaveMode(File::SaveMode mode)
+{
+  if(d->file)
+    d->file->setSaveMode(mode);
+}
+
+File::SaveMode FileRef::saveMode() const { return d->file ? d->file->saveMode() : File::InPlace; }
 
 bool FileRef::isNull() const { return !d->file || !d->file->isValid(); }
 

@@ -3,6 +3,7 @@
 
 #include "orvalo/core/audioproperties.h"
 #include "orvalo/core/export.h"
+#include "orvalo/core/file.h"
 #include "orvalo/core/picture.h"
 #include "orvalo/core/propertymap.h"
 #include "orvalo/core/stringlist.h"
@@ -99,8 +100,16 @@ public:
   //! for a null reference); see File::setPictures().
   PictureList setPictures(const PictureList &pictures);
 
-  //! False for a null reference, otherwise the file's save().
+  //! False for a null reference, otherwise the file's save() run in the
+  //! way saveMode() names (File::saveWithMode()).
   bool save();
+
+  //! How save() writes the file (File::setSaveMode()); the file is shared
+  //! by every copy of the reference, and so is its mode.  Nothing for a
+  //! reference without a file.
+  void setSaveMode(File::SaveMode mode);
+  //! File::InPlace for a reference without a file.
+  File::SaveMode saveMode() const;
 
   //! True when there is no file or it is not valid.
   bool isNull() const;

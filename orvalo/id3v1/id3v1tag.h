@@ -21,6 +21,7 @@ namespace ID3v1 {
 class ORVALO_EXPORT StringHandler
 {
 public:
+  //! The default handler: Latin-1.
   StringHandler();
 
   //! Latin-1 up to the first zero byte, white space stripped at both ends.
@@ -94,7 +95,9 @@ public:
   static void setStringHandler(const StringHandler *handler);
 
 protected:
+  //! Reads the 128 bytes at the tag's offset; a block without "TAG" leaves the tag empty.
   void read();
+  //! Reads the fields from a 128-byte block; fewer bytes leave the tag as it is.
   void parse(const ByteVector &data);
 
 private:

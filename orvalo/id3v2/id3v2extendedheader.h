@@ -20,6 +20,7 @@ namespace ID3v2 {
 class ORVALO_EXPORT ExtendedHeader
 {
 public:
+  //! An empty extended header of size 0.
   ExtendedHeader();
   virtual ~ExtendedHeader();
 
@@ -36,6 +37,7 @@ public:
   void setData(const ByteVector &data, unsigned int majorVersion);
 
 protected:
+  //! Reads the extended header of version 2.4 from \a data.
   void parse(const ByteVector &data);
 
 private:

@@ -14,6 +14,7 @@ class Header;
 class ORVALO_EXPORT Footer
 {
 public:
+  //! A footer; it holds nothing of its own.
   Footer();
   virtual ~Footer();
 

@@ -35,6 +35,7 @@ public:
   //! reaches to the end of the tag's frames; null when the bytes do not hold
   //! a valid frame.  The caller owns the frame.
   Frame *createFrame(const ByteVector &data, const Header *tagHeader) const;
+  //! As above; the header is not changed.
   Frame *createFrame(const ByteVector &data, Header *tagHeader) const;
   //! As above, for a tag of major version \a version (pass it as unsigned,
   //! 4U: a plain int would be ambiguous with the bool form) without flags.
@@ -54,6 +55,7 @@ public:
   void setDefaultTextEncoding(String::Type encoding);
 
 protected:
+  //! A factory with the default text encoding; for subclasses.
   FrameFactory();
   virtual ~FrameFactory();
 

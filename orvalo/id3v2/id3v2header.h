@@ -27,17 +27,25 @@ public:
   Header(const Header &) = delete;
   Header &operator=(const Header &) = delete;
 
+  //! The major version: 2, 3 or 4 (any byte read is kept).
   unsigned int majorVersion() const;
+  //! Sets the major version that render() writes.
   void setMajorVersion(unsigned int version);
+  //! The revision number; 0 for every tag written.
   unsigned int revisionNumber() const;
 
+  //! True when the tag is unsynchronised (read only; never written).
   bool unsynchronisation() const;
+  //! True when an extended header follows (read only; never written).
   bool extendedHeader() const;
+  //! True when the tag is marked experimental.
   bool experimentalIndicator() const;
+  //! True when a footer follows the frames (read only; never written).
   bool footerPresent() const;
 
   //! Extended header, frames and padding; the header and footer excluded.
   unsigned int tagSize() const;
+  //! Sets the size written by render(): extended header, frames and padding.
   void setTagSize(unsigned int size);
 
   //! The bytes the whole tag occupies: header, tagSize() and the footer.

@@ -38,6 +38,7 @@ enum Version {
 class ORVALO_EXPORT Latin1StringHandler
 {
 public:
+  //! The default handler: Latin-1.
   Latin1StringHandler();
   virtual ~Latin1StringHandler();
 
@@ -117,7 +118,9 @@ public:
   //! Always null: footers are never read or written.
   Footer *footer() const;
 
+  //! The frames by identifier; each list in tag order.
   const FrameListMap &frameListMap() const;
+  //! Every frame, in tag order.
   const FrameList &frameList() const;
   //! The frames with identifier \a frameID, in tag order.
   const FrameList &frameList(const ByteVector &frameID) const;
@@ -146,6 +149,7 @@ public:
 
   //! The whole tag as version 2.4.
   ByteVector render() const;
+  //! The whole tag as \a version.
   ByteVector render(Version version) const;
   //! 3 renders version 2.3; any other value version 2.4.
   ByteVector render(int version) const;
@@ -157,7 +161,11 @@ public:
   static void setLatin1StringHandler(const Latin1StringHandler *handler);
 
 protected:
+  //! Reads the header and the frames from the file at the tag's offset; a missing header leaves the
+  //! tag empty.
   void read();
+  //! Reads the frames from \a data, the tag body behind the header; stops at padding or at the
+  //! first frame that cannot be read.
   void parse(const ByteVector &data);
 
   //! Sets the text of the first frame \a id, or creates one; an empty value

@@ -23,12 +23,14 @@ namespace MPEG {
 class ORVALO_EXPORT Header
 {
 public:
+  //! The MPEG version of the frame.
   enum Version {
     Mpeg1 = 0,
     Mpeg2 = 1,
     Mpeg2_5 = 2
   };
 
+  //! How the channels are coded.
   enum ChannelMode {
     Stereo = 0,
     JointStereo = 1,
@@ -40,12 +42,16 @@ public:
   Header(File *file, long offset, bool checkLength = true);
   //! An invalid header; the bytes are not examined.
   explicit Header(const ByteVector &data);
+  //! A copy sharing \a h's fields.
   Header(const Header &h);
   virtual ~Header();
 
+  //! Shares the fields of \a h.
   Header &operator=(const Header &h);
 
+  //! True when the bytes hold a frame header (and, with checkLength, the next frame agrees).
   bool isValid() const;
+  //! The MPEG version; Mpeg1 for an invalid header.
   Version version() const;
   //! 1, 2 or 3; 0 for an invalid header.
   int layer() const;
@@ -55,12 +61,18 @@ public:
   int bitrate() const;
   //! In Hz.
   int sampleRate() const;
+  //! True when the frame has one padding slot.
   bool isPadded() const;
+  //! The channel mode.
   ChannelMode channelMode() const;
+  //! True when the copyright bit is set.
   bool isCopyrighted() const;
+  //! True when the original bit is set.
   bool isOriginal() const;
   //! Bytes of the whole frame, header and padding included.
   int frameLength() const;
+  //! Samples each frame carries: 384 for Layer I, 1152 for Layer II, 1152 (MPEG-1) or 576 for Layer
+  //! III; 0 for an invalid header.
   int samplesPerFrame() const;
 
   //! Whether \a first and \a second (consecutive bytes) can start a frame

@@ -20,6 +20,7 @@ namespace MPEG {
 class ORVALO_EXPORT XingHeader
 {
 public:
+  //! Which kind of header was found.
   enum HeaderType {
     //! No usable header was found.
     Invalid = 0,
@@ -37,9 +38,11 @@ public:
 
   //! A header was found and both counts are above zero.
   bool isValid() const;
+  //! Frames of the stream, the one holding this header included.
   unsigned int totalFrames() const;
   //! Bytes of the stream.
   unsigned int totalSize() const;
+  //! The kind of header found.
   HeaderType type() const;
 
   //! Kept for interface compatibility: the header is searched for, so always 0.

@@ -345,6 +345,48 @@ static void savesTheBasicFields(void)
   removeScratch(path);
 }
 
+static ino_t inodeOf(const char *path)
+{
+  struct stat st;
+  return stat(path, &st) == 0 ? st.st_ino : 0;
+}
+
+/* The safe way: a growing save replaces the file, one that fits stays in
+ * place, and a hard-linked file is refused with a reason. */
+static void savesSafelyWhenAsked(void)
+{
+  char comment[5001];
+  char *path = copyFixture("mpeg/id3v24.mp3", "safe.mp3");
+  char *other = scratchPath("safe-link.mp3");
+  ino_t before = inodeOf(path);
+  Orvalo_File *file = orvalo_file_new(path);
+  Orvalo_Tag *tag = orvalo_file_tag(file);
+
+  memset(comment, 'c', sizeof(comment) - 1);
+  comment[sizeof(comment) - 1] = '\0';
+  orvalo_file_set_save_mode(file, Orvalo_Save_Safe);
+  orvalo_tag_set_comment(tag, comment);
+  CHECK(orvalo_file_save(file) == 1);
+  CHECK(strcmp(orvalo_file_save_error(file), "") == 0);
+  CHECK(inodeOf(path) != before);
+  before = inodeOf(path);
+  orvalo_tag_set_title(tag, "A title that fits into the padding");
+  CHECK(orvalo_file_save(file) == 1);
+  CHECK(inodeOf(path) == before);
+
+  CHECK(other && link(path, other) == 0);
+  orvalo_tag_set_comment(tag, "a shorter comment moves the audio");
+  CHECK(orvalo_file_save(file) == 0);
+  CHECK(strstr(orvalo_file_save_error(file), "hard links") != NULL);
+  orvalo_file_set_save_mode(file, Orvalo_Save_SafeOrInPlace);
+  CHECK(orvalo_file_save(file) == 1);
+  CHECK(inodeOf(path) == before);
+  orvalo_file_free(file);
+
+  removeScratch(other);
+  removeScratch(path);
+}
+
 static void chosenEncodingReachesNewFrames(void)
 {
   struct
@@ -513,6 +555,7 @@ int main(int argc, char **argv)
   readsTheBasicFields();
   opensMp2AndMp1();
   savesTheBasicFields();
+  savesSafelyWhenAsked();
   chosenEncodingReachesNewFrames();
   switchingManagementKeepsListedStrings();
   picturesRoundTrip();

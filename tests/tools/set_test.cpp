@@ -124,3 +124,40 @@ TEST(Set, valueStoredInAnotherFormIsReported)
   EXPECT_EQ(r.err, "orvalo: " + copy.path() + ": stored differently: GENRE=Rock\n");
   EXPECT_EQ(propertiesOf(copy.path()), json({ { "GENRE", { "Rock" } }, { "TITLE", { "Kept" } } }));
 }
+
+// set and picture save the safe way: a save that grows the tag puts a new
+// file in place of the old one; --in-place writes into the old file; a
+// file that the safe way would lose a hard link of is refused, saying why.
+TEST(Set, savesSafelyUnlessInPlace)
+{
+  auto inode = [](const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const std::string longText(5000, 'x');
+  for(const bool inPlace : { false, true }) {
+    const TestUtil::ScopedCopy copy("mpeg/id3v24.mp3");
+    const ino_t before = inode(copy.path());
+    std::vector<std::string> args = { "set", copy.path(), "COMMENT=" + longText };
+    if(inPlace)
+      args.push_back("--in-place");
+    const ToolTest::Result r = run(args);
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ(inPlace, before == inode(copy.path())) << (inPlace ? "--in-place" : "safe");
+    EXPECT_EQ(json({ longText }), propertiesOf(copy.path())["COMMENT"]);
+  }
+
+  ToolTest::TempDir dir;
+  const TestUtil::ScopedCopy copy("mpeg/id3v24.mp3");
+  const std::string link = dir / "link.mp3";
+  ASSERT_EQ(0, ::link(copy.c_str(), link.c_str()));
+  const std::string before = copy.contents();
+  ToolTest::Result r = run({ "set", copy.path(), "COMMENT=" + longText });
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos, r.err.find("hard links")) << r.err;
+  EXPECT_NE(std::string::npos, r.err.find("--in-place")) << r.err;
+  EXPECT_TRUE(before == copy.contents());
+  r = run({ "set", copy.path(), "COMMENT=" + longText, "--in-place" });
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_TRUE(copy.contents() == TestUtil::readFile(link));
+}

@@ -7,15 +7,15 @@
 namespace Orvalo {
 namespace ID3v2 {
 
-// An attached picture ("APIC"): MIME type, picture type, description and
-// the image bytes.  Listed in property maps as unsupported data "APIC" and
-// kept by Tag::setProperties.
+//! An attached picture ("APIC"): MIME type, picture type, description and
+//! the image bytes.  Listed in property maps as unsupported data "APIC" and
+//! kept by Tag::setProperties.
 class ORVALO_EXPORT AttachedPictureFrame : public Frame
 {
   friend class FrameFactory;
 
 public:
-  // The picture types of ID3v2; other byte values are kept as read.
+  //! The picture types of ID3v2; other byte values are kept as read.
   enum Type : unsigned char {
     Other = 0x00,
     FileIcon = 0x01,
@@ -40,45 +40,58 @@ public:
     PublisherLogo = 0x14
   };
 
+  //! An empty "APIC" frame of type Other, Latin-1 text.
   AttachedPictureFrame();
-  // Whole frame bytes with a version 2.4 header.
+  //! Whole frame bytes with a version 2.4 header.
   explicit AttachedPictureFrame(const ByteVector &data);
   ~AttachedPictureFrame() override;
 
-  // The description and a space when there is one, then "[" MIME type "]".
+  //! The description and a space when there is one, then "[" MIME type "]".
   String toString() const override;
 
+  //! The encoding of the description.
   String::Type textEncoding() const;
+  //! Sets the encoding the description is written in.
   void setTextEncoding(String::Type t);
 
+  //! The picture's MIME type, e.g. "image/jpeg".
   String mimeType() const;
+  //! Sets the MIME type.
   void setMimeType(const String &m);
 
+  //! What the picture shows.
   Type type() const;
+  //! Sets what the picture shows.
   void setType(Type t);
 
+  //! The description, or empty.
   String description() const;
+  //! Sets the description.
   void setDescription(const String &desc);
 
+  //! The image bytes.
   ByteVector picture() const;
+  //! Sets the image bytes.
   void setPicture(const ByteVector &p);
 
 protected:
   void parseFields(const ByteVector &data) override;
   ByteVector renderFields() const override;
 
-  // For the factory: takes ownership of the header read from the tag.
+  //! For the factory: takes ownership of the header read from the tag.
   AttachedPictureFrame(const ByteVector &data, Header *h);
-  // Takes the header without reading a body.
+  //! Takes the header without reading a body.
   explicit AttachedPictureFrame(Header *h);
 
+  //! The fields, shared with the version 2.2 subclass.
   class AttachedPictureFramePrivate;
+  //! The fields, shared with the version 2.2 subclass.
   AttachedPictureFramePrivate *d;
 };
 
-// A version 2.2 picture ("PIC"), whose image format is three characters
-// ("JPG", "PNG") instead of a MIME type.  Once read it is an ordinary APIC
-// frame with a version 2.4 header: it renders in the APIC layout.
+//! A version 2.2 picture ("PIC"), whose image format is three characters
+//! ("JPG", "PNG") instead of a MIME type.  Once read it is an ordinary APIC
+//! frame with a version 2.4 header: it renders in the APIC layout.
 class ORVALO_EXPORT AttachedPictureFrameV22 : public AttachedPictureFrame
 {
   friend class FrameFactory;
@@ -89,8 +102,8 @@ public:
 protected:
   void parseFields(const ByteVector &data) override;
 
-  // For the factory: reads the PIC body, then replaces the header by an
-  // APIC header of the same size.
+  //! For the factory: reads the PIC body, then replaces the header by an
+  //! APIC header of the same size.
   AttachedPictureFrameV22(const ByteVector &data, Header *h);
 };
 

@@ -8,21 +8,21 @@
 namespace Orvalo {
 namespace ID3v2 {
 
-// Event timing codes ("ETCO"): key events of the audio (intro start, verse
-// start, end of silence, ...) with their times.  Has no property mapping.
+//! Event timing codes ("ETCO"): key events of the audio (intro start, verse
+//! start, end of silence, ...) with their times.  Has no property mapping.
 class ORVALO_EXPORT EventTimingCodesFrame : public Frame
 {
   friend class FrameFactory;
 
 public:
-  // Unit of the times; any byte read is kept.
+  //! Unit of the times; any byte read is kept.
   enum TimestampFormat : unsigned char {
     Unknown = 0x00,
     AbsoluteMpegFrames = 0x01,
     AbsoluteMilliseconds = 0x02
   };
 
-  // The event types of ID3v2; other byte values are kept as read.
+  //! The event types of ID3v2; other byte values are kept as read.
   enum EventType : unsigned char {
     Padding = 0x00,
     EndOfInitialSilence = 0x01,
@@ -67,33 +67,40 @@ public:
     AudioFileEnds = 0xfe
   };
 
+  //! One event: its time, in the unit of timestampFormat(), and its type.
   struct SynchedEvent
   {
     SynchedEvent(unsigned int ms, EventType t) : time(ms), type(t) {}
     unsigned int time;
     EventType type;
   };
+  //! Events in playing order.
   typedef List<SynchedEvent> SynchedEventList;
 
+  //! An empty "ETCO" frame.
   EventTimingCodesFrame();
-  // Whole frame bytes with a version 2.4 header.
+  //! Whole frame bytes with a version 2.4 header.
   explicit EventTimingCodesFrame(const ByteVector &data);
   ~EventTimingCodesFrame() override;
 
-  // Empty: the events have no text form.
+  //! Empty: the events have no text form.
   String toString() const override;
 
+  //! The unit of the event times.
   TimestampFormat timestampFormat() const;
+  //! Sets the unit of the event times.
   void setTimestampFormat(TimestampFormat f);
 
+  //! The events, in the order stored.
   SynchedEventList synchedEvents() const;
+  //! Replaces the events.
   void setSynchedEvents(const SynchedEventList &e);
 
 protected:
   void parseFields(const ByteVector &data) override;
   ByteVector renderFields() const override;
 
-  // For the factory: takes ownership of the header read from the tag.
+  //! For the factory: takes ownership of the header read from the tag.
   EventTimingCodesFrame(const ByteVector &data, Header *h);
 
 private:
