@@ -1,9 +1,7 @@
 #include "orvalo/ape/apetag.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "orvalo/core/bytereader_p.h"
 #include "orvalo/core/debug_p.h"
@@ -414,7 +412,8 @@ int APE::Tag::pictureFields()
 
 PictureList APE::Tag::pictures() const
 {
-  std::vector<Picture> found;
+  // In type order, which does not depend on how the keys are spelled.
+  PictureList byType[coverNameCount];
   for(const auto &entry : std::as_const(d->itemListMap)) {
     const Item &item = entry.second;
     if(item.type() != Item::Binary || !isCoverKey(entry.first))
@@ -431,14 +430,11 @@ PictureList APE::Tag::pictures() const
       picture.setData(value);
     picture.setMimeType(Picture::mimeTypeOf(picture.data()));
     if(!picture.isEmpty())
-      found.push_back(picture);
+      byType[picture.type()].append(picture);
   }
-  // In type order, which does not depend on how the keys are spelled.
-  std::stable_sort(found.begin(), found.end(),
-                   [](const Picture &a, const Picture &b) { return a.type() < b.type(); });
   PictureList list;
-  for(const Picture &picture : found)
-    list.append(picture);
+  for(const PictureList &pictures : byType)
+    list.append(pictures);
   return list;
 }
 
