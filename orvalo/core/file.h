@@ -118,6 +118,7 @@ public:
   //! Chooses how saveWithMode() writes; InPlace by default.  In the safe
   //! modes, writes made outside saveWithMode() (a plain save()) are refused.
   void setSaveMode(SaveMode mode);
+  //! The mode saveWithMode() writes in.
   SaveMode saveMode() const;
 
   //! Runs save() in the way saveMode() names.

@@ -66,37 +66,53 @@ public:
 
   //! An empty front cover.
   Picture();
+  //! A picture of \a type with the image bytes \a data of \a mimeType; the image bytes are shared,
+  //! not copied.
   Picture(const ByteVector &data, const String &mimeType, Type type = FrontCover,
           const String &description = String());
+  //! A copy sharing the fields of \a picture.
   Picture(const Picture &picture);
+  //! Shares the fields of \a picture.
   Picture &operator=(const Picture &picture);
+  //! Exchanges the contents of the two pictures.
   void swap(Picture &picture);
   virtual ~Picture();
 
+  //! What the picture shows.
   Type type() const;
+  //! Sets what the picture shows.
   void setType(Type type);
 
   //! For example "image/jpeg"; empty when unknown.
   String mimeType() const;
+  //! Sets the MIME type.
   void setMimeType(const String &mimeType);
 
+  //! The description, or empty.
   String description() const;
+  //! Sets the description.
   void setDescription(const String &description);
 
   //! The image bytes as the file holds them.
   ByteVector data() const;
+  //! Sets the image bytes; they are shared, not copied.
   void setData(const ByteVector &data);
 
   //! In pixels; 0 when unknown.
   int width() const;
+  //! Sets the width in pixels; 0 for unknown.
   void setWidth(int width);
+  //! In pixels; 0 when unknown.
   int height() const;
+  //! Sets the height in pixels; 0 for unknown.
   void setHeight(int height);
   //! Bits per pixel; 0 when unknown.
   int colorDepth() const;
+  //! Sets the bits per pixel; 0 for unknown.
   void setColorDepth(int depth);
   //! Colours of an indexed (palette) image; 0 for others.
   int numColors() const;
+  //! Sets the number of palette colours; 0 for images without a palette.
   void setNumColors(int colors);
 
   //! True when there are no image bytes.
@@ -117,6 +133,7 @@ public:
 
   //! Every field equal.
   bool operator==(const Picture &picture) const;
+  //! True when any field differs.
   bool operator!=(const Picture &picture) const;
 
   //! The MIME type that the first bytes of \a data show (JPEG, PNG, GIF,

@@ -8,6 +8,7 @@
 
 namespace Orvalo {
 
+//! The plain map a PropertyMap extends: keys to lists of values.
 typedef Map<String, StringList> SimplePropertyMap;
 
 //! The format-independent metadata dictionary: keys such as "TITLE" or

@@ -185,8 +185,11 @@ private:
   StringPrivate *d;
 };
 
+//! The text of \a s1 followed by that of \a s2.
 ORVALO_EXPORT const String operator+(const String &s1, const String &s2);
+//! The Latin-1 text \a s1 followed by \a s2.
 ORVALO_EXPORT const String operator+(const char *s1, const String &s2);
+//! \a s1 followed by the Latin-1 text \a s2.
 ORVALO_EXPORT const String operator+(const String &s1, const char *s2);
 
 //! Writes the text as Latin-1.

@@ -39,6 +39,8 @@ public:
   class ORVALO_EXPORT FileTypeResolver
   {
   public:
+    //! A new file for \a fileName, owned by the caller, or null to leave the file to the next
+    //! resolver and then to the built-in formats.
     virtual File *createFile(
         const char *fileName, bool readAudioProperties = true,
         AudioProperties::ReadStyle audioPropertiesStyle = AudioProperties::Average) const = 0;
@@ -52,6 +54,8 @@ public:
   class ORVALO_EXPORT StreamTypeResolver : public FileTypeResolver
   {
   public:
+    //! A new file over the borrowed \a stream, owned by the caller, or null to leave it to the next
+    //! resolver and then to the built-in formats.
     virtual File *createFileFromStream(
         IOStream *stream, bool readAudioProperties = true,
         AudioProperties::ReadStyle audioPropertiesStyle = AudioProperties::Average) const = 0;
@@ -71,10 +75,13 @@ public:
                    AudioProperties::ReadStyle audioPropertiesStyle = AudioProperties::Average);
   //! Takes ownership of \a file.
   explicit FileRef(File *file);
+  //! A reference to the same file as \a ref; the file lives as long as any reference to it.
   FileRef(const FileRef &ref);
+  //! Refers to the file of \a ref from now on.
   FileRef &operator=(const FileRef &ref);
   virtual ~FileRef();
 
+  //! Exchanges the files of the two references.
   void swap(FileRef &ref);
 
   //! Null when there is no file or it is not valid.
@@ -89,6 +96,8 @@ public:
   //! Stores \a properties in the file and returns what was not stored (all
   //! of it for a null reference).
   PropertyMap setProperties(const PropertyMap &properties);
+  //! Removes the file's items named by \a properties (see File::removeUnsupportedProperties());
+  //! nothing for a null reference.
   void removeUnsupportedProperties(const StringList &properties);
 
   //! The file's picture fields (see File::pictureFields()); 0 for a null
@@ -116,6 +125,7 @@ public:
 
   //! Whether both refer to the same File object.
   bool operator==(const FileRef &ref) const;
+  //! Whether they refer to different File objects.
   bool operator!=(const FileRef &ref) const;
 
   //! Puts \a resolver in front of those registered before; returns it.

@@ -16,6 +16,7 @@ namespace FLAC {
 class ORVALO_EXPORT MetadataBlock
 {
 public:
+  //! The block types of FLAC metadata.
   enum BlockType {
     StreamInfo = 0,
     Padding = 1,
@@ -37,6 +38,7 @@ public:
   virtual ByteVector render() const = 0;
 
 protected:
+  //! For the block classes.
   MetadataBlock();
 
 private:

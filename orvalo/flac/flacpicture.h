@@ -59,22 +59,35 @@ public:
 
   //! Values outside the list are kept as read.
   Type type() const;
+  //! Sets the picture type.
   void setType(Type type);
+  //! The picture's MIME type, e.g. "image/jpeg".
   String mimeType() const;
+  //! Sets the MIME type.
   void setMimeType(const String &mimeType);
+  //! The description, or empty.
   String description() const;
+  //! Sets the description.
   void setDescription(const String &description);
+  //! In pixels.
   int width() const;
+  //! Sets the width in pixels.
   void setWidth(int width);
+  //! In pixels.
   int height() const;
+  //! Sets the height in pixels.
   void setHeight(int height);
   //! Bits per pixel.
   int colorDepth() const;
+  //! Sets the bits per pixel.
   void setColorDepth(int depth);
   //! Colours of an indexed picture, 0 otherwise.
   int numColors() const;
+  //! Sets the number of palette colours; 0 for images without a palette.
   void setNumColors(int numColors);
+  //! The image bytes.
   ByteVector data() const;
+  //! Sets the image bytes.
   void setData(const ByteVector &data);
 
   //! 6, the PICTURE block type.
@@ -86,6 +99,7 @@ private:
   PicturePrivate *d;
 };
 
+//! Pictures of a FLAC file or Xiph comment, in order.
 typedef List<Picture *> PictureList;
 
 } // namespace FLAC

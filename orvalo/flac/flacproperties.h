@@ -40,6 +40,7 @@ public:
   int bitrate() const override;
   int sampleRate() const override;
   int channels() const override;
+  //! Bits per sample, 4 to 32; 0 when the block was too short.
   int bitsPerSample() const;
   //! The same as bitsPerSample().
   int sampleWidth() const;

@@ -33,6 +33,25 @@ const ByteVector &textDelimiterOf(String::Type t)
   return narrow;
 }
 
+String::Type byteOrderOf(const ByteVector &field)
+{
+  if(field.size() >= 2) {
+    const unsigned short mark = field.toUShort(true);
+    if(mark == 0xFEFF)
+      return String::UTF16BE;
+    if(mark == 0xFFFE)
+      return String::UTF16LE;
+  }
+  return String::UTF16;
+}
+
+String decodeUTF16Field(const ByteVector &field, String::Type follow)
+{
+  if(byteOrderOf(field) != String::UTF16)
+    return String(field, String::UTF16);
+  return String(field, follow == String::UTF16BE ? String::UTF16BE : String::UTF16LE);
+}
+
 ////////////////////////////////////////////////////////////////////////////////
 // FrameExtras
 ////////////////////////////////////////////////////////////////////////////////
@@ -269,6 +288,8 @@ String Frame::readStringField(const ByteVector &data, String::Type encoding, int
   String str;
   if(encoding == String::Latin1)
     str = ID3v2::Tag::latin1StringHandler()->parse(bytes);
+  else if(encoding == String::UTF16)
+    str = decodeUTF16Field(bytes);
   else
     str = String(bytes, encoding);
 

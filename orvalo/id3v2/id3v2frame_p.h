@@ -18,6 +18,16 @@ inline String::Type encodingFromByte(char byte)
 // for every call, so that readers need not copy it per field.
 const ByteVector &textDelimiterOf(String::Type t);
 
+// The byte order that the byte-order mark at the start of \a field gives:
+// UTF16BE for FE FF, UTF16LE for FF FE, UTF16 when it has none.
+String::Type byteOrderOf(const ByteVector &field);
+
+// One UTF-16 field (encoding 1) of a frame.  A field without a byte-order
+// mark of its own is read in the byte order \a follow of an earlier mark in
+// the same frame (UTF16BE or UTF16LE), and little-endian when there is none
+// (UTF16): writers that leave the mark out write that order.
+String decodeUTF16Field(const ByteVector &field, String::Type follow = String::UTF16);
+
 // A genre field that is an ID3v1 genre number (0..255), as TCON frames of
 // older writers refer to genres.
 inline bool isNumericGenre(const String &s, int *number)

@@ -34,6 +34,11 @@ void parseLanguageText(const ByteVector &data, String::Type &encoding, ByteVecto
     description = Tag::latin1StringHandler()->parse(descriptionBytes);
     text = Tag::latin1StringHandler()->parse(textBytes);
   }
+  else if(encoding == String::UTF16) {
+    // A text without a byte-order mark follows the description's.
+    description = decodeUTF16Field(descriptionBytes);
+    text = decodeUTF16Field(textBytes, byteOrderOf(descriptionBytes));
+  }
   else {
     description = String(descriptionBytes, encoding);
     text = String(textBytes, encoding);

@@ -367,6 +367,18 @@ PropertyMap Tag::setProperties(const PropertyMap &origProperties)
   for(Frame *frame : obsolete)
     delete frame;
 
+  // A key with an empty value list is removed (above) and makes no frame;
+  // only PODCAST, a flag whose frame holds no value, is set by one.
+  for(PropertyMap *map : { &single, &tipl, &tmcl }) {
+    StringList emptyKeys;
+    for(const auto &entry : *map) {
+      if(entry.second.isEmpty() && Frame::keyToFrameID(entry.first) != "PCST")
+        emptyKeys.append(entry.first);
+    }
+    for(const String &key : emptyKeys)
+      map->erase(key);
+  }
+
   if(!tipl.isEmpty())
     addFrame(TextIdentificationFrame::createTIPLFrame(tipl));
   if(!tmcl.isEmpty())
@@ -708,6 +720,19 @@ void Tag::parse(const ByteVector &origData)
     // A zero byte where a frame identifier should be starts the padding.
     if(data[static_cast<unsigned int>(position)] == 0)
       break;
+
+    // A frame of size 0 holds nothing; some writers put such frames (an
+    // empty TENC, WXXX, TCOP or MCDI) in front of the ones that matter.  Its
+    // header is stepped over; a save leaves it out.
+    // (Identifier and size have 3 bytes each in version 2.2, else 4.)
+    const unsigned int fieldSize = version < 3 ? 3 : 4;
+    const auto at = static_cast<unsigned int>(position);
+    if(isValidFrameID(data, at, fieldSize) && data.toUInt(at + fieldSize, fieldSize, true) == 0) {
+      ORVALO_DEBUG("ID3v2::Tag: frame ", Debug::id(data.mid(at, fieldSize)), " at body offset ",
+                   position, " has size 0; it is skipped");
+      position += frameHeaderSize;
+      continue;
+    }
 
     Frame *frame =
         d->factory->createFrame(data.mid(static_cast<unsigned int>(position)), &d->header);

@@ -23,7 +23,9 @@ class Frame;
 class FrameFactory;
 class Header;
 
+//! Frames in tag order.
 typedef List<Frame *> FrameList;
+//! Frames by identifier.
 typedef Map<ByteVector, FrameList> FrameListMap;
 
 //! The ID3v2 version a tag is rendered as.

@@ -27,6 +27,7 @@ enum AtomDataType : int {
 };
 
 class Atom;
+//! Atoms in file order.
 typedef List<Atom *> AtomList;
 
 //! One atom (box) of an MP4 file, and for container types its children.

@@ -26,13 +26,19 @@ public:
     Unspecified = 0
   };
 
+  //! A picture of \a format with the image bytes \a data.
   CoverArt(Format format, const ByteVector &data);
+  //! A copy sharing the bytes of \a item.
   CoverArt(const CoverArt &item);
+  //! Shares the bytes of \a item.
   CoverArt &operator=(const CoverArt &item);
+  //! Exchanges the contents of the two pictures.
   void swap(CoverArt &item);
   virtual ~CoverArt();
 
+  //! The image format as stored.
   Format format() const;
+  //! The image bytes.
   ByteVector data() const;
 
   //! Same format and bytes.
@@ -43,6 +49,7 @@ private:
   CoverArtPrivate *d;
 };
 
+//! Pictures of a "covr" item, in order.
 typedef List<CoverArt> CoverArtList;
 
 } // namespace MP4

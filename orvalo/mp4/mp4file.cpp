@@ -118,6 +118,12 @@ void File::removeUnsupportedProperties(const StringList &properties)
   d->tag->removeUnsupportedProperties(properties);
 }
 
+int File::pictureFields() const { return Tag::pictureFields(); }
+
+PictureList File::pictures() const { return d->tag->pictures(); }
+
+PictureList File::setPictures(const PictureList &pictures) { return d->tag->setPictures(pictures); }
+
 bool File::save()
 {
   if(readOnly() || !isValid())

@@ -36,6 +36,7 @@ public:
     AllTags = 0xffff
   };
 
+  //! Opens \a file; reads the audio properties unless \a readProperties is false.
   explicit File(const char *file, bool readProperties = true,
                 AudioProperties::ReadStyle style = AudioProperties::Average);
   //! The stream is borrowed and must outlive the file.
@@ -52,6 +53,11 @@ public:
   PropertyMap properties() const override;
   PropertyMap setProperties(const PropertyMap &properties) override;
   void removeUnsupportedProperties(const StringList &properties) override;
+
+  //! The pictures of the "covr" item; see MP4::Tag::setPictures().
+  int pictureFields() const override;
+  PictureList pictures() const override;
+  PictureList setPictures(const PictureList &pictures) override;
 
   //! Writes the tag; false for a read-only or invalid file or a failed write.
   bool save() override;

@@ -25,6 +25,7 @@ namespace MP4 {
 class ORVALO_EXPORT Properties : public AudioProperties
 {
 public:
+  //! The audio codec of the track.
   enum Codec {
     Unknown = 0,
     AAC = 1,
@@ -48,8 +49,11 @@ public:
   int bitrate() const override;
   int sampleRate() const override;
   int channels() const override;
+  //! Bits per sample, where the sample description states them; else 0.
   int bitsPerSample() const;
+  //! True when the sample description is of an encrypted kind.
   bool isEncrypted() const;
+  //! The codec of the sample description.
   Codec codec() const;
 
 private:

@@ -885,6 +885,74 @@ void Tag::removeUnsupportedProperties(const StringList &keys)
     d->items.erase(key);
 }
 
+// --- pictures ----------------------------------------------------------------
+
+namespace {
+
+const struct
+{
+  CoverArt::Format format;
+  const char *mimeType;
+} coverFormats[] = {
+  { CoverArt::JPEG, "image/jpeg" },
+  { CoverArt::PNG, "image/png" },
+  { CoverArt::GIF, "image/gif" },
+  { CoverArt::BMP, "image/bmp" },
+};
+
+} // namespace
+
+int Tag::pictureFields() { return Picture::DataField | Picture::MimeTypeField; }
+
+PictureList Tag::pictures() const
+{
+  PictureList result;
+  for(const CoverArt &cover : item("covr").toCoverArtList()) {
+    String mimeType;
+    for(const auto &f : coverFormats) {
+      if(f.format == cover.format())
+        mimeType = f.mimeType;
+    }
+    if(mimeType.isEmpty())
+      mimeType = Picture::mimeTypeOf(cover.data());
+    result.append(Picture(cover.data(), mimeType, Picture::FrontCover));
+  }
+  return result;
+}
+
+PictureList Tag::setPictures(const PictureList &pictures)
+{
+  CoverArtList covers;
+  PictureList unstored;
+  for(const Picture &picture : pictures) {
+    if(picture.isEmpty()) {
+      unstored.append(picture);
+      continue;
+    }
+    String mimeType = picture.mimeType();
+    if(mimeType.isEmpty())
+      mimeType = Picture::mimeTypeOf(picture.data());
+    CoverArt::Format format = CoverArt::Unspecified;
+    for(const auto &f : coverFormats) {
+      if(mimeType.upper() == String(f.mimeType).upper())
+        format = f.format;
+    }
+    covers.append(CoverArt(format, picture.data()));
+
+    int kept = Picture::DataField;
+    if(format != CoverArt::Unspecified || picture.mimeType().isEmpty())
+      kept |= Picture::MimeTypeField;
+    const Picture lost = picture.without(kept);
+    if(lost.fieldsSet() != 0)
+      unstored.append(lost);
+  }
+  if(covers.isEmpty())
+    removeItem("covr");
+  else
+    setItem("covr", Item(covers));
+  return unstored;
+}
+
 // --- saving ---------------------------------------------------------------------
 
 bool Tag::save()

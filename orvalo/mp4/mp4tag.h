@@ -3,6 +3,7 @@
 
 #include "orvalo/core/export.h"
 #include "orvalo/core/map.h"
+#include "orvalo/core/picture.h"
 #include "orvalo/core/string.h"
 #include "orvalo/core/tag.h"
 #include "orvalo/mp4/mp4item.h"
@@ -53,6 +54,7 @@ class Atoms;
 class ORVALO_EXPORT Tag : public Orvalo::Tag
 {
 public:
+  //! Items by key ("\251nam", "trkn", "----:com.apple.iTunes:...").
   typedef Map<String, Item> ItemMap;
 
   //! An empty tag that belongs to no file; save() and strip() fail.
@@ -81,12 +83,17 @@ public:
   //! True when there is no item at all.
   bool isEmpty() const override;
 
+  //! The items by key.
   const ItemMap &itemMap() const;
+  //! The items by key, for editing; save() writes them.
   ItemMap &itemListMap();
   //! The item under \a key, or an invalid item.
   Item item(const String &key) const;
+  //! Stores \a value under \a key, replacing what was there.
   void setItem(const String &key, const Item &value);
+  //! Removes the item \a key, if there is one.
   void removeItem(const String &key);
+  //! True when \a key has an item.
   bool contains(const String &key) const;
 
   //! The items of the translation table under their property names; every
@@ -97,6 +104,18 @@ public:
   PropertyMap setProperties(const PropertyMap &properties) override;
   //! Removes the items whose keys are listed.
   void removeUnsupportedProperties(const StringList &keys) override;
+
+  //! The picture fields a "covr" item keeps: the image bytes and their
+  //! format (JPEG, PNG, GIF or BMP), nothing else.
+  static int pictureFields();
+  //! The pictures of the "covr" item as front covers, in order.
+  PictureList pictures() const;
+  //! Replaces the "covr" item by \a pictures (none removes it) and returns
+  //! what was not stored: a picture without data whole, and of the others a
+  //! type other than front cover, a description, the sizes and a MIME type
+  //! that names no format of "covr" (such a picture is stored as of
+  //! unspecified format).
+  PictureList setPictures(const PictureList &pictures);
 
   //! Writes the items into the file; false when the tag has no file, the
   //! change cannot be made or a write failed.

@@ -63,6 +63,7 @@ namespace MPEG {
 class ORVALO_EXPORT File : public Orvalo::File
 {
 public:
+  //! The kinds of tag, as bits of a set for save() and strip().
   enum TagTypes {
     NoTags = 0x0000,
     ID3v1 = 0x0001,
@@ -71,8 +72,11 @@ public:
     AllTags = 0xffff
   };
 
+  //! Opens \a file with the process-wide ID3v2 frame factory; reads the audio properties unless \a
+  //! readProperties is false.
   explicit File(const char *file, bool readProperties = true,
                 Properties::ReadStyle readStyle = Properties::Average);
+  //! Opens \a file; ID3v2 frames are made by \a frameFactory (null: the process-wide factory).
   File(const char *file, Orvalo::ID3v2::FrameFactory *frameFactory, bool readProperties = true,
        Properties::ReadStyle readStyle = Properties::Average);
   //! The stream is borrowed and must outlive the file.
@@ -106,10 +110,16 @@ public:
 
   //! save(AllTags, StripOthers, Version4, Duplicate).
   bool save() override;
+  //! save(tags, StripOthers, Version4, Duplicate).
   bool save(int tags);
+  //! save(tags, StripOthers or StripNone, Version4, Duplicate).
   bool save(int tags, bool stripOthers);
+  //! As above, writing ID3v2 version 2.3 when \a id3v2Version is 3, else 2.4.
   bool save(int tags, bool stripOthers, int id3v2Version);
+  //! As above, copying the basic fields between the tags only when \a duplicateTags is true.
   bool save(int tags, bool stripOthers, int id3v2Version, bool duplicateTags);
+  //! Writes the tag types named in \a tags as the class description says; false when the file is
+  //! read-only or not valid, or a write failed.
   bool save(int tags, StripTags strip, Orvalo::ID3v2::Version version, DuplicateTags duplicate);
 
   //! The tag in that slot; with \a create an empty one is made when there is none.
@@ -118,13 +128,17 @@ public:
    * has none); whether the file holds them is hasID3v2Tag() and hasID3v1Tag().
    */
   Orvalo::ID3v2::Tag *ID3v2Tag(bool create = false);
+  //! The ID3v1 tag; see ID3v2Tag().
   Orvalo::ID3v1::Tag *ID3v1Tag(bool create = false);
+  //! The APE tag; null unless the file has one or \a create is true.
   Orvalo::APE::Tag *APETag(bool create = false);
 
   //! Removes the named tag types from the file.  With \a freeMemory their
   //! objects are deleted too, so the accessors return null afterwards.
   bool strip(int tags = AllTags, bool freeMemory = true);
 
+  //! The factory that ID3v2 frames are made by from now on (null: the process-wide one); the tag
+  //! already read is not read again.
   void setID3v2FrameFactory(const Orvalo::ID3v2::FrameFactory *factory);
 
   //! Offset of the first valid frame behind the ID3v2 tag, or -1.
@@ -137,8 +151,11 @@ public:
   //! The end of the last valid frame in front of the APE or ID3v1 tag, or -1.
   long lastFrameOffset();
 
+  //! True when the file holds an ID3v1 tag (as read, or as last saved).
   bool hasID3v1Tag() const;
+  //! True when the file holds an ID3v2 tag (as read, or as last saved).
   bool hasID3v2Tag() const;
+  //! True when the file holds an APE tag (as read, or as last saved).
   bool hasAPETag() const;
 
   //! Whether the stream holds an MPEG frame within its first bytes (behind a
@@ -148,7 +165,6 @@ public:
 private:
   void read(bool readProperties);
   bool picturesInAPE() const;
-  long findID3v2();
 
   class FilePrivate;
   FilePrivate *d;

@@ -10,6 +10,7 @@ namespace MPEG {
 
 class File;
 class XingHeader;
+struct PropertiesInput;
 
 //! Audio properties of an MPEG audio stream.
 /*!
@@ -22,7 +23,8 @@ class XingHeader;
 class ORVALO_EXPORT Properties : public AudioProperties
 {
 public:
-  //! The style is accepted for symmetry with the other formats; it changes nothing.
+  //! Reads the properties of \a file's audio.  The style is accepted for
+  //! symmetry with the other formats; it changes nothing.
   Properties(File *file, ReadStyle style = Average);
   ~Properties() override;
 
@@ -41,15 +43,24 @@ public:
   //! The VBR header of the first frame, or null when it has no valid one.
   const XingHeader *xingHeader() const;
 
+  //! The MPEG version of the first frame.
   Header::Version version() const;
+  //! The layer of the first frame: 1, 2 or 3; 0 without frames.
   int layer() const;
+  //! True when the first frame carries a CRC.
   bool protectionEnabled() const;
+  //! The channel mode of the first frame.
   Header::ChannelMode channelMode() const;
+  //! True when the first frame's copyright bit is set.
   bool isCopyrighted() const;
+  //! True when the first frame's original bit is set.
   bool isOriginal() const;
 
 private:
-  void read(File *file);
+  // The file hands over what it found while reading its layout.
+  friend class File;
+  Properties(const PropertiesInput &input, ReadStyle style);
+  void read(const PropertiesInput &input);
 
   class PropertiesPrivate;
   PropertiesPrivate *d;

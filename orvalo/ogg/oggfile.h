@@ -55,7 +55,9 @@ public:
   bool save() override;
 
 protected:
+  //! Opens \a file; for the subclasses of each codec.
   explicit File(const char *file);
+  //! Works on \a stream, which is borrowed and must outlive the file.
   explicit File(IOStream *stream);
 
   //! The byte length of packet \a i from the page headers alone, without

@@ -29,8 +29,10 @@ public:
     FirstOnPage = 0x0002,
     LastOnPage = 0x0004
   };
+  //! A set of ContainsPacketFlags.
   typedef int PacketPlacement;
 
+  //! How paginate() lays packets out on pages.
   enum PaginationStrategy {
     //! All packets on one page when the segment table allows it.
     OnePage = 0,
@@ -52,19 +54,24 @@ public:
 
   //! -1 for a page built from packets.
   long fileOffset() const;
+  //! The page header; owned by the page.
   const PageHeader *header() const;
   //! The header, for adjusting a new page's fields before rendering.
   PageHeader *header();
 
+  //! The page's sequence number in its stream.
   int pageSequenceNumber() const;
+  //! Sets the sequence number written by render().
   void setPageSequenceNumber(int sequenceNumber);
 
   //! The stream-wide index of the first packet or piece on the page.
   int firstPacketIndex() const;
+  //! Sets the stream-wide index of the first packet or piece on the page.
   void setFirstPacketIndex(int index);
 
   //! Whether and how packet \a index lies on this page.
   PacketPlacement containsPacket(int index) const;
+  //! The number of packets or pieces that lie on the page.
   unsigned int packetCount() const;
   //! The packets or pieces on the page, read again from the file each time.
   ByteVectorList packets() const;
@@ -75,7 +82,8 @@ public:
 
   //! Splits \a packets into new pages numbered from \a firstPage; the caller
   //! owns them.  OnePage falls back to SplitPackets when the packets need more
-  //! than 255 lacing values.  Under SplitPackets an empty packet gets no page.
+  //! than 255 lacing values.  Under SplitPackets an empty packet gets a page
+  //! of its own, so that no packet is lost.
   static List<Page *> paginate(const ByteVectorList &packets, PaginationStrategy strategy,
                                unsigned int streamSerialNumber, int firstPage,
                                bool firstPacketContinued = false, bool lastPacketCompleted = true,

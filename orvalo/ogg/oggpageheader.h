@@ -40,25 +40,37 @@ public:
 
   //! The length of each packet or packet piece on the page, in order.
   List<int> packetSizes() const;
+  //! Sets the lengths written into the segment table.
   void setPacketSizes(const List<int> &sizes);
 
+  //! True when the page's first piece continues a packet from the page before.
   bool firstPacketContinued() const;
+  //! Sets whether the first piece continues a packet.
   void setFirstPacketContinued(bool continued);
   //! The last entry of packetSizes() ends on this page.
   bool lastPacketCompleted() const;
+  //! Sets whether the last piece ends its packet.
   void setLastPacketCompleted(bool completed);
   //! The flag as read; render() sets it from the sequence number instead.
   bool firstPageOfStream() const;
+  //! Sets the first-page flag as read; render() does not use it.
   void setFirstPageOfStream(bool first);
+  //! True when the page is flagged as the last of its stream.
   bool lastPageOfStream() const;
+  //! Sets the last-page flag.
   void setLastPageOfStream(bool last);
 
   //! -1 on a page where no packet ends.
   long long absoluteGranularPosition() const;
+  //! Sets the granule position; -1 for a page where no packet ends.
   void setAbsoluteGranularPosition(long long position);
+  //! The page's sequence number in its stream.
   int pageSequenceNumber() const;
+  //! Sets the sequence number.
   void setPageSequenceNumber(int sequenceNumber);
+  //! The serial number of the page's stream.
   unsigned int streamSerialNumber() const;
+  //! Sets the serial number.
   void setStreamSerialNumber(unsigned int serialNumber);
 
   //! 27 plus the segment count, as read.

@@ -4,6 +4,7 @@
 #include "orvalo/core/bytevector.h"
 #include "orvalo/core/export.h"
 #include "orvalo/core/map.h"
+#include "orvalo/core/picture.h"
 #include "orvalo/core/string.h"
 #include "orvalo/core/stringlist.h"
 #include "orvalo/core/tag.h"
@@ -75,7 +76,9 @@ public:
 
   //! The number of values over all fields plus the number of pictures.
   unsigned int fieldCount() const;
+  //! The fields by upper-case name, each with its values in order.
   const FieldListMap &fieldListMap() const;
+  //! The vendor string written by the encoder.
   String vendorID() const;
 
   //! Adds \a value under \a key (upper-cased), after removing the key's
@@ -108,7 +111,16 @@ public:
   void addPicture(FLAC::Picture *picture);
   //! Removes \a picture if it is there; deletes it when \a del is set.
   void removePicture(FLAC::Picture *picture, bool del = true);
+  //! Removes and deletes every picture.
   void removeAllPictures();
+
+  //! Every field of a picture: the PICTURE block keeps them all.
+  static int pictureFields();
+  //! The pictures as generic values (the image bytes are shared).
+  PictureList pictures() const;
+  //! Replaces the pictures; those without data are not stored and come
+  //! back (see File::setPictures()).
+  PictureList setPictures(const PictureList &pictures);
 
   //! The wire form: fields grouped by name in name order, then the pictures.
   ByteVector render(bool addFramingBit) const;
@@ -116,6 +128,7 @@ public:
   ByteVector render() const;
 
 protected:
+  //! Reads the vendor string, the fields and the pictures from the comment packet \a data.
   void parse(const ByteVector &data);
 
 private:

@@ -39,6 +39,7 @@ public:
   //! The global size as read or last written.
   unsigned int riffSize() const;
 
+  //! The number of chunks read at the top level.
   unsigned int chunkCount() const;
 
   //! The name of chunk \a i, or an empty vector for an index out of range.
@@ -58,11 +59,13 @@ public:
   bool hasTruncatedChunk() const;
 
 protected:
+  //! The byte order of the sizes: big-endian for AIFF, little-endian for WAV.
   enum Endianness {
     BigEndian = 0,
     LittleEndian = 1
   };
 
+  //! Opens \a file, whose sizes are in \a endianness.
   File(const char *file, Endianness endianness);
   //! The stream is borrowed and must outlive the file.
   File(IOStream *stream, Endianness endianness);

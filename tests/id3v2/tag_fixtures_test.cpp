@@ -216,6 +216,46 @@ std::vector<Fixture> fixtures()
       StringList(),
       0 },
     { "raw_two_tags.mp3", 4, "First", "", "", "", "", 0, 0, {}, StringList(), 0 },
+    // Frames of size 0 in front are stepped over, as other readers do.
+    { "raw_v23_empty_frames.mp3",
+      3,
+      "Title after empty frames",
+      "Artist",
+      "Album",
+      "",
+      "",
+      0,
+      0,
+      {},
+      StringList(),
+      0 },
+    { "raw_v24_empty_mcdi.mp3",
+      4,
+      "Title after MCDI",
+      "Artist",
+      "",
+      "",
+      "",
+      0,
+      0,
+      {},
+      StringList(),
+      0 },
+    // UTF-16 without byte-order marks is little-endian (mutagen, eyeD3 agree).
+    { "raw_v23_utf16_nobom.mp3",
+      3,
+      "Tïtle without mark",
+      "Ärtist Second",
+      "",
+      "Cömment",
+      "",
+      0,
+      0,
+      { { "ARTIST", strings({ "Ärtist", "Second" }) },
+        { "DESC", strings({ "välue" }) },
+        { "URL:LINK", strings({ "http://example.com/" }) } },
+      StringList(),
+      0 },
   };
 }
 
@@ -231,8 +271,9 @@ PropertyMap expectedProperties(const Fixture &f)
     if(*entry.second)
       map.insert(entry.first, StringList(utf8(entry.second)));
   }
+  // Listed properties hold all values of their key, also of a generic one.
   for(const auto &entry : f.properties)
-    map.insert(entry.first, entry.second);
+    map.replace(entry.first, entry.second);
   return map;
 }
 
@@ -379,4 +420,21 @@ TEST(ID3v2TagFixtures, readsUnsynchronisedBinaryFrames)
   ASSERT_EQ(1U, tag.frameList("PRIV").size());
   const ByteVector rendered = tag.frameList("PRIV").front()->render();
   EXPECT_EQ(ByteVector("owner\0\xff\xe0\xff\0\xff", 11), rendered.mid(10));
+}
+
+TEST(ID3v2TagFixtures, saveLeavesFramesOfSizeZeroOut)
+{
+  for(const char *name : { "raw_v23_empty_frames.mp3", "raw_v24_empty_mcdi.mp3" }) {
+    SCOPED_TRACE(name);
+    MemoryFile file(fixture(name));
+    ID3v2::Tag tag(&file, 0, FrameFactory::instance());
+    const ByteVector rendered = tag.render();
+    // Each header: identifier, size 0, flags.
+    for(const char *id : { "TENC", "WXXX", "TCOP", "MCDI" })
+      EXPECT_EQ(-1, rendered.find(ByteVector(id) + ByteVector(4, '\0'))) << id;
+    MemoryFile again(rendered);
+    ID3v2::Tag reread(&again, 0, FrameFactory::instance());
+    EXPECT_EQ(tag.title(), reread.title());
+    EXPECT_EQ(tag.frameList().size(), reread.frameList().size());
+  }
 }

@@ -129,7 +129,15 @@ TEST(ID3v2Tag, stopsAtPaddingAndAtBadFrames)
     { "only padding", ByteVector(100, '\0'), 0 },
     { "padding after frames",
       title + artist + ByteVector(50, '\0') + frame24("TALB", latin1Text("Lost")), 2 },
-    { "zero-size frame in the middle", title + ByteVector("TPE1\0\0\0\0\0\0", 10) + artist, 1 },
+    // Frames of size 0 are stepped over (as a save leaves them out), but not
+    // when their identifier is not valid.
+    { "zero-size frame in the middle", title + ByteVector("TPE2\0\0\0\0\0\0", 10) + artist, 2 },
+    { "zero-size frames first", ByteVector("TENC\0\0\0\0\0\0WXXX\0\0\0\0\0\0", 20) + title + artist,
+      2 },
+    { "zero-size frame with a bad identifier",
+      title + ByteVector("T\x01T2\0\0\0\0\0\0", 10) + artist, 1 },
+    { "zero-size frame before padding",
+      title + ByteVector("MCDI\0\0\0\0\0\0", 10) + ByteVector(20, '\0'), 1 },
     { "size past the end", title + ByteVector("TPE1\0\0\x7f\x7f\0\0", 10) + artist, 1 },
     { "bad identifier", title + frame24("T\x01T2", latin1Text("x")) + artist, 1 },
     { "frame that ends the tag exactly", title + artist, 2 },
@@ -492,6 +500,43 @@ TEST(ID3v2Tag, setPropertiesChangesOnlyWhatDiffers)
   tag.setProperties(PropertyMap());
   ASSERT_EQ(1U, tag.frameList().size());
   EXPECT_EQ(picture, tag.frameList().front());
+}
+
+// KEY = [] removes the key, whatever kind of frame holds it, and leaves no
+// empty frame behind (neither in memory nor after a save).
+TEST(ID3v2Tag, emptyValueListRemovesTheKey)
+{
+  const char *const keys[] = { "TITLE",         "DATE",          "COMMENT",  "COMMENT:NOTES",
+                               "LYRICS",        "LYRICS:VERSE",  "URL",      "URL:SHOP",
+                               "ARTISTWEBPAGE", "MY CUSTOM KEY", "PRODUCER", "PERFORMER:GUITAR" };
+  for(const char *key : keys) {
+    SCOPED_TRACE(key);
+    ID3v2::Tag tag;
+    PropertyMap map;
+    map.insert("ARTIST", strings({ "Kept" }));
+    map.insert(key, strings({ "2001" }));
+    tag.setProperties(map);
+    ASSERT_TRUE(tag.properties().contains(key)) << tag.properties().toString();
+    const unsigned int framesWith = tag.frameList().size();
+
+    map.replace(key, StringList());
+    EXPECT_TRUE(tag.setProperties(map).isEmpty());
+    EXPECT_FALSE(tag.properties().contains(key)) << tag.properties().toString();
+    EXPECT_EQ(framesWith - 1, tag.frameList().size());
+    EXPECT_EQ(strings({ "Kept" }), tag.properties()["ARTIST"]);
+
+    // A key the tag never had makes no frame either.
+    PropertyMap absent;
+    absent.insert(key, StringList());
+    ID3v2::Tag fresh;
+    fresh.setProperties(absent);
+    EXPECT_TRUE(fresh.frameList().isEmpty());
+
+    ReadTag read(tag.render());
+    PropertyMap expected;
+    expected.insert("ARTIST", strings({ "Kept" }));
+    EXPECT_EQ(expected, read.tag.properties()) << read.tag.properties().toString();
+  }
 }
 
 TEST(ID3v2Tag, removesUnsupportedProperties)

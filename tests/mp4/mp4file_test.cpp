@@ -3,6 +3,7 @@
 #include <string>
 
 #include "orvalo/core/bytevectorstream.h"
+#include "orvalo/core/picture.h"
 #include "orvalo/mp4/mp4file.h"
 #include "support/failingstream.h"
 #include "support/testutil.h"
@@ -289,4 +290,38 @@ TEST(MP4File, itemsThatHaveNoPlaceInTheFileAreLeftOut)
   ASSERT_EQ(1u, file.tag()->itemMap().size());
   // An unset data type with no strings is written as binary.
   EXPECT_EQ(MP4::DataImplicit, file.tag()->item("----:com.apple.iTunes:bytes").atomDataType());
+}
+
+TEST(MP4File, picturesKeepOnlyDataAndImageFormat)
+{
+  TestUtil::ScopedCopy copy("mp4/aac-mutagen.m4a");
+  MP4::File file(copy.c_str());
+  EXPECT_EQ(Picture::DataField | Picture::MimeTypeField, file.pictureFields());
+  const PictureList found = file.pictures();
+  ASSERT_EQ(2u, found.size());
+  EXPECT_EQ(String("image/jpeg"), found[0].mimeType());
+  EXPECT_EQ(Picture::FrontCover, found[0].type());
+  EXPECT_EQ(String("image/png"), found[1].mimeType());
+
+  const ByteVector png = found[1].data();
+  PictureList wanted;
+  wanted.append(Picture(png, "image/png", Picture::FrontCover));
+  wanted.append(Picture(png, "image/png", Picture::BackCover, "the back"));
+  wanted.append(Picture(ByteVector("RIFF....WEBP", 12), "image/webp"));
+  wanted.append(Picture());
+  const PictureList unstored = file.setPictures(wanted);
+  ASSERT_EQ(3u, unstored.size());
+  EXPECT_EQ(Picture::TypeField | Picture::DescriptionField, unstored[0].fieldsSet());
+  EXPECT_EQ(Picture::MimeTypeField, unstored[1].fieldsSet());
+  EXPECT_TRUE(unstored[2].isEmpty());
+  ASSERT_TRUE(file.save());
+
+  MP4::File reread(copy.c_str());
+  const MP4::CoverArtList covers = reread.tag()->item("covr").toCoverArtList();
+  ASSERT_EQ(3u, covers.size());
+  EXPECT_EQ(MP4::CoverArt::PNG, covers[0].format());
+  EXPECT_EQ(MP4::CoverArt::Unspecified, covers[2].format());
+
+  reread.setPictures(PictureList());
+  EXPECT_FALSE(reread.tag()->contains("covr"));
 }

@@ -20,8 +20,12 @@ inline std::string str(const Orvalo::ByteVector &v)
   return std::string(v.data() ? v.data() : "", v.size());
 }
 
+// 0 for a field that the bytes do not hold (the fuzz targets use this walker
+// on any input).
 inline unsigned long long be(const std::string &b, size_t at, int width)
 {
+  if(at > b.size() || b.size() - at < static_cast<size_t>(width))
+    return 0;
   unsigned long long v = 0;
   for(int i = 0; i < width; ++i)
     v = (v << 8) | static_cast<unsigned char>(b[at + i]);
@@ -62,7 +66,7 @@ inline std::vector<Box> boxes(const std::string &b, size_t begin, size_t end)
     }
     else if(size == 0)
       size = end - p;
-    if(size < header || p + size > end)
+    if(size < header || size > end - p)
       break;
     result.push_back({ b.substr(p + 4, 4), p, static_cast<size_t>(size), header });
     p += size;
@@ -73,7 +77,7 @@ inline std::vector<Box> boxes(const std::string &b, size_t begin, size_t end)
 inline size_t contentStart(const std::string &b, const Box &box)
 {
   size_t start = box.offset + box.header;
-  if(box.type == "meta" && b.compare(start + 4, 4, "hdlr") != 0)
+  if(box.type == "meta" && (start + 8 > b.size() || b.compare(start + 4, 4, "hdlr") != 0))
     start += 4;
   if(box.type == "stsd")
     start += 8;
@@ -117,8 +121,9 @@ inline std::vector<std::string> mediaFingerprint(const std::string &b)
   const size_t probe = 12;
   std::vector<std::string> result;
   auto at = [&](unsigned long long offset) {
-    result.push_back(offset + probe <= b.size() ? b.substr(static_cast<size_t>(offset), probe)
-                                                : std::string("<outside>"));
+    result.push_back(offset <= b.size() && b.size() - offset >= probe
+                         ? b.substr(static_cast<size_t>(offset), probe)
+                         : std::string("<outside>"));
   };
   for(const char *kind : { "stco", "co64" }) {
     const int width = kind[1] == 't' ? 4 : 8;
@@ -140,12 +145,12 @@ inline std::vector<std::string> mediaFingerprint(const std::string &b)
     }
   }
   for(const Box &tfra : find(b, "mfra/tfra")) {
-    const bool v1 = b[tfra.offset + 8] == 1;
+    const bool v1 = be(b, tfra.offset + 8, 1) == 1;
     const unsigned int lengths = static_cast<unsigned int>(be(b, tfra.offset + 16, 4));
     const size_t entrySize =
         (v1 ? 16 : 8) + ((lengths >> 4) & 3) + ((lengths >> 2) & 3) + (lengths & 3) + 3;
     const unsigned long long count = be(b, tfra.offset + 20, 4);
-    for(unsigned long long i = 0; i < count; ++i) {
+    for(unsigned long long i = 0; i < count && 24 + (i + 1) * entrySize <= tfra.size; ++i) {
       const size_t e = tfra.offset + 24 + static_cast<size_t>(i) * entrySize + (v1 ? 8 : 4);
       at(be(b, e, v1 ? 8 : 4));
     }

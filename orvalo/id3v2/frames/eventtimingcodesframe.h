@@ -70,8 +70,11 @@ public:
   //! One event: its time, in the unit of timestampFormat(), and its type.
   struct SynchedEvent
   {
+    //! An event of \a t at \a ms.
     SynchedEvent(unsigned int ms, EventType t) : time(ms), type(t) {}
+    //! The time, in the unit of the frame's timestampFormat().
     unsigned int time;
+    //! What happens at that time.
     EventType type;
   };
   //! Events in playing order.

@@ -1,5 +1,7 @@
 #include "orvalo/id3v2/frames/generalencapsulatedobjectframe.h"
 
+#include "orvalo/id3v2/id3v2frame_p.h"
+
 using namespace Orvalo;
 using namespace ID3v2;
 
@@ -74,8 +76,13 @@ void GeneralEncapsulatedObjectFrame::parseFields(const ByteVector &data)
   d->textEncoding = static_cast<String::Type>(static_cast<unsigned char>(data[0]));
   int pos = 1;
   d->mimeType = readStringField(data, String::Latin1, &pos);
+  const int fileNameStart = pos;
   d->fileName = readStringField(data, d->textEncoding, &pos);
-  d->description = readStringField(data, d->textEncoding, &pos);
+  // A UTF-16 description without a byte-order mark follows the file name's.
+  String::Type descriptionEncoding = d->textEncoding;
+  if(d->textEncoding == String::UTF16 && byteOrderOf(data.mid(pos, 2)) == String::UTF16)
+    descriptionEncoding = byteOrderOf(data.mid(fileNameStart, 2));
+  d->description = readStringField(data, descriptionEncoding, &pos);
   d->data = data.mid(pos);
 }
 

@@ -1,5 +1,6 @@
 #include "orvalo/id3v2/frames/ownershipframe.h"
 
+#include "orvalo/id3v2/id3v2frame_p.h"
 #include "orvalo/id3v2/id3v2tag.h"
 
 using namespace Orvalo;
@@ -79,6 +80,8 @@ void OwnershipFrame::parseFields(const ByteVector &data)
   const ByteVector seller = data.mid(pos);
   if(d->textEncoding == String::Latin1)
     d->seller = Tag::latin1StringHandler()->parse(seller);
+  else if(d->textEncoding == String::UTF16)
+    d->seller = decodeUTF16Field(seller);
   else
     d->seller = String(seller, d->textEncoding);
 }

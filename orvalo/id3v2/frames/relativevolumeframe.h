@@ -36,7 +36,9 @@ public:
   struct PeakVolume
   {
     PeakVolume() : bitsRepresentingPeak(0) {}
+    //! The number of bits of the peak value.
     unsigned char bitsRepresentingPeak;
+    //! The peak value's bytes, big-endian.
     ByteVector peakVolume;
   };
 

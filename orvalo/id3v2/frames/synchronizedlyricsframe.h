@@ -38,8 +38,11 @@ public:
   //! One piece of text and its time, in the unit of timestampFormat().
   struct SynchedText
   {
+    //! The text \a str at \a ms.
     SynchedText(unsigned int ms, const String &str) : time(ms), text(str) {}
+    //! The time, in the unit of the frame's timestampFormat().
     unsigned int time;
+    //! The text shown from that time on.
     String text;
   };
   //! Texts in playing order.

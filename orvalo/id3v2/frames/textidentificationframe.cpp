@@ -189,7 +189,7 @@ void TextIdentificationFrame::parseFields(const ByteVector &data)
   const bool keepsEmptyFirst = keepsEmptyPairs || id == "TXXX";
 
   // Later UTF-16 fields without byte-order mark take the byte order of the first.
-  unsigned short firstBom = 0;
+  String::Type firstOrder = String::UTF16;
   bool first = true;
   // Fields are separated by a delimiter; one at the very end adds no field.
   unsigned int start = 1;
@@ -214,20 +214,9 @@ void TextIdentificationFrame::parseFields(const ByteVector &data)
       d->fieldList.append(Tag::latin1StringHandler()->parse(piece));
     }
     else if(d->textEncoding == String::UTF16) {
-      if(isFirst) {
-        firstBom = piece.toUShort(true);
-        d->fieldList.append(String(piece, String::UTF16));
-        continue;
-      }
-      const unsigned short bom = piece.size() >= 2 ? piece.toUShort(true) : 0;
-      if(bom == 0xFEFF || bom == 0xFFFE)
-        d->fieldList.append(String(piece, String::UTF16));
-      else if(firstBom == 0xFEFF)
-        d->fieldList.append(String(piece, String::UTF16BE));
-      else if(firstBom == 0xFFFE)
-        d->fieldList.append(String(piece, String::UTF16LE));
-      else
-        d->fieldList.append(String(piece, String::UTF16));
+      if(isFirst)
+        firstOrder = byteOrderOf(piece);
+      d->fieldList.append(decodeUTF16Field(piece, firstOrder));
     }
     else {
       d->fieldList.append(String(piece, d->textEncoding));

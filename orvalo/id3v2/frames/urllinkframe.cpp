@@ -141,7 +141,9 @@ void UserUrlLinkFrame::parseFields(const ByteVector &data)
     const int end = data.find(textDelimiter(String::UTF16), 1, 2);
     if(end < 0)
       return;
-    d->description = String(data.mid(1, end - 1), d->textEncoding);
+    const ByteVector bytes = data.mid(1, end - 1);
+    d->description =
+        d->textEncoding == String::UTF16 ? decodeUTF16Field(bytes) : String(bytes, d->textEncoding);
     urlStart = end + 2;
   }
 

@@ -53,6 +53,7 @@ public:
 
   //! save(Version4).
   bool save() override;
+  //! Writes the ID3v2 tag as \a version; the tag goes into the "ID3 " chunk.
   bool save(Orvalo::ID3v2::Version version);
 
   //! Removes the ID3v2 chunks and empties the tag.

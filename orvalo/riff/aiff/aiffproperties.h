@@ -42,9 +42,11 @@ public:
   int sampleRate() const override;
   int channels() const override;
 
+  //! Bits per sample as the "COMM" chunk states them.
   int bitsPerSample() const;
   //! The same as bitsPerSample().
   int sampleWidth() const;
+  //! The number of sample frames as the "COMM" chunk states it.
   unsigned int sampleFrames() const;
 
   //! Whether the "COMM" chunk has the AIFC form (a compression type).

@@ -23,6 +23,7 @@ typedef Map<ByteVector, String> FieldListMap;
 class ORVALO_EXPORT StringHandler
 {
 public:
+  //! The default handler: Latin-1.
   StringHandler();
   virtual ~StringHandler();
 
@@ -92,6 +93,7 @@ public:
   //! Stores \a s as field \a id; an empty \a s removes the field.  Ignored
   //! unless \a id is four printable characters.
   void setFieldText(const ByteVector &id, const String &s);
+  //! Removes field \a id, if there is one.
   void removeField(const ByteVector &id);
 
   //! The chunk data: "INFO" and one sub-chunk per field whose text renders
@@ -104,6 +106,7 @@ public:
   static void setStringHandler(const StringHandler *handler);
 
 protected:
+  //! Reads the fields from the data of a "LIST" chunk of type "INFO".
   void parse(const ByteVector &data);
 
 private:

@@ -44,6 +44,7 @@ namespace WAV {
 class ORVALO_EXPORT File : public RIFF::File
 {
 public:
+  //! The kinds of tag, as bits of a set for save() and strip().
   enum TagTypes {
     NoTags = 0x0000,
     ID3v2Chunk = 0x0001,
@@ -61,7 +62,9 @@ public:
 
   //! The union of the ID3v2 and INFO tags.
   Orvalo::Tag *tag() const override;
+  //! The ID3v2 tag, empty when the file has none; owned by the file.
   Orvalo::ID3v2::Tag *ID3v2Tag() const;
+  //! The INFO tag, empty when the file has none; owned by the file.
   Info::Tag *InfoTag() const;
 
   //! The map of the ID3v2 tag, or of the INFO tag when the ID3v2 tag is empty.
@@ -76,6 +79,8 @@ public:
 
   //! save(AllTags, StripOthers, Version4).
   bool save() override;
+  //! Writes the tag types named in \a tags (removing the others with StripOthers), ID3v2 as \a
+  //! version; false when the file cannot be saved or a write failed.
   bool save(TagTypes tags, StripTags strip = StripOthers,
             Orvalo::ID3v2::Version version = Orvalo::ID3v2::Version4);
   //! \a id3v2Version 3 writes version 2.3, anything else 2.4.

@@ -49,9 +49,12 @@ public:
   int sampleRate() const override;
   int channels() const override;
 
+  //! Bits per sample as the "fmt " chunk states them.
   int bitsPerSample() const;
   //! The same as bitsPerSample().
   int sampleWidth() const;
+  //! The number of sample frames: for PCM the data size over the frame size, for other formats the
+  //! "fact" count.
   unsigned int sampleFrames() const;
   //! The format code (the sub-format for the extensible format): 1 for PCM,
   //! 3 for IEEE float, 2 for Microsoft ADPCM, 0x11 for IMA ADPCM, and so on.

@@ -171,5 +171,34 @@ def main():
           tag(3, [frame23(b"TIT2", text(0, "Second")), frame23(b"TPE1", text(0, "Second artist"))], padding=16),
           audio, check=False)
 
+    # Empty frames in front of the ones that matter: Windows Media Player 9
+    # starts its 2.3 tags with TENC, WXXX and TCOP of size 0, other taggers
+    # write an empty MCDI before the title.  Readers step over them.
+    write("raw_v23_empty_frames.mp3", tag(3, [
+        frame23(b"TENC", b""),
+        frame23(b"WXXX", b""),
+        frame23(b"TCOP", b""),
+        frame23(b"TIT2", text(0, "Title after empty frames")),
+        frame23(b"TPE1", text(0, "Artist")),
+        frame23(b"TALB", text(0, "Album")),
+    ]), audio)
+    write("raw_v24_empty_mcdi.mp3", tag(4, [
+        frame24(b"MCDI", b""),
+        frame24(b"TIT2", text(3, "Title after MCDI")),
+        frame24(b"TPE1", text(3, "Artist")),
+    ]), audio)
+
+    # UTF-16 (encoding 1) without byte-order marks, little-endian, as older
+    # FFmpeg versions wrote 2.3 tags.
+    def le(s):
+        return s.encode("utf-16-le")
+    write("raw_v23_utf16_nobom.mp3", tag(3, [
+        frame23(b"TIT2", b"\x01" + le("Tïtle without mark")),
+        frame23(b"TPE1", b"\x01" + le("Ärtist") + b"\x00\x00" + le("Second")),
+        frame23(b"TXXX", b"\x01" + le("desc") + b"\x00\x00" + le("välue")),
+        frame23(b"COMM", b"\x01eng" + le("") + b"\x00\x00" + le("Cömment")),
+        frame23(b"WXXX", b"\x01" + le("link") + b"\x00\x00" + b"http://example.com/"),
+    ]), audio)
+
 
 main()

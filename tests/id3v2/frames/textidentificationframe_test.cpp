@@ -81,6 +81,10 @@ TEST(TextIdentificationFrame, readsFieldsAndIgnoresTrailingZeros)
       bytes({ 1, 0xFF, 0xFE, 'A', 0, 0, 0, 0xFE, 0xFF, 0, 'B', 0, 0 }), list({ "A", "B" }) },
     { "utf-16 keeps a last unit ending in zero", bytes({ 1, 0xFF, 0xFE, 0x41, 0x00, 0x00, 0x00 }),
       list({ "A" }) },
+    // Without any mark (as older FFmpeg versions wrote): little-endian.
+    { "utf-16 without marks", bytes({ 1, 'A', 0, 0, 0, 'B', 0 }), list({ "A", "B" }) },
+    { "utf-16 without a first mark, then a marked field",
+      bytes({ 1, 'A', 0, 0, 0, 0xFE, 0xFF, 0, 'B' }), list({ "A", "B" }) },
     { "utf-16be", bytes({ 2, 0, 'A', 0, 0, 0, 'B', 0, 0 }), list({ "A", "B" }) },
     { "utf-8", bytes({ 3, 0xC3, 0xA9, 0, 'B' }), list({ "\xc3\xa9", "B" }) },
     { "empty fields are skipped", bytes({ 0, 'A', 0, 0, 'B' }), list({ "A", "B" }) },

@@ -1,0 +1,84 @@
+// Open arbitrary bytes as an MP4 file, set the title, save twice into the
+// stream through one object, strip, and read the result after each step.  A
+// save that reports success must leave a valid file whose title reads back,
+// keep the content of every top-level mdat, and (where every chunk,
+// fragment and index offset pointed into an mdat before) keep each of them
+// pointing at the same bytes.  Anything else aborts.
+#include "orvalo/core/bytevector.h"
+#include "orvalo/core/bytevectorstream.h"
+#include "orvalo/mp4/mp4file.h"
+#include "tests/mp4/mp4testutil.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+using namespace Orvalo;
+
+namespace {
+
+// Whether every offset the file records points into the content of a
+// top-level mdat, so that the bytes at it must survive any save.
+bool offsetsPointIntoMedia(const std::string &b)
+{
+  const std::vector<std::string> probes = Mp4Test::mediaFingerprint(b);
+  if(probes.empty())
+    return false;
+  std::string media;
+  for(const Mp4Test::Box &box : Mp4Test::boxes(b, 0, b.size())) {
+    if(box.type == "mdat")
+      media += b.substr(box.offset + box.header, box.size - box.header);
+  }
+  for(const std::string &probe : probes) {
+    if(probe == "<outside>" || media.find(probe) == std::string::npos)
+      return false;
+  }
+  return true;
+}
+
+void check(const std::string &before, const ByteVector &after, bool offsetsChecked,
+           const String &title)
+{
+  const std::string saved = Mp4Test::str(after);
+  if(Mp4Test::mediaData(saved) != Mp4Test::mediaData(before))
+    abort();
+  if(offsetsChecked && Mp4Test::mediaFingerprint(saved) != Mp4Test::mediaFingerprint(before))
+    abort();
+  ByteVectorStream reread(after);
+  MP4::File file(&reread, false);
+  if(!file.isValid())
+    abort();
+  if(!title.isEmpty() && file.tag()->title() != title)
+    abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+  const ByteVector bytes(reinterpret_cast<const char *>(data), static_cast<unsigned int>(size));
+  const std::string before = Mp4Test::str(bytes);
+  const bool offsetsChecked = offsetsPointIntoMedia(before);
+
+  ByteVectorStream stream(bytes);
+  MP4::File file(&stream, false);
+  if(!file.isValid())
+    return 0;
+
+  // The size decides how far the tag grows, so seeds cover fitting into the
+  // padding and moving the rest of the file.
+  const String title(std::string(1 + size % 700, 't'));
+  file.tag()->setTitle(title);
+  if(file.save())
+    check(before, *stream.data(), offsetsChecked, title);
+
+  file.tag()->setTitle("second");
+  file.tag()->setItem("----:com.apple.iTunes:MusicBrainz Track Id", StringList("id"));
+  if(file.save())
+    check(before, *stream.data(), offsetsChecked, "second");
+
+  if(file.strip())
+    check(before, *stream.data(), offsetsChecked, String());
+  return 0;
+}
