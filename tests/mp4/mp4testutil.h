@@ -66,7 +66,7 @@ inline std::vector<Box> boxes(const std::string &b, size_t begin, size_t end)
     }
     else if(size == 0)
       size = end - p;
-    if(size < header || p + size > end)
+    if(size < header || size > end - p)
       break;
     result.push_back({ b.substr(p + 4, 4), p, static_cast<size_t>(size), header });
     p += size;
