@@ -167,7 +167,6 @@ public:
 private:
   void read(bool readProperties);
   bool picturesInAPE() const;
-  long findID3v2();
 
   class FilePrivate;
   FilePrivate *d;
