@@ -164,6 +164,34 @@ unsigned int Ogg::File::packetSize(unsigned int i)
   return size > 0xFFFFFFFFULL ? 0xFFFFFFFFU : static_cast<unsigned int>(size);
 }
 
+long Ogg::File::packetEndOffset(unsigned int i)
+{
+  if(!readPages(i))
+    return -1;
+  auto it =
+      std::lower_bound(d->pages.begin(), d->pages.end(), i, [](const Page *p, unsigned int index) {
+        return lastPacketIndex(p) < static_cast<long long>(index);
+      });
+  if(it == d->pages.end() || (*it)->containsPacket(static_cast<int>(i)) == Page::NotContained)
+    return -1;
+  while(static_cast<long long>(i) >= nextPacketIndex(*it)) {
+    if(++it == d->pages.end())
+      return -1;
+  }
+  return (*it)->fileOffset() + (*it)->size();
+}
+
+long long Ogg::File::audioBytes(unsigned int lastHeaderPacket)
+{
+  const long end = packetEndOffset(lastHeaderPacket);
+  if(end >= 0)
+    return length() - end;
+  long long headers = 0;
+  for(unsigned int i = 0; i <= lastHeaderPacket; ++i)
+    headers += packetSize(i);
+  return length() - headers;
+}
+
 void Ogg::File::setPacket(unsigned int i, const ByteVector &p)
 {
   if(readPages(i))

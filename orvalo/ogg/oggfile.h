@@ -64,6 +64,17 @@ protected:
   //! reading its bytes; 0 when the file does not hold it.
   unsigned int packetSize(unsigned int i);
 
+  //! The offset just behind the page on which packet \a i ends, or -1.
+  /*!
+   * Behind the last header packet this is where the audio pages begin, so
+   * the bytes from there to the end stay the same whatever size a saved
+   * comment has.
+   */
+  long packetEndOffset(unsigned int i);
+  //! The bytes behind the page on which the last header packet \a i ends;
+  //! the file length less the header packets when that page is not found.
+  long long audioBytes(unsigned int lastHeaderPacket);
+
 private:
   bool readPages(unsigned int i);
   bool writePacket(unsigned int i, const ByteVector &packet);

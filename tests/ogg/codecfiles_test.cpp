@@ -48,7 +48,7 @@ ByteVector blockHeader(int type, unsigned int length, bool last)
 } // namespace
 
 // Lengths and bitrates against what the fixtures were made with; the
-// bitrates are the bytes behind the header packets over the length (ffprobe
+// bitrates are the bytes behind the header pages over the length (ffprobe
 // gives the whole file over the length, mutagen the nominal bitrate of the
 // Vorbis header and none for Opus and Speex).
 TEST(OggCodecFiles, propertiesOfTheFixtures)
@@ -85,7 +85,7 @@ TEST(OggCodecFiles, propertiesOfTheFixtures)
     const Ogg::Speex::Properties *p = f.audioProperties();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->lengthInMilliseconds(), 1000);
-    EXPECT_EQ(p->bitrate(), 17);
+    EXPECT_EQ(p->bitrate(), 16);
     EXPECT_EQ(p->sampleRate(), 8000);
     EXPECT_EQ(p->channels(), 1);
     EXPECT_EQ(p->speexVersion(), 1);
@@ -100,9 +100,9 @@ TEST(OggCodecFiles, propertiesOfTheFixtures)
     EXPECT_EQ(p->channels(), 1);
     EXPECT_EQ(p->bitsPerSample(), 16);
     EXPECT_EQ(p->sampleFrames(), 4000u);
-    // The file less the metadata blocks (the padding among them).
-    EXPECT_EQ(f.streamLength(), 1954);
-    EXPECT_EQ(p->bitrate(), 31);
+    // The pages behind the last metadata block (the padding).
+    EXPECT_EQ(f.streamLength(), 1750);
+    EXPECT_EQ(p->bitrate(), 28);
     EXPECT_TRUE(f.hasXiphComment());
   }
   {
