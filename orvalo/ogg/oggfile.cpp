@@ -226,6 +226,12 @@ const PageHeader *Ogg::File::lastPageHeader()
   // Blocks are read backwards from the end and joined, so every candidate
   // page can be checked whole: a capture pattern inside packet data is not
   // taken for a page.
+  std::vector<long> knownStarts;
+  for(const Page *p : d->pages)
+    knownStarts.push_back(p->fileOffset());
+  const long knownEnd =
+      d->pages.empty() ? 0 : d->pages.back()->fileOffset() + d->pages.back()->size();
+
   const long fileLength = length();
   ByteVector tail;
   long tailStart = fileLength;
@@ -245,9 +251,15 @@ const PageHeader *Ogg::File::lastPageHeader()
       candidates.push_back(static_cast<unsigned int>(pos));
     }
     // A page on which no packet ends (granule position -1) tells no position.
+    // Within the pages already read, only their own starts are pages: a
+    // capture pattern inside a header packet is not, and would go when the
+    // packet is saved.
     for(auto c = candidates.rbegin(); c != candidates.rend(); ++c) {
+      const long offset = tailStart + static_cast<long>(*c);
+      if(offset < knownEnd && !std::binary_search(knownStarts.begin(), knownStarts.end(), offset))
+        continue;
       if(granuleOfPageAt(tail, *c, serial) >= 0) {
-        d->lastPageHeader = new PageHeader(this, tailStart + static_cast<long>(*c));
+        d->lastPageHeader = new PageHeader(this, offset);
         return d->lastPageHeader->isValid() ? d->lastPageHeader : nullptr;
       }
     }
