@@ -5,6 +5,12 @@
 #include "orvalo/id3v2/id3v2framefactory.h"
 #include "orvalo/mp4/mp4file.h"
 #include "orvalo/mpeg/mpegfile.h"
+#include "orvalo/ogg/flac/oggflacfile.h"
+#include "orvalo/ogg/opus/opusfile.h"
+#include "orvalo/ogg/speex/speexfile.h"
+#include "orvalo/ogg/vorbis/vorbisfile.h"
+#include "orvalo/riff/aiff/aifffile.h"
+#include "orvalo/riff/wav/wavfile.h"
 
 #include <algorithm>
 #include <iterator>
@@ -110,20 +116,20 @@ const Format table[] = {
   // MP2 and MP1 came after the first 31 extensions and are listed last.
   { "MPEG",            { { "mp3" }, { "mp2", Everywhere, {}, 19 },
                          { "mp1", Everywhere, {}, 20 } },                       5,  0,       &MPEG::File::isSupported, opener<MPEG::File, WithFrameFactory>() },
-  { "Ogg Vorbis",      { { "ogg" } },                                           1,  1,       nullptr, {} },
-  // Built: { { "oga", CreateOnly, openerEither<Ogg::FLAC::File, Vorbis::File>() } }
-  { "Ogg FLAC",        { { "oga", CreateOnly } },                               3,  4,       nullptr, {} },
+  { "Ogg Vorbis",      { { "ogg" } },                                           1,  1,       &Vorbis::File::isSupported, opener<Vorbis::File>() },
+  { "Ogg FLAC",        { { "oga", CreateOnly, openerEither<Ogg::FLAC::File, Vorbis::File>() } },
+                                                                                3,  4,       &Ogg::FLAC::File::isSupported, opener<Ogg::FLAC::File>() },
   { "FLAC",            { { "flac" } },                                          2,  2,       nullptr, {} },
   { "Musepack",        { { "mpc" } },                                           6,  3,       nullptr, {} },
   { "WavPack",         { { "wv" } },                                            7,  5,       nullptr, {} },
-  { "Ogg Speex",       { { "spx" } },                                           8,  6,       nullptr, {} },
-  { "Ogg Opus",        { { "opus" } },                                          4,  noCType, nullptr, {} },
+  { "Ogg Speex",       { { "spx" } },                                           8,  6,       &Ogg::Speex::File::isSupported, opener<Ogg::Speex::File>() },
+  { "Ogg Opus",        { { "opus" } },                                          4,  noCType, &Ogg::Opus::File::isSupported, opener<Ogg::Opus::File>() },
   { "TrueAudio",       { { "tta" } },                                           9,  7,       nullptr, {} },
   { "MP4",             { { "m4a" }, { "m4r" }, { "m4b" }, { "m4p" }, { "3g2" },
                          { "mp4" }, { "m4v" } },                                10, 8,       &MP4::File::isSupported, opener<MP4::File>() },
   { "ASF",             { { "wma" }, { "asf" } },                                11, 9,       nullptr, {} },
-  { "AIFF",            { { "aif" }, { "aiff" }, { "afc" }, { "aifc" } },        12, noCType, nullptr, {} },
-  { "WAV",             { { "wav" } },                                           13, noCType, nullptr, {} },
+  { "AIFF",            { { "aif" }, { "aiff" }, { "afc" }, { "aifc" } },        12, noCType, &RIFF::AIFF::File::isSupported, opener<RIFF::AIFF::File>() },
+  { "WAV",             { { "wav" } },                                           13, noCType, &RIFF::WAV::File::isSupported, opener<RIFF::WAV::File>() },
   { "Monkey's Audio",  { { "ape" } },                                           14, noCType, nullptr, {} },
   // Tracker modules are chosen by their extension only.
   { "MOD",             { { "mod" }, { "module" }, { "nst" }, { "wow" } },       15, noCType, nullptr, {} },

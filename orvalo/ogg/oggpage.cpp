@@ -171,7 +171,10 @@ List<Page *> Page::paginate(const ByteVectorList &packets, PaginationStrategy st
     ++index;
     const bool lastInList = index == count;
     bool continued = firstPacketContinued && index == 1;
-    for(unsigned int pos = 0; pos < packet.size(); pos += splitSize) {
+    // An empty packet still needs its page (one lacing value of 0): without
+    // it every later packet would move to a lower index.
+    unsigned int pos = 0;
+    do {
       const bool lastSplit = packet.size() - pos <= splitSize;
       ByteVectorList piece;
       piece.append(packet.mid(pos, splitSize));
@@ -180,7 +183,8 @@ List<Page *> Page::paginate(const ByteVectorList &packets, PaginationStrategy st
                             lastSplit && containsLastPacket && lastInList));
       ++pageNumber;
       continued = true;
-    }
+      pos += splitSize;
+    } while(pos < packet.size());
   }
   return pages;
 }

@@ -82,7 +82,8 @@ public:
 
   //! Splits \a packets into new pages numbered from \a firstPage; the caller
   //! owns them.  OnePage falls back to SplitPackets when the packets need more
-  //! than 255 lacing values.  Under SplitPackets an empty packet gets no page.
+  //! than 255 lacing values.  Under SplitPackets an empty packet gets a page
+  //! of its own, so that no packet is lost.
   static List<Page *> paginate(const ByteVectorList &packets, PaginationStrategy strategy,
                                unsigned int streamSerialNumber, int firstPage,
                                bool firstPacketContinued = false, bool lastPacketCompleted = true,

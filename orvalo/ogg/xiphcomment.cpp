@@ -289,6 +289,46 @@ void XiphComment::removeAllPictures()
   d->pictures.clear();
 }
 
+int XiphComment::pictureFields() { return Picture::AllFields; }
+
+PictureList XiphComment::pictures() const
+{
+  PictureList list;
+  for(const FLAC::Picture *p : d->pictures) {
+    Picture picture(p->data(), p->mimeType(), static_cast<Picture::Type>(p->type()),
+                    p->description());
+    picture.setWidth(p->width());
+    picture.setHeight(p->height());
+    picture.setColorDepth(p->colorDepth());
+    picture.setNumColors(p->numColors());
+    list.append(picture);
+  }
+  return list;
+}
+
+PictureList XiphComment::setPictures(const PictureList &pictures)
+{
+  removeAllPictures();
+  PictureList unstored;
+  for(const Picture &picture : pictures) {
+    if(picture.isEmpty()) {
+      unstored.append(picture);
+      continue;
+    }
+    auto *p = new FLAC::Picture;
+    p->setType(static_cast<FLAC::Picture::Type>(static_cast<int>(picture.type())));
+    p->setMimeType(picture.mimeType());
+    p->setDescription(picture.description());
+    p->setWidth(picture.width());
+    p->setHeight(picture.height());
+    p->setColorDepth(picture.colorDepth());
+    p->setNumColors(picture.numColors());
+    p->setData(picture.data());
+    d->pictures.push_back(p);
+  }
+  return unstored;
+}
+
 ByteVector XiphComment::render() const { return render(true); }
 
 ByteVector XiphComment::render(bool addFramingBit) const

@@ -4,6 +4,7 @@
 #include "orvalo/core/bytevector.h"
 #include "orvalo/core/export.h"
 #include "orvalo/core/map.h"
+#include "orvalo/core/picture.h"
 #include "orvalo/core/string.h"
 #include "orvalo/core/stringlist.h"
 #include "orvalo/core/tag.h"
@@ -112,6 +113,14 @@ public:
   void removePicture(FLAC::Picture *picture, bool del = true);
   //! Removes and deletes every picture.
   void removeAllPictures();
+
+  //! Every field of a picture: the PICTURE block keeps them all.
+  static int pictureFields();
+  //! The pictures as generic values (the image bytes are shared).
+  PictureList pictures() const;
+  //! Replaces the pictures; those without data are not stored and come
+  //! back (see File::setPictures()).
+  PictureList setPictures(const PictureList &pictures);
 
   //! The wire form: fields grouped by name in name order, then the pictures.
   ByteVector render(bool addFramingBit) const;

@@ -440,6 +440,45 @@ static void switchingManagementKeepsListedStrings(void)
   removeScratch(path);
 }
 
+/* Each Ogg codec by its extension and by its type value; Opus has none. */
+static void opensTheOggFormats(void)
+{
+  static const struct
+  {
+    const char *fixture;
+    const char *name;
+    int type;
+    const char *title;
+  } cases[] = {
+    { "ogg/vorbis.ogg", "song.ogg", Orvalo_File_OggVorbis, "Vorbis Title" },
+    { "ogg/flac.oga", "song.oga", Orvalo_File_OggFlac, "FLAC Title" },
+    { "ogg/vorbis.ogg", "vorbis.oga", Orvalo_File_OggVorbis, "Vorbis Title" },
+    { "ogg/speex.spx", "song.spx", Orvalo_File_Speex, "Speex Title" },
+    { "ogg/opus.opus", "song.opus", -1, "Opus Title" },
+  };
+  size_t i;
+  for(i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+    char *path = copyFixture(cases[i].fixture, cases[i].name);
+    Orvalo_File *file = orvalo_file_new(path);
+    CHECK(file != NULL && orvalo_file_is_valid(file));
+    if(file) {
+      CHECK_STRING(orvalo_tag_title(orvalo_file_tag(file)), cases[i].title);
+      CHECK(orvalo_audioproperties_channels(orvalo_file_audioproperties(file)) == 1);
+      orvalo_tag_set_title(orvalo_file_tag(file), "C title");
+      CHECK(orvalo_file_save(file) == 1);
+      orvalo_file_free(file);
+    }
+    if(cases[i].type >= 0) {
+      file = orvalo_file_new_type(path, (Orvalo_File_Type)cases[i].type);
+      CHECK(file != NULL && orvalo_file_is_valid(file));
+      if(file)
+        CHECK_STRING(orvalo_tag_title(orvalo_file_tag(file)), "C title");
+      orvalo_file_free(file);
+    }
+    removeScratch(path);
+  }
+}
+
 /* The bytes of a fixture, in a new buffer of *size bytes. */
 static char *readFixture(const char *fixture, unsigned int *size)
 {
@@ -551,6 +590,7 @@ int main(int argc, char **argv)
 
   orvalo_set_string_management_enabled(managed);
   opensOnlyWhatItKnows();
+  opensTheOggFormats();
   permissionsAreHonoured();
   readsTheBasicFields();
   opensMp2AndMp1();

@@ -101,6 +101,26 @@ TEST(OggFile, packetSpanningThreePagesIsReadWholeAndRewrittenOnce)
   EXPECT_EQ(file.packet(4), s.p4);
 }
 
+TEST(OggFile, emptyPacketsSharingASplitPageKeepTheirIndex)
+{
+  const ByteVector audio = filled(60, 'a');
+  ByteVector bytes = renderPage({ filled(30, 'h') }, 0, false, true, 0);
+  bytes.append(renderPage({ filled(100, 'c'), ByteVector(), ByteVector(), filled(300, 's') }, 1,
+                          false, true, 0));
+  bytes.append(renderPage({ audio }, 2, false, true, 500, true));
+  ByteVectorStream stream(bytes);
+  PlainFile file(&stream);
+  const ByteVector big = noise(70000, 5);
+  file.setPacket(1, big);
+  ASSERT_TRUE(file.save());
+
+  const auto pages = walkPages(str(*stream.data()));
+  EXPECT_EQ(streamProblems(pages, 0xABCD), "");
+  EXPECT_EQ(packetsOf(pages, 0xABCD),
+            (std::vector<std::string>{ std::string(30, 'h'), str(big), "", "",
+                                       std::string(300, 's'), str(audio) }));
+}
+
 TEST(OggFile, packetThatStillFitsLeavesFollowingPagesUntouched)
 {
   SpanningStream s;

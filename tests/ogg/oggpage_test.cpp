@@ -172,11 +172,13 @@ TEST(OggPage, paginateOnePageFallsBackToSplitPieces)
   }
 }
 
-TEST(OggPage, splitPacketsGivesNoPageToAnEmptyPacket)
+TEST(OggPage, splitPacketsKeepsAnEmptyPacketOnAPageOfItsOwn)
 {
   List<Ogg::Page *> pages = Ogg::Page::paginate(ByteVectorList{ ByteVector(), packetOf(3) },
                                                 Ogg::Page::SplitPackets, 1, 0);
   pages.setAutoDelete(true);
-  ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(pages.front()->header()->packetSizes(), List<int>{ 3 });
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages.front()->header()->packetSizes(), List<int>{ 0 });
+  EXPECT_EQ(lacingOf(pages.front()->render()), std::vector<unsigned char>{ 0 });
+  EXPECT_EQ(pages.back()->header()->packetSizes(), List<int>{ 3 });
 }

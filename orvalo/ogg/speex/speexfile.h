@@ -1,0 +1,61 @@
+#ifndef ORVALO_SPEEXFILE_H
+#define ORVALO_SPEEXFILE_H
+
+#include "orvalo/core/audioproperties.h"
+#include "orvalo/core/export.h"
+#include "orvalo/ogg/oggfile.h"
+#include "orvalo/ogg/speex/speexproperties.h"
+#include "orvalo/ogg/xiphcomment.h"
+
+namespace Orvalo {
+
+class IOStream;
+
+namespace Ogg {
+namespace Speex {
+
+//! An Ogg Speex file.
+/*!
+ * Packet 0 is the Speex header ("Speex   "), packet 1 the Xiph comment
+ * alone, with a framing bit.  A file whose packet 0 is not a Speex header
+ * is not valid.
+ *
+ * save() writes the comment back into packet 1; see Ogg::File for how the
+ * pages around it are rewritten.  The audio packets are never changed.
+ */
+class ORVALO_EXPORT File : public Ogg::File
+{
+public:
+  explicit File(const char *file, bool readProperties = true,
+                AudioProperties::ReadStyle style = AudioProperties::Average);
+  //! The stream is borrowed and must outlive the file.
+  explicit File(IOStream *stream, bool readProperties = true,
+                AudioProperties::ReadStyle style = AudioProperties::Average);
+  ~File() override;
+
+  //! The comment; null when the file is not valid.
+  Ogg::XiphComment *tag() const override;
+  //! Null unless properties were asked for and the file is valid.
+  Properties *audioProperties() const override;
+  //! The pictures of the comment (see File::pictureFields()).
+  int pictureFields() const override;
+  PictureList pictures() const override;
+  PictureList setPictures(const PictureList &pictures) override;
+  //! Renders the comment into packet 1 and writes it.
+  bool save() override;
+
+  //! True when the start of \a stream holds "OggS" and "Speex   ".
+  static bool isSupported(IOStream *stream);
+
+private:
+  void read(bool readProperties);
+
+  class FilePrivate;
+  FilePrivate *d;
+};
+
+} // namespace Speex
+} // namespace Ogg
+} // namespace Orvalo
+
+#endif
