@@ -8,14 +8,20 @@
 // the same file, rewritten first and synced, so the page cache is warm for
 // all of them; each figure is the best of three runs.
 //
-// Usage: bench_safe_save [fixture-dir] [size-in-MiB]
+// With a third argument N, the growing safe save is then killed (SIGKILL) in
+// a child process at N points spread over the bytes it writes, and each time
+// the file must be exactly the old one or exactly the new one.
+//
+// Usage: bench_safe_save [fixture-dir] [size-in-MiB] [kill-points]
 
 #include "orvalo/core/safesave_p.h"
 #include "orvalo/id3v2/id3v2tag.h"
 #include "orvalo/mpeg/mpegfile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -157,6 +163,48 @@ double between(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
   return std::chrono::duration<double>(b - a).count();
 }
 
+// The child's save dies once it has written this many bytes, or (with -1)
+// after the rename, before the directory's sync.
+long long killAt = -1;
+
+bool killHook(const char *step, long long written)
+{
+  if(killAt >= 0 ? written >= killAt : std::string(step) == "directory")
+    kill(getpid(), SIGKILL);
+  return true;
+}
+
+// Kills the growing safe save at points spread over its bytes; the number
+// of results that were neither the old file nor the new one.
+int killedSaves(const std::string &path, const std::string &original, int points,
+                const String &comment)
+{
+  if(!writeSynced(path, original) || !save(path, File::Safe, comment))
+    return -1;
+  const std::string saved = readAll(path);
+  int damaged = 0, old = 0;
+  for(int i = 0; i < points; ++i) {
+    writeSynced(path, original);
+    const pid_t pid = fork();
+    if(pid == 0) {
+      killAt = i + 1 < points ? static_cast<long long>(saved.size()) * i / (points - 1) : -1;
+      SafeSave::setHook(killHook);
+      save(path, File::Safe, comment);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const std::string now = readAll(path);
+    if(now == original)
+      ++old;
+    else if(now != saved)
+      ++damaged;
+  }
+  std::printf("killed at %d points: %d old file, %d new file, %d neither\n", points, old,
+              points - old - damaged, damaged);
+  return damaged;
+}
+
 void report(const char *what, const Cost &c, bool ok)
 {
   std::printf("%-44s %9.1f ms %12llu bytes written%s\n", what, c.seconds * 1000.0, c.written,
@@ -234,7 +282,12 @@ int main(int argc, char **argv)
   std::printf("in-place growing save against the plain copy: %.2fx the time\n",
               copy.seconds > 0 ? inPlace.seconds / copy.seconds : 0.0);
 
+  int damaged = 0;
+  if(argc > 3)
+    damaged = killedSaves(path, original, std::atoi(argv[3]), grown);
+
   std::remove(path.c_str());
+  std::remove(SafeSave::shadowPath(path).c_str());
   rmdir(dir.c_str());
-  return 0;
+  return damaged == 0 ? 0 : 1;
 }

@@ -2,9 +2,10 @@
 // the known extensions (or none); the rest is the file.  Title, artist and
 // album are set through the property map, year and track through the tag;
 // after a save into the stream the saved bytes are opened again and must
-// give back every edited field the format stored, the same bitrate, sample
-// rate and channels, and, for MPEG, every byte of the frames.  Anything else
-// aborts.
+// give back every edited field the format stored, the pictures as they were
+// in memory after giving the file its own pictures back, the same bitrate,
+// sample rate and channels, and, for MPEG, every byte of the frames.
+// Anything else aborts.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -152,6 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   const PropertyMap rejected = ref.setProperties(edit);
   ref.tag()->setYear(year);
   ref.tag()->setTrack(track);
+  ref.setPictures(ref.pictures());
+  const PictureList pictures = ref.pictures();
 
   // A healthy memory stream takes every write.  Only an Ogg stream with no
   // packet for the comment (Ogg FLAC without a VORBIS_COMMENT block, Speex

@@ -2,17 +2,40 @@
 
 #include "orvalo/core/file.h"
 #include "orvalo/core/iostream.h"
-#include "orvalo/id3v1/id3v1tag.h"
-#include "orvalo/id3v2/id3v2header.h"
 
 namespace Orvalo {
 namespace Utils {
 
 namespace {
 
+// The probes need only the identifiers and the fixed sizes of the tags; the
+// tag classes live in their own folders.
 constexpr long id3v1Size = 128;
+const char id3v1Identifier[] = "TAG";
 constexpr long apeFooterSize = 32;
 const char apeIdentifier[] = "APETAGEX";
+const char id3v2Identifier[] = "ID3";
+constexpr unsigned int id3v2HeaderSize = 10;
+constexpr unsigned int id3v2FooterSize = 10;
+constexpr unsigned char id3v2FooterFlag = 0x10;
+
+// The bytes a leading ID3v2 tag takes, from its 10-byte header, as the ID3v2
+// header reads it: a size that is not synch-safe counts as 0, and so does
+// the footer then.
+long id3v2CompleteSize(const ByteVector &header)
+{
+  if(header.size() < id3v2HeaderSize)
+    return id3v2HeaderSize;
+  const auto *bytes = reinterpret_cast<const unsigned char *>(header.data());
+  unsigned int size = 0;
+  for(unsigned int i = 6; i < 10; ++i) {
+    if(bytes[i] & 0x80)
+      return id3v2HeaderSize;
+    size = (size << 7) | bytes[i];
+  }
+  return static_cast<long>(size) + id3v2HeaderSize +
+         ((bytes[5] & id3v2FooterFlag) ? id3v2FooterSize : 0);
+}
 
 } // namespace
 
@@ -31,14 +54,14 @@ long findID3v1(File *file)
     file->seek(-(id3v1Size + 3), File::End);
     const long p = file->tell();
     const ByteVector data = file->readBlock(8);
-    if(data.containsAt(ID3v1::Tag::fileIdentifier(), 3, 0, 3) && data != apeIdentifier)
+    if(data.containsAt(id3v1Identifier, 3, 0, 3) && data != apeIdentifier)
       return p + 3;
     return -1;
   }
 
   file->seek(-id3v1Size, File::End);
   const long p = file->tell();
-  if(file->readBlock(3) == ID3v1::Tag::fileIdentifier())
+  if(file->readBlock(3) == id3v1Identifier)
     return p;
   return -1;
 }
@@ -49,7 +72,7 @@ long findID3v2(File *file)
     return -1;
 
   file->seek(0, File::Beginning);
-  if(file->readBlock(3) == ID3v2::Header::fileIdentifier())
+  if(file->readBlock(3) == id3v2Identifier)
     return 0;
   return -1;
 }
@@ -80,9 +103,9 @@ ByteVector readHeader(IOStream *stream, unsigned int length, bool skipLeadingID3
 
   if(skipLeadingID3v2) {
     stream->seek(0, IOStream::Beginning);
-    const ByteVector data = stream->readBlock(ID3v2::Header::size());
-    if(data.startsWith(ID3v2::Header::fileIdentifier()))
-      start = ID3v2::Header(data).completeTagSize();
+    const ByteVector data = stream->readBlock(id3v2HeaderSize);
+    if(data.startsWith(id3v2Identifier))
+      start = id3v2CompleteSize(data);
   }
 
   stream->seek(start, IOStream::Beginning);

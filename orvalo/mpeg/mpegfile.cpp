@@ -1,22 +1,22 @@
 #include "orvalo/mpeg/mpegfile.h"
 
-#include "orvalo/ape/apefooter.h"
+#include "orvalo/ape/apeendtags_p.h"
 #include "orvalo/ape/apetag.h"
 #include "orvalo/core/bytevector.h"
 #include "orvalo/core/debug_p.h"
 #include "orvalo/core/iostream.h"
 #include "orvalo/core/propertymap.h"
+#include "orvalo/core/tagregion_p.h"
 #include "orvalo/core/tagunion.h"
 #include "orvalo/core/tagutils_p.h"
 #include "orvalo/id3v1/id3v1tag.h"
 #include "orvalo/id3v2/id3v2framefactory.h"
 #include "orvalo/id3v2/id3v2header.h"
+#include "orvalo/id3v2/id3v2search_p.h"
 #include "orvalo/id3v2/id3v2tag.h"
+#include "orvalo/mpeg/mpegframesearch_p.h"
 #include "orvalo/mpeg/mpegheader.h"
-#include "orvalo/mpeg/mpegheader_p.h"
-
-#include <algorithm>
-#include <cstring>
+#include "orvalo/mpeg/mpegproperties_p.h"
 
 using namespace Orvalo;
 
@@ -39,43 +39,21 @@ public:
   bool save() override { return false; }
 };
 
-// The searches read blocks plus enough to hold the next frame's header, so
-// that most candidates are decided in memory.  Blocks start small (a frame is
-// usually found at once) and grow while nothing is found, so that long runs
-// of junk cost few reads.
-const unsigned int firstScanLength = 1024;
-const unsigned int maxScanLength = 65536;
-const unsigned int lookahead = MPEG::maxFrameLength + 4;
-
-unsigned int grown(unsigned int scanLength)
+// What the properties are handed when built by a caller on a file: the
+// file's own view of its frames.
+MPEG::PropertiesInput inputOf(MPEG::File *file)
 {
-  return scanLength < maxScanLength ? scanLength * 2 : maxScanLength;
+  MPEG::PropertiesInput input;
+  if(!file)
+    return input;
+  input.stream = file;
+  input.firstFrame = file->firstFrameOffset();
+  // The end of the last frame is where a search backwards from it finds
+  // that frame again.
+  if(input.firstFrame >= 0)
+    input.lastFrameSearch = file->lastFrameOffset();
+  return input;
 }
-
-// The length of the frame whose header is at buffer[i] (file offset base + i)
-// when its next frame agrees with it, else 0; what MPEG::Header(file, offset,
-// true) answers, reading the stream only when the buffer is too short.
-int frameAt(Orvalo::File *file, const ByteVector &buffer, unsigned int i, long base)
-{
-  const auto *bytes = reinterpret_cast<const unsigned char *>(buffer.data());
-  const unsigned int size = buffer.size();
-  if(i + 4 <= size) {
-    const int length = MPEG::frameLengthOf(bytes + i);
-    if(length == 0)
-      return 0;
-    const unsigned int next = i + static_cast<unsigned int>(length);
-    if(next + 4 <= size)
-      return MPEG::sameStream(bytes + i, bytes + next) ? length : 0;
-  }
-  const MPEG::Header header(file, base + static_cast<long>(i), true);
-  return header.isValid() ? header.frameLength() : 0;
-}
-
-// Whether the file ends with an APE footer.  Then its last 128 bytes are no
-// ID3v1 tag, even where they start with "TAG": those three bytes may be part
-// of the APE items or of the audio in front of a short APE tag, while an
-// ID3v1 block would have to hold the 8-byte "APETAGEX" in its comment.
-bool endsWithAPEFooter(Orvalo::File *file) { return Utils::findAPE(file, -1) >= 0; }
 
 } // namespace
 
@@ -90,18 +68,26 @@ public:
 
   const Orvalo::ID3v2::FrameFactory *factory;
 
-  long long id3v2Location = -1;
-  long long id3v2OriginalSize = 0;
-
-  long long apeLocation = -1;
-  long long apeOriginalSize = 0;
-
-  long long id3v1Location = -1;
+  TagRegion id3v2;
+  // The APE tag and the ID3v1 block behind it.
+  APE::EndTags endTags;
 
   TagUnion tag;
 
   Properties *properties = nullptr;
+
+  // Where the search backwards for the last frame starts: in front of the
+  // end tags, or at the end of the file.
+  long lastFrameSearch(Orvalo::File *file) const
+  {
+    const long long tags = endTags.start();
+    return tags >= 0 ? static_cast<long>(tags - 1) : file->length();
+  }
 };
+
+// Defined with the file, which alone knows its layout; the file's own read
+// hands the properties what it found instead.
+MPEG::Properties::Properties(File *file, ReadStyle style) : Properties(inputOf(file), style) {}
 
 MPEG::File::File(const char *file, bool readProperties, Properties::ReadStyle) :
   Orvalo::File(file), d(new FilePrivate(nullptr))
@@ -232,18 +218,14 @@ bool MPEG::File::save(int tags, StripTags strip, Orvalo::ID3v2::Version version,
   if(tags & ID3v2) {
     Orvalo::ID3v2::Tag *id3v2 = ID3v2Tag();
     if(id3v2 && !id3v2->isEmpty()) {
-      const long long location = d->id3v2Location < 0 ? 0 : d->id3v2Location;
+      const TagRegion old = { d->id3v2.isPresent() ? d->id3v2.offset : 0, d->id3v2.size };
       const ByteVector data = id3v2->render(version);
-      if(!insert(data, static_cast<unsigned long>(location),
-                 static_cast<unsigned long>(d->id3v2OriginalSize)))
+      if(!insert(data, static_cast<unsigned long>(old.offset),
+                 static_cast<unsigned long>(old.size)))
         return false;
-      const long long diff = static_cast<long long>(data.size()) - d->id3v2OriginalSize;
-      if(d->apeLocation >= 0)
-        d->apeLocation += diff;
-      if(d->id3v1Location >= 0)
-        d->id3v1Location += diff;
-      d->id3v2Location = location;
-      d->id3v2OriginalSize = data.size();
+      const auto size = static_cast<long long>(data.size());
+      d->endTags.shiftBehind(old, size - old.size);
+      d->id3v2 = { old.offset, size };
     }
     else if(!this->strip(ID3v2, false))
       return false;
@@ -252,16 +234,8 @@ bool MPEG::File::save(int tags, StripTags strip, Orvalo::ID3v2::Version version,
   if(tags & ID3v1) {
     Orvalo::ID3v1::Tag *id3v1 = ID3v1Tag();
     if(id3v1 && !id3v1->isEmpty()) {
-      long long location = d->id3v1Location;
-      if(location >= 0)
-        seek(static_cast<long>(location));
-      else {
-        seek(0, End);
-        location = tell();
-      }
-      if(!writeBlock(id3v1->render()))
+      if(!d->endTags.writeID3v1(this, id3v1->render()))
         return false;
-      d->id3v1Location = location;
     }
     else if(!this->strip(ID3v1, false))
       return false;
@@ -270,17 +244,8 @@ bool MPEG::File::save(int tags, StripTags strip, Orvalo::ID3v2::Version version,
   if(tags & APE) {
     Orvalo::APE::Tag *ape = APETag();
     if(ape && !ape->isEmpty()) {
-      long long location = d->apeLocation;
-      if(location < 0)
-        location = d->id3v1Location >= 0 ? d->id3v1Location : length();
-      const ByteVector data = ape->render();
-      if(!insert(data, static_cast<unsigned long>(location),
-                 static_cast<unsigned long>(d->apeOriginalSize)))
+      if(!d->endTags.writeAPE(this, ape->render()))
         return false;
-      if(d->id3v1Location >= 0)
-        d->id3v1Location += static_cast<long long>(data.size()) - d->apeOriginalSize;
-      d->apeLocation = location;
-      d->apeOriginalSize = data.size();
     }
     else if(!this->strip(APE, false))
       return false;
@@ -311,36 +276,26 @@ bool MPEG::File::strip(int tags, bool freeMemory)
     return false;
   }
 
-  if((tags & ID3v2) && d->id3v2Location >= 0) {
-    if(!removeBlock(static_cast<unsigned long>(d->id3v2Location),
-                    static_cast<unsigned long>(d->id3v2OriginalSize)))
+  if((tags & ID3v2) && d->id3v2.isPresent()) {
+    if(!removeBlock(static_cast<unsigned long>(d->id3v2.offset),
+                    static_cast<unsigned long>(d->id3v2.size)))
       return false;
-    if(d->apeLocation >= 0)
-      d->apeLocation -= d->id3v2OriginalSize;
-    if(d->id3v1Location >= 0)
-      d->id3v1Location -= d->id3v2OriginalSize;
-    d->id3v2Location = -1;
-    d->id3v2OriginalSize = 0;
+    d->endTags.shiftBehind(d->id3v2, -d->id3v2.size);
+    d->id3v2.clear();
     if(freeMemory)
       d->tag.set(ID3v2Index, nullptr);
   }
 
-  if((tags & ID3v1) && d->id3v1Location >= 0) {
-    if(!truncate(static_cast<long>(d->id3v1Location)))
+  if((tags & ID3v1) && d->endTags.id3v1.isPresent()) {
+    if(!d->endTags.removeID3v1(this))
       return false;
-    d->id3v1Location = -1;
     if(freeMemory)
       d->tag.set(ID3v1Index, nullptr);
   }
 
-  if((tags & APE) && d->apeLocation >= 0) {
-    if(!removeBlock(static_cast<unsigned long>(d->apeLocation),
-                    static_cast<unsigned long>(d->apeOriginalSize)))
+  if((tags & APE) && d->endTags.ape.isPresent()) {
+    if(!d->endTags.removeAPE(this))
       return false;
-    if(d->id3v1Location >= 0)
-      d->id3v1Location -= d->apeOriginalSize;
-    d->apeLocation = -1;
-    d->apeOriginalSize = 0;
     if(freeMemory)
       d->tag.set(APEIndex, nullptr);
   }
@@ -356,87 +311,25 @@ void MPEG::File::setID3v2FrameFactory(const Orvalo::ID3v2::FrameFactory *factory
 long MPEG::File::firstFrameOffset()
 {
   long position = 0;
-  if(d->id3v2Location >= 0)
-    position = static_cast<long>(d->id3v2Location + d->id3v2OriginalSize);
+  if(d->id3v2.isPresent())
+    position = static_cast<long>(d->id3v2.end());
   return nextFrameOffset(position);
 }
 
-long MPEG::File::nextFrameOffset(long position)
-{
-  // A seek beyond what the stream can reach fails and would leave the reads
-  // where the stream happened to be.
-  if(position < 0 || position >= length())
-    return -1;
-
-  for(unsigned int scanLength = firstScanLength;; scanLength = grown(scanLength)) {
-    seek(position);
-    const ByteVector buffer = readBlock(scanLength + lookahead);
-    if(buffer.isEmpty())
-      return -1;
-
-    const auto *bytes = reinterpret_cast<const unsigned char *>(buffer.data());
-    const unsigned int size = buffer.size();
-    const unsigned int end = size < scanLength ? size : scanLength;
-    for(unsigned int i = 0; i < end && i + 1 < size; ++i) {
-      const void *sync = std::memchr(bytes + i, 0xFF, end - i);
-      if(!sync)
-        break;
-      i = static_cast<unsigned int>(static_cast<const unsigned char *>(sync) - bytes);
-      if(i + 1 < size && Header::isFrameSync(bytes[i], bytes[i + 1]) &&
-         frameAt(this, buffer, i, position) > 0)
-        return position + static_cast<long>(i);
-    }
-    position += static_cast<long>(end);
-  }
-}
+long MPEG::File::nextFrameOffset(long position) { return MPEG::nextFrameOffset(this, position); }
 
 long MPEG::File::previousFrameOffset(long position)
 {
-  // Nothing lies behind the end; starting there spares a walk through empty
-  // blocks and seeks beyond what the stream can reach.
-  position = std::min(position, length());
-  // Both sync bytes lie in front of the starting position; the header check
-  // itself may read past it.
-  const long limit = position;
-  for(unsigned int scanLength = firstScanLength; position > 0; scanLength = grown(scanLength)) {
-    const long length =
-        position < static_cast<long>(scanLength) ? position : static_cast<long>(scanLength);
-    position -= length;
-    seek(position);
-    const ByteVector buffer = readBlock(static_cast<unsigned long>(length) + lookahead);
-    const auto *bytes = reinterpret_cast<const unsigned char *>(buffer.data());
-    const long size = static_cast<long>(buffer.size());
-
-    for(long i = (length < size ? length : size) - 1; i >= 0; --i) {
-      if(position + i + 1 >= limit || i + 1 >= size)
-        continue;
-      if(!Header::isFrameSync(bytes[i], bytes[i + 1]))
-        continue;
-      const int frameLength = frameAt(this, buffer, static_cast<unsigned int>(i), position);
-      if(frameLength > 0)
-        return position + i + frameLength;
-    }
-  }
-  return -1;
+  return MPEG::previousFrameEnd(this, position);
 }
 
-long MPEG::File::lastFrameOffset()
-{
-  long long position;
-  if(d->apeLocation >= 0)
-    position = d->apeLocation - 1;
-  else if(d->id3v1Location >= 0)
-    position = d->id3v1Location - 1;
-  else
-    position = length();
-  return previousFrameOffset(static_cast<long>(position));
-}
+long MPEG::File::lastFrameOffset() { return previousFrameEnd(this, d->lastFrameSearch(this)); }
 
-bool MPEG::File::hasID3v1Tag() const { return d->id3v1Location >= 0; }
+bool MPEG::File::hasID3v1Tag() const { return d->endTags.id3v1.isPresent(); }
 
-bool MPEG::File::hasID3v2Tag() const { return d->id3v2Location >= 0; }
+bool MPEG::File::hasID3v2Tag() const { return d->id3v2.isPresent(); }
 
-bool MPEG::File::hasAPETag() const { return d->apeLocation >= 0; }
+bool MPEG::File::hasAPETag() const { return d->endTags.ape.isPresent(); }
 
 bool MPEG::File::isSupported(IOStream *stream)
 {
@@ -469,62 +362,60 @@ void MPEG::File::read(bool readProperties)
   // size is only a number in its header.  Where the two disagree the end tags
   // win, so that no range is owned twice and a save never writes one tag
   // into another.
-  d->id3v1Location = Utils::findID3v1(this);
-  if(d->id3v1Location >= 0 && endsWithAPEFooter(this))
-    d->id3v1Location = -1;
-  const long long tailStart = d->id3v1Location >= 0 ? d->id3v1Location : length();
+  d->endTags.findID3v1(this);
+  const TagRegion &id3v1 = d->endTags.id3v1;
+  const long long tailStart = id3v1.isPresent() ? id3v1.offset : length();
 
-  d->id3v2Location = findID3v2();
-  if(d->id3v2Location >= tailStart)
-    d->id3v2Location = -1;
-  if(d->id3v2Location >= 0) {
-    auto *id3v2 = new Orvalo::ID3v2::Tag(this, d->id3v2Location, d->factory);
+  d->id3v2.offset = Orvalo::ID3v2::findTag(this, -1, FrameStart());
+  if(d->id3v2.offset >= tailStart)
+    d->id3v2.clear();
+  if(d->id3v2.isPresent()) {
+    auto *id3v2 = new Orvalo::ID3v2::Tag(this, d->id3v2.offset, d->factory);
     d->tag.set(ID3v2Index, id3v2);
-    d->id3v2OriginalSize = id3v2->header()->completeTagSize();
+    d->id3v2.size = id3v2->header()->completeTagSize();
     // A size that runs into the end tags or past the end of the file is
     // damaged; taken as it is, a save would replace all the audio behind the
     // tag.  The tag ends where the first frame starts instead.
-    if(d->id3v2OriginalSize > tailStart - d->id3v2Location) {
-      d->id3v2OriginalSize = tailStart - d->id3v2Location;
+    if(d->id3v2.size > tailStart - d->id3v2.offset) {
+      d->id3v2.size = tailStart - d->id3v2.offset;
       const long frame =
-          nextFrameOffset(static_cast<long>(d->id3v2Location + Orvalo::ID3v2::Header::size()));
-      if(frame >= 0 && frame < d->id3v2Location + d->id3v2OriginalSize)
-        d->id3v2OriginalSize = frame - d->id3v2Location;
+          nextFrameOffset(static_cast<long>(d->id3v2.offset + Orvalo::ID3v2::Header::size()));
+      if(frame >= 0 && frame < d->id3v2.end())
+        d->id3v2.size = frame - d->id3v2.offset;
     }
   }
-  const long long audioStart = d->id3v2Location >= 0 ? d->id3v2Location + d->id3v2OriginalSize : 0;
+  const long long audioStart = d->id3v2.isPresent() ? d->id3v2.end() : 0;
 
-  if(d->id3v1Location >= 0)
-    d->tag.set(ID3v1Index, new Orvalo::ID3v1::Tag(this, d->id3v1Location));
+  if(id3v1.isPresent())
+    d->tag.set(ID3v1Index, new Orvalo::ID3v1::Tag(this, id3v1.offset));
 
-  const long long apeFooter = Utils::findAPE(this, static_cast<long>(d->id3v1Location));
-  if(apeFooter >= 0) {
-    auto *ape = new Orvalo::APE::Tag(this, apeFooter);
-    const long long size = ape->footer()->completeTagSize();
-    const long long start = apeFooter + Orvalo::APE::Footer::size() - size;
-    // An APE range that holds MPEG frames has a wrong size: removing or
-    // replacing it would destroy audio.  Where it reaches into the ID3v2 tag
-    // one of the two sizes is wrong; the APE tag wins when its range holds no
-    // frame, but never over the ID3v2 header.
-    bool fits = start >= audioStart || (d->id3v2Location >= 0 &&
-                                        start >= d->id3v2Location + Orvalo::ID3v2::Header::size());
-    if(fits) {
-      const long frame = nextFrameOffset(static_cast<long>(start));
-      fits = frame < 0 || frame >= apeFooter;
-    }
-    if(ape->footer()->tagSize() >= Orvalo::APE::Footer::size() && fits) {
-      d->tag.set(APEIndex, ape);
-      d->apeLocation = start;
-      d->apeOriginalSize = size;
-      if(start < audioStart)
-        d->id3v2OriginalSize = start - d->id3v2Location;
-    }
-    else
-      delete ape;
+  // An APE range that holds MPEG frames has a wrong size.  Where it reaches
+  // into the ID3v2 tag one of the two sizes is wrong; the APE tag wins when
+  // its range holds no frame, but never over the ID3v2 header.
+  const long long floor =
+      d->id3v2.isPresent() ? d->id3v2.offset + Orvalo::ID3v2::Header::size() : audioStart;
+  auto holdsFrames = [this](long long from, long long to) {
+    const long frame = nextFrameOffset(static_cast<long>(from));
+    return frame >= 0 && frame < to;
+  };
+  if(Orvalo::APE::Tag *ape = d->endTags.readAPE(this, audioStart, floor, holdsFrames)) {
+    d->tag.set(APEIndex, ape);
+    if(d->endTags.ape.offset < audioStart)
+      d->id3v2.size = d->endTags.ape.offset - d->id3v2.offset;
   }
 
-  if(readProperties)
-    d->properties = new Properties(this, Properties::Average);
+  // The first frame is looked for once, for the properties and for the
+  // check below.
+  const bool tagless = !d->id3v2.isPresent() && !id3v1.isPresent() && !d->endTags.ape.isPresent();
+  const long firstFrame = readProperties || tagless ? firstFrameOffset() : -1;
+
+  if(readProperties) {
+    PropertiesInput input;
+    input.stream = this;
+    input.firstFrame = firstFrame;
+    input.lastFrameSearch = d->lastFrameSearch(this);
+    d->properties = new Properties(input, Properties::Average);
+  }
 
   ID3v2Tag(true);
   ID3v1Tag(true);
@@ -532,70 +423,8 @@ void MPEG::File::read(bool readProperties)
   // Bytes with neither a tag nor a single MPEG frame are not MPEG audio (an
   // unknown format under an .mp3 name, or noise): a save would put an ID3v2
   // tag in front of them.
-  if(d->id3v2Location < 0 && d->id3v1Location < 0 && d->apeLocation < 0 && firstFrameOffset() < 0) {
+  if(tagless && firstFrame < 0) {
     ORVALO_DEBUG("MPEG::File: neither a tag nor an MPEG frame; not MPEG audio");
     setValid(false);
-  }
-}
-
-long MPEG::File::findID3v2()
-{
-  if(!isValid())
-    return -1;
-
-  const ByteVector identifier = Orvalo::ID3v2::Header::fileIdentifier();
-
-  seek(0);
-  if(readBlock(3) == identifier)
-    return 0;
-
-  if(Header(this, 0, true).isValid())
-    return -1;
-
-  // A tag behind leading junk counts only when no frame comes before it.
-  // Each block is read from two bytes back, so a frame sync or an identifier
-  // that straddles two blocks is seen whole.
-  const auto i0 = static_cast<unsigned char>(identifier[0]);
-  const auto i1 = static_cast<unsigned char>(identifier[1]);
-  const auto i2 = static_cast<unsigned char>(identifier[2]);
-  long position = 0;
-  for(unsigned int scanLength = firstScanLength;; scanLength = grown(scanLength)) {
-    const long back = position < 2 ? position : 2;
-    const long base = position - back;
-    seek(base);
-    const ByteVector buffer = readBlock(static_cast<unsigned long>(back) + scanLength + lookahead);
-    const auto *bytes = reinterpret_cast<const unsigned char *>(buffer.data());
-    const unsigned int size = buffer.size();
-    if(size <= static_cast<unsigned int>(back))
-      return -1;
-
-    const long end = std::min(static_cast<long>(size), back + static_cast<long>(scanLength));
-    // Only a 0xFF can start a frame and only the identifier's first byte a
-    // tag; jump from one to the next, in the order the bytes come.
-    auto next = [&](unsigned char c, long from, long to) -> long {
-      if(from >= to)
-        return -1;
-      const void *p = std::memchr(bytes + from, c, static_cast<size_t>(to - from));
-      return p ? static_cast<const unsigned char *>(p) - bytes : -1;
-    };
-    const long first = back > 1 ? back : 1;
-    long sync = next(0xFF, first - 1, end - 1);
-    long tag = next(i0, first > 2 ? first - 2 : 0, end - 2);
-    while(sync >= 0 || tag >= 0) {
-      // A frame at k is seen at byte k + 1, a tag at m at byte m + 2; a frame
-      // seen at the same byte comes first.
-      if(sync >= 0 && (tag < 0 || sync + 1 <= tag + 2)) {
-        if(Header::isFrameSync(bytes[sync], bytes[sync + 1]) &&
-           frameAt(this, buffer, static_cast<unsigned int>(sync), base) > 0)
-          return -1;
-        sync = next(0xFF, sync + 1, end - 1);
-      }
-      else {
-        if(bytes[tag + 1] == i1 && bytes[tag + 2] == i2)
-          return base + tag;
-        tag = next(i0, tag + 1, end - 2);
-      }
-    }
-    position = base + static_cast<long>(end);
   }
 }

@@ -2,7 +2,9 @@
 
 #include "orvalo/core/bytevector.h"
 #include "orvalo/core/debug_p.h"
-#include "orvalo/mpeg/mpegfile.h"
+#include "orvalo/core/file.h"
+#include "orvalo/mpeg/mpegframesearch_p.h"
+#include "orvalo/mpeg/mpegproperties_p.h"
 #include "orvalo/mpeg/xingheader.h"
 
 #include <climits>
@@ -39,10 +41,12 @@ int roundToInt(double value)
 
 } // namespace
 
-Properties::Properties(File *file, ReadStyle style) :
+// The public constructor, Properties(File *, ReadStyle), is defined with the
+// file, which finds the input.
+Properties::Properties(const PropertiesInput &input, ReadStyle style) :
   AudioProperties(style), d(new PropertiesPrivate)
 {
-  read(file);
+  read(input);
 }
 
 Properties::~Properties() { delete d; }
@@ -73,12 +77,13 @@ bool Properties::isCopyrighted() const { return d->isCopyrighted; }
 
 bool Properties::isOriginal() const { return d->isOriginal; }
 
-void Properties::read(File *file)
+void Properties::read(const PropertiesInput &input)
 {
+  Orvalo::File *file = input.stream;
   if(!file)
     return;
 
-  const long first = file->firstFrameOffset();
+  const long first = input.firstFrame;
   if(first < 0) {
     ORVALO_DEBUG("MPEG::Properties: no MPEG frame found; no properties");
     return;
@@ -103,7 +108,7 @@ void Properties::read(File *file)
   else if(firstHeader.bitrate() > 0) {
     // No VBR header: assume a constant bitrate throughout.
     d->bitrate = firstHeader.bitrate();
-    const long last = file->lastFrameOffset();
+    const long last = previousFrameEnd(file, input.lastFrameSearch);
     if(last >= 0) {
       const Header lastHeader(file, last, false);
       const long streamLength = last - first + lastHeader.frameLength();

@@ -10,6 +10,7 @@ namespace MPEG {
 
 class File;
 class XingHeader;
+struct PropertiesInput;
 
 //! Audio properties of an MPEG audio stream.
 /*!
@@ -22,7 +23,8 @@ class XingHeader;
 class ORVALO_EXPORT Properties : public AudioProperties
 {
 public:
-  //! The style is accepted for symmetry with the other formats; it changes nothing.
+  //! Reads the properties of \a file's audio.  The style is accepted for
+  //! symmetry with the other formats; it changes nothing.
   Properties(File *file, ReadStyle style = Average);
   ~Properties() override;
 
@@ -55,7 +57,10 @@ public:
   bool isOriginal() const;
 
 private:
-  void read(File *file);
+  // The file hands over what it found while reading its layout.
+  friend class File;
+  Properties(const PropertiesInput &input, ReadStyle style);
+  void read(const PropertiesInput &input);
 
   class PropertiesPrivate;
   PropertiesPrivate *d;

@@ -73,6 +73,15 @@ PropertyMap RIFF::AIFF::File::setProperties(const PropertyMap &properties)
   return d->tag ? d->tag->setProperties(properties) : properties;
 }
 
+int RIFF::AIFF::File::pictureFields() const { return Orvalo::ID3v2::Tag::pictureFields(); }
+
+PictureList RIFF::AIFF::File::pictures() const { return d->tag->pictures(); }
+
+PictureList RIFF::AIFF::File::setPictures(const PictureList &pictures)
+{
+  return d->tag->setPictures(pictures);
+}
+
 Properties *RIFF::AIFF::File::audioProperties() const { return d->properties; }
 
 bool RIFF::AIFF::File::save() { return save(Orvalo::ID3v2::Version4); }

@@ -81,6 +81,15 @@ PropertyMap RIFF::WAV::File::setProperties(const PropertyMap &properties)
   return ID3v2Tag()->setProperties(properties);
 }
 
+int RIFF::WAV::File::pictureFields() const { return Orvalo::ID3v2::Tag::pictureFields(); }
+
+PictureList RIFF::WAV::File::pictures() const { return ID3v2Tag()->pictures(); }
+
+PictureList RIFF::WAV::File::setPictures(const PictureList &pictures)
+{
+  return ID3v2Tag()->setPictures(pictures);
+}
+
 Properties *RIFF::WAV::File::audioProperties() const { return d->properties; }
 
 bool RIFF::WAV::File::save() { return save(AllTags, StripOthers, Orvalo::ID3v2::Version4); }
@@ -99,19 +108,20 @@ bool RIFF::WAV::File::save(TagTypes tags, StripTags strip, Orvalo::ID3v2::Versio
   if(strip == StripOthers && !this->strip(static_cast<TagTypes>(~tags & AllTags)))
     return false;
 
-  if(tags & ID3v2Chunk) {
-    if(!removeTagChunks(ID3v2Chunk))
+  // Every old tag chunk goes before a new one is appended: a removal can
+  // move the chunks behind it by an odd number of bytes (where a writer left
+  // out a pad byte), which would leave a chunk appended before it at an odd
+  // offset.
+  if(!removeTagChunks(tags))
+    return false;
+
+  if((tags & ID3v2Chunk) && !ID3v2Tag()->isEmpty()) {
+    if(!setChunkData("ID3 ", ID3v2Tag()->render(version)))
       return false;
-    if(!ID3v2Tag()->isEmpty()) {
-      if(!setChunkData("ID3 ", ID3v2Tag()->render(version)))
-        return false;
-      d->hasID3v2 = true;
-    }
+    d->hasID3v2 = true;
   }
 
   if(tags & InfoChunk) {
-    if(!removeTagChunks(InfoChunk))
-      return false;
     const ByteVector data = InfoTag()->render();
     if(!data.isEmpty()) {
       if(!setChunkData("LIST", data, true))
@@ -169,8 +179,7 @@ void RIFF::WAV::File::read(bool readProperties)
     }
     else if(name == "LIST") {
       if(!d->hasInfo) {
-        seek(static_cast<long>(chunkOffset(i)));
-        if(readBlock(4) == "INFO") {
+        if(isInfoList(i)) {
           d->tag.set(InfoIndex, new RIFF::Info::Tag(chunkData(i)));
           d->hasInfo = true;
         }
@@ -215,15 +224,21 @@ bool RIFF::WAV::File::removeTagChunks(TagTypes tags)
 
   if((tags & InfoChunk) && d->hasInfo) {
     for(unsigned int i = chunkCount(); i > 0; --i) {
-      if(chunkName(i - 1) != "LIST")
-        continue;
-      seek(static_cast<long>(chunkOffset(i - 1)));
-      if(readBlock(4) == "INFO" && !removeChunk(i - 1))
+      if(chunkName(i - 1) == "LIST" && isInfoList(i - 1) && !removeChunk(i - 1))
         return false;
     }
     d->hasInfo = false;
   }
   return true;
+}
+
+bool RIFF::WAV::File::isInfoList(unsigned int i)
+{
+  // The type is inside the chunk: a shorter "LIST" is none, whatever follows.
+  if(chunkDataSize(i) < 4)
+    return false;
+  seek(static_cast<long>(chunkOffset(i)));
+  return readBlock(4) == "INFO";
 }
 
 bool RIFF::WAV::File::isSavable() const

@@ -1,0 +1,110 @@
+#include "orvalo/ape/apeendtags_p.h"
+
+#include "orvalo/ape/apefooter.h"
+#include "orvalo/ape/apetag.h"
+#include "orvalo/core/bytevector.h"
+#include "orvalo/core/file.h"
+#include "orvalo/core/tagutils_p.h"
+
+using namespace Orvalo;
+
+namespace {
+
+const long long id3v1Size = 128;
+
+} // namespace
+
+void APE::EndTags::findID3v1(File *file)
+{
+  id3v1.clear();
+  const long location = Utils::findID3v1(file);
+  if(location >= 0 && Utils::findAPE(file, -1) < 0)
+    id3v1 = { location, id3v1Size };
+}
+
+APE::Tag *APE::EndTags::readAPE(File *file, long long audioStart, long long floor,
+                                const AudioTest &holdsAudio)
+{
+  ape.clear();
+  const long long footer = Utils::findAPE(file, static_cast<long>(id3v1.offset));
+  if(footer < 0)
+    return nullptr;
+
+  auto *tag = new Tag(file, footer);
+  const long long size = tag->footer()->completeTagSize();
+  const long long start = footer + Footer::size() - size;
+  // A range that holds audio has a wrong size: removing or replacing it
+  // would destroy audio.
+  const bool fits = (start >= audioStart || start >= floor) && !holdsAudio(start, footer);
+  if(tag->footer()->tagSize() < Footer::size() || !fits) {
+    delete tag;
+    return nullptr;
+  }
+  ape = { start, size };
+  return tag;
+}
+
+long long APE::EndTags::start() const
+{
+  if(ape.isPresent())
+    return ape.offset;
+  return id3v1.offset;
+}
+
+void APE::EndTags::shiftBehind(const TagRegion &changed, long long diff)
+{
+  ape.shiftBehind(changed, diff);
+  id3v1.shiftBehind(changed, diff);
+}
+
+bool APE::EndTags::writeID3v1(File *file, const ByteVector &data)
+{
+  long long location = id3v1.offset;
+  if(location >= 0)
+    file->seek(static_cast<long>(location));
+  else {
+    file->seek(0, File::End);
+    location = file->tell();
+  }
+  if(!file->writeBlock(data))
+    return false;
+  id3v1 = { location, static_cast<long long>(data.size()) };
+  return true;
+}
+
+bool APE::EndTags::writeAPE(File *file, const ByteVector &data)
+{
+  long long location = ape.offset;
+  if(location < 0)
+    location = id3v1.isPresent() ? id3v1.offset : file->length();
+  const TagRegion old = { location, ape.size };
+  if(!file->insert(data, static_cast<unsigned long>(location),
+                   static_cast<unsigned long>(old.size)))
+    return false;
+  const auto size = static_cast<long long>(data.size());
+  id3v1.shiftBehind(old, size - old.size);
+  ape = { location, size };
+  return true;
+}
+
+bool APE::EndTags::removeID3v1(File *file)
+{
+  if(!id3v1.isPresent())
+    return true;
+  if(!file->truncate(static_cast<long>(id3v1.offset)))
+    return false;
+  id3v1.clear();
+  return true;
+}
+
+bool APE::EndTags::removeAPE(File *file)
+{
+  if(!ape.isPresent())
+    return true;
+  if(!file->removeBlock(static_cast<unsigned long>(ape.offset),
+                        static_cast<unsigned long>(ape.size)))
+    return false;
+  id3v1.shiftBehind(ape, -ape.size);
+  ape.clear();
+  return true;
+}
