@@ -325,3 +325,20 @@ TEST(MP4File, picturesKeepOnlyDataAndImageFormat)
   reread.setPictures(PictureList());
   EXPECT_FALSE(reread.tag()->contains("covr"));
 }
+
+// A "tfhd" too short for the base data offset its flags announce: the save
+// leaves it alone and writes nothing into the media behind it.
+TEST(MP4File, shortFragmentHeaderIsNotPatched)
+{
+  std::string b = TestUtil::readFile(TestUtil::dataPath("mp4/frag.m4a"));
+  const Box trun = Mp4Test::find(b, "moof/traf/trun").front();
+  ASSERT_EQ(20u, trun.size);
+  b.replace(trun.offset + 4, 4, "tfhd");
+  ByteVectorStream stream(bytes(b));
+  MP4::File file(&stream);
+  ASSERT_TRUE(file.isValid());
+  file.tag()->setComment(String(std::string(3000, 'c')));
+  ASSERT_TRUE(file.save());
+  const std::string saved = Mp4Test::str(*stream.data());
+  EXPECT_EQ(Mp4Test::mediaData(b), Mp4Test::mediaData(saved));
+}
