@@ -48,7 +48,7 @@ public:
   PictureList setPictures(const PictureList &pictures) override;
   bool save() override;
 
-  //! The bytes behind the metadata blocks.
+  //! The bytes behind the page of the last metadata block.
   long streamLength();
   //! Whether the stream has a VORBIS_COMMENT block.
   bool hasXiphComment() const;
