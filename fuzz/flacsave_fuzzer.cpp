@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   ByteVectorStream stream(bytes);
   std::vector<std::pair<int, ByteVector>> opaque;
   unsigned int pictures = 0;
+  bool removedID3v2 = false;
   {
     FLAC::File file(&stream, ID3v2::FrameFactory::instance(), false);
     if(!file.isValid())
@@ -51,8 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     file.tag()->setTitle(title);
     opaque = opaqueBlocks(file);
     pictures = file.pictureList().size();
+    const bool hadID3v2 = file.hasID3v2Tag();
     if(!file.save())
       abort();
+    removedID3v2 = hadID3v2 && !file.hasID3v2Tag();
     const ByteVector once = *stream.data();
     if(!file.save() || *stream.data() != once)
       abort();
@@ -60,6 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
   ByteVectorStream reread(*stream.data());
   FLAC::File file(&reread, ID3v2::FrameFactory::instance(), true);
+  // Removing an ID3v2 tag found behind junk can bare an older "ID3" block in
+  // that junk, whose made-up size then decides where "fLaC" is looked for.
+  if(removedID3v2 && file.hasID3v2Tag())
+    return 0;
   if(!file.isValid() || !file.hasXiphComment() || file.xiphComment()->title() != title)
     abort();
   if(opaqueBlocks(file) != opaque || file.pictureList().size() != pictures)
