@@ -457,7 +457,10 @@ bool planSizes(Orvalo::File *file, const AtomList &atoms, Change &change)
 bool planTable(const Atom *atom, const ByteVector &bytes, unsigned int at, unsigned long long count,
                unsigned int width, Change &change)
 {
-  if(bytes.size() < at)
+  // A table inside the replaced range (an item of the old list that bears
+  // a table's name) goes with it.
+  if(bytes.size() < at ||
+     (atom->offset() >= change.start && atom->offset() < change.start + change.length))
     return true;
   const unsigned long long available = (bytes.size() - at) / width;
   if(count > available)
