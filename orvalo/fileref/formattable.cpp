@@ -10,6 +10,8 @@
 #include "orvalo/ogg/opus/opusfile.h"
 #include "orvalo/ogg/speex/speexfile.h"
 #include "orvalo/ogg/vorbis/vorbisfile.h"
+#include "orvalo/riff/aiff/aifffile.h"
+#include "orvalo/riff/wav/wavfile.h"
 
 #include <algorithm>
 #include <iterator>
@@ -127,8 +129,8 @@ const Format table[] = {
   { "MP4",             { { "m4a" }, { "m4r" }, { "m4b" }, { "m4p" }, { "3g2" },
                          { "mp4" }, { "m4v" } },                                10, 8,       &MP4::File::isSupported, opener<MP4::File>() },
   { "ASF",             { { "wma" }, { "asf" } },                                11, 9,       nullptr, {} },
-  { "AIFF",            { { "aif" }, { "aiff" }, { "afc" }, { "aifc" } },        12, noCType, nullptr, {} },
-  { "WAV",             { { "wav" } },                                           13, noCType, nullptr, {} },
+  { "AIFF",            { { "aif" }, { "aiff" }, { "afc" }, { "aifc" } },        12, noCType, &RIFF::AIFF::File::isSupported, opener<RIFF::AIFF::File>() },
+  { "WAV",             { { "wav" } },                                           13, noCType, &RIFF::WAV::File::isSupported, opener<RIFF::WAV::File>() },
   { "Monkey's Audio",  { { "ape" } },                                           14, noCType, nullptr, {} },
   // Tracker modules are chosen by their extension only.
   { "MOD",             { { "mod" }, { "module" }, { "nst" }, { "wow" } },       15, noCType, nullptr, {} },
