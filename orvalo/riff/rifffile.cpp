@@ -117,7 +117,7 @@ bool RIFF::File::setChunkData(unsigned int i, const ByteVector &data)
   chunk.padding = padding;
   for(size_t j = i + 1; j < d->chunks.size(); ++j)
     d->chunks[j].offset += diff;
-  if((diff & 1) && !realign(i + 1))
+  if(!realign(i > 0 ? i - 1 : 0))
     return false;
   return updateGlobalSize();
 }
@@ -192,7 +192,7 @@ bool RIFF::File::removeChunk(unsigned int i)
   d->chunks.erase(d->chunks.begin() + i);
   for(size_t j = i; j < d->chunks.size(); ++j)
     d->chunks[j].offset -= removed;
-  if((removed & 1) && !realign(i))
+  if(!realign(i > 0 ? i - 1 : 0))
     return false;
   return updateGlobalSize();
 }
@@ -256,11 +256,13 @@ void RIFF::File::read()
 
 bool RIFF::File::realign(size_t first)
 {
-  // The chunks from first on moved by an odd number of bytes, because a
-  // chunk in front of them lacked its pad byte.  A reader decides on pad
-  // bytes by the parity of where a chunk ends, so each of them now gets the
-  // pad byte its new place calls for, or loses one it no longer may have;
-  // otherwise a new reading would see other chunks than these.
+  // A reader decides on the pad byte of a chunk whose end is odd by the
+  // bytes behind it, and on none where the end is even.  Behind a change
+  // those bytes, or the parity of the end, can differ from when the chunk
+  // was read (where a writer left out pad bytes), so from the chunk in front
+  // of the change on each chunk gets the pad byte its place calls for, or
+  // loses one it no longer may have; otherwise a new reading would see other
+  // chunks than these.  A file with all its pad bytes needs no change.
   for(size_t j = first; j < d->chunks.size(); ++j) {
     Chunk &chunk = d->chunks[j];
     const long long dataEnd = chunk.offset + chunk.size;

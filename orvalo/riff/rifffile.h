@@ -29,10 +29,9 @@ namespace RIFF {
  * replaced with one insert, the chunks behind it move, and the global size
  * is rewritten as the distance from the form type to the end of the last
  * chunk.  A chunk whose data size is odd is always written with its pad
- * byte.  Where a writer left out the pad byte of an odd chunk, the chunks
- * behind a change move by an odd number of bytes; each of them then gets or
- * loses a pad byte so that its end lies where a reader will look for the
- * next chunk (their data never changes).  Offsets are kept in 64 bits, so a file beyond 4 GiB opens without
+ * byte.  Where a writer left out pad bytes, the chunks from the one in
+ * front of a change on get or lose a pad byte so that each ends where a
+ * reader will look for the next chunk (their data never changes).  Offsets are kept in 64 bits, so a file beyond 4 GiB opens without
  * wrapping; a change that would need a global size beyond 32 bits is
  * refused and writes nothing.
  */
