@@ -194,8 +194,10 @@ void WavPack::File::read(bool readProperties)
   if(Orvalo::APE::Tag *ape = d->endTags.readAPE(this, floor, floor, holdsBlocks))
     d->tag.set(APEIndex, ape);
 
-  if(!ID3v1Tag())
-    APETag(true);
+  // The APE tag always exists, also beside an ID3v1 tag: the ID3v1 block
+  // alone cannot hold what it has no room or characters for, and an edit
+  // would be lost.  An empty APE tag is not written.
+  APETag(true);
 
   if(readProperties) {
     const PropertiesInput input{ this, d->streamLength(this) };

@@ -27,7 +27,8 @@ namespace WavPack {
  * The blocks start at the beginning of the file; the APE tag lies behind
  * them, in front of an ID3v1 block when there is one.  tag() presents the
  * two as one: reads answer from APE, then ID3v1; writes go to both.  After
- * opening, an empty APE tag exists when the file has no ID3v1 tag.
+ * opening, the APE tag always exists (empty when the file has none), so an
+ * edit is kept whole even where the file had only an ID3v1 tag.
  *
  * An APE tag whose size would reach over a block header is not believed (it
  * is left in the file as data).  save() writes each tag over its old place,
@@ -79,7 +80,8 @@ public:
   //! when the file is read-only or not valid, or a write failed.
   bool save() override;
 
-  //! The APE tag; with \a create an empty one is made when there is none.
+  //! The APE tag (after opening it exists; after strip() it may not); with
+  //! \a create an empty one is made when there is none.
   Orvalo::APE::Tag *APETag(bool create = false);
   //! The ID3v1 tag; null unless the file has one or \a create is true.
   Orvalo::ID3v1::Tag *ID3v1Tag(bool create = false);

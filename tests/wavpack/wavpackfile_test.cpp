@@ -456,3 +456,23 @@ TEST(WavPackFile, fileRefOpensByExtensionAndByContent)
   ASSERT_TRUE(byContent.save());
   EXPECT_TRUE(sameBytes(audioOf(fixture("s24.wv")), audioOf(unnamed.contents())));
 }
+
+TEST(WavPackFile, anEditBesideAnID3v1TagAloneIsKeptWhole)
+{
+  // The ID3v1 block holds Latin-1 only; the APE tag takes the edit whole.
+  const std::string original = fixture("mono.wv");
+  const std::string v1only = audioOf(original) + original.substr(original.size() - 128);
+  ByteVectorStream stream(bytes(v1only));
+  WavPack::File f(&stream);
+  ASSERT_TRUE(f.hasID3v1Tag());
+  EXPECT_FALSE(f.hasAPETag());
+  const String title("T\u00eftle \u4e2d", String::UTF8);
+  f.tag()->setTitle(title);
+  ASSERT_TRUE(f.save());
+  EXPECT_TRUE(f.hasAPETag());
+  ByteVectorStream again(*stream.data());
+  WavPack::File g(&again);
+  EXPECT_EQ(title, g.tag()->title());
+  EXPECT_TRUE(g.hasID3v1Tag());
+  EXPECT_TRUE(sameBytes(audioOf(original), audioOf(str(*again.data()))));
+}
