@@ -2,6 +2,7 @@
 
 #include "orvalo/core/string.h"
 #include "orvalo/core/stringlist.h"
+#include "orvalo/flac/flacfile.h"
 #include "orvalo/id3v2/id3v2framefactory.h"
 #include "orvalo/mp4/mp4file.h"
 #include "orvalo/mpeg/mpegfile.h"
@@ -120,7 +121,7 @@ const Format table[] = {
   { "Ogg Vorbis",      { { "ogg" } },                                           1,  1,       &Vorbis::File::isSupported, opener<Vorbis::File>() },
   { "Ogg FLAC",        { { "oga", CreateOnly, openerEither<Ogg::FLAC::File, Vorbis::File>() } },
                                                                                 3,  4,       &Ogg::FLAC::File::isSupported, opener<Ogg::FLAC::File>() },
-  { "FLAC",            { { "flac" } },                                          2,  2,       nullptr, {} },
+  { "FLAC",            { { "flac" } },                                          2,  2,       &FLAC::File::isSupported, opener<FLAC::File, WithFrameFactory>() },
   { "Musepack",        { { "mpc" } },                                           6,  3,       nullptr, {} },
   { "WavPack",         { { "wv" } },                                            7,  5,       &WavPack::File::isSupported, opener<WavPack::File>() },
   { "Ogg Speex",       { { "spx" } },                                           8,  6,       &Ogg::Speex::File::isSupported, opener<Ogg::Speex::File>() },

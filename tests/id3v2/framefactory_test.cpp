@@ -345,7 +345,9 @@ TEST(FrameFactory, rebuildsRecordingTimeWhenALaterFrameCannotBeRead)
   const ByteVector broken[] = {
     frame23("ti!2", latin1Text("bad identifier")),
     // A frame whose size runs past the tag.
-    ByteVector("TIT2\x00\x00\x10\x00\x00\x00\x00ab", 13),
+    ByteVector("TIT2\x00\x00\x10\x00\x00\x00"
+               "ab",
+               12),
   };
   for(const ByteVector &tail : broken) {
     ReadTag read(tag(3, frames + tail));

@@ -94,6 +94,11 @@ TEST(WAVProperties, agreeWithWhatTheFixturesWereMadeWith)
     EXPECT_EQ(c.bits, p->bitsPerSample());
     EXPECT_EQ(c.bits, p->sampleWidth());
     EXPECT_EQ(c.frames, p->sampleFrames());
+    // Built from the file by a caller, the same values.
+    const WavProperties fromFile(&f);
+    EXPECT_EQ(c.lengthMs, fromFile.lengthInMilliseconds());
+    EXPECT_EQ(c.format, fromFile.format());
+    EXPECT_EQ(c.frames, fromFile.sampleFrames());
   }
 }
 

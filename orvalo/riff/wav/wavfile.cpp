@@ -27,7 +27,53 @@ bool isWaveHeader(const ByteVector &header)
 
 bool isID3v2Chunk(const ByteVector &name) { return name == "ID3 " || name == "id3 "; }
 
+// What the properties are computed from: the first "fmt " chunk's data, the
+// size of the first "data" chunk with its pad byte, the frame count of the
+// first "fact" chunk.
+struct AudioChunks
+{
+  ByteVector format;
+  unsigned long long streamLength = 0;
+  unsigned int totalSamples = 0;
+};
+
+AudioChunks audioChunks(RIFF::WAV::File *file)
+{
+  AudioChunks audio;
+  bool haveFormat = false, haveData = false, haveFact = false;
+  for(unsigned int i = 0; i < file->chunkCount(); ++i) {
+    const ByteVector name = file->chunkName(i);
+    if(name == "fmt " && !haveFormat) {
+      audio.format = file->chunkData(i);
+      haveFormat = true;
+    }
+    else if(name == "data" && !haveData) {
+      audio.streamLength =
+          static_cast<unsigned long long>(file->chunkDataSize(i)) + file->chunkPadding(i);
+      haveData = true;
+    }
+    else if(name == "fact" && !haveFact) {
+      const ByteVector fact = file->chunkData(i);
+      if(fact.size() >= 4)
+        audio.totalSamples = fact.toUInt(0, false);
+      haveFact = true;
+    }
+  }
+  return audio;
+}
+
 } // namespace
+
+// Here rather than with the other constructors, so that the properties know
+// nothing of the file: the file hands over what it found.
+RIFF::WAV::Properties::Properties(File *file, ReadStyle style) :
+  Properties(ByteVector(), 0, 0, style)
+{
+  if(!file || !file->isValid())
+    return;
+  const AudioChunks audio = audioChunks(file);
+  read(audio.format, audio.streamLength, audio.totalSamples);
+}
 
 class RIFF::WAV::File::FilePrivate
 {
@@ -163,11 +209,6 @@ void RIFF::WAV::File::read(bool readProperties)
     return;
   }
 
-  ByteVector formatData;
-  unsigned long long streamLength = 0;
-  unsigned int totalSamples = 0;
-  bool haveFormat = false, haveData = false, haveFact = false;
-
   for(unsigned int i = 0; i < chunkCount(); ++i) {
     const ByteVector name = chunkName(i);
     if(isID3v2Chunk(name)) {
@@ -177,41 +218,20 @@ void RIFF::WAV::File::read(bool readProperties)
         d->hasID3v2 = true;
       }
     }
-    else if(name == "LIST") {
-      if(!d->hasInfo) {
-        if(isInfoList(i)) {
-          d->tag.set(InfoIndex, new RIFF::Info::Tag(chunkData(i)));
-          d->hasInfo = true;
-        }
-      }
-    }
-    else if(name == "fmt ") {
-      if(!haveFormat) {
-        formatData = chunkData(i);
-        haveFormat = true;
-      }
-    }
-    else if(name == "data") {
-      if(!haveData) {
-        streamLength = static_cast<unsigned long long>(chunkDataSize(i)) + chunkPadding(i);
-        haveData = true;
-      }
-    }
-    else if(name == "fact") {
-      if(!haveFact) {
-        const ByteVector fact = chunkData(i);
-        if(fact.size() >= 4)
-          totalSamples = fact.toUInt(0, false);
-        haveFact = true;
-      }
+    else if(name == "LIST" && !d->hasInfo && isInfoList(i)) {
+      d->tag.set(InfoIndex, new RIFF::Info::Tag(chunkData(i)));
+      d->hasInfo = true;
     }
   }
 
   d->tag.access<Orvalo::ID3v2::Tag>(ID3v2Index, true);
   d->tag.access<RIFF::Info::Tag>(InfoIndex, true);
 
-  if(readProperties)
-    d->properties = new Properties(formatData, streamLength, totalSamples, Properties::Average);
+  if(readProperties) {
+    const AudioChunks audio = audioChunks(this);
+    d->properties =
+        new Properties(audio.format, audio.streamLength, audio.totalSamples, Properties::Average);
+  }
 }
 
 bool RIFF::WAV::File::removeTagChunks(TagTypes tags)
