@@ -12,6 +12,7 @@
 #include "orvalo/ogg/vorbis/vorbisfile.h"
 #include "orvalo/riff/aiff/aifffile.h"
 #include "orvalo/riff/wav/wavfile.h"
+#include "orvalo/wavpack/wavpackfile.h"
 
 #include <algorithm>
 #include <iterator>
@@ -122,7 +123,7 @@ const Format table[] = {
                                                                                 3,  4,       &Ogg::FLAC::File::isSupported, opener<Ogg::FLAC::File>() },
   { "FLAC",            { { "flac" } },                                          2,  2,       &FLAC::File::isSupported, opener<FLAC::File, WithFrameFactory>() },
   { "Musepack",        { { "mpc" } },                                           6,  3,       nullptr, {} },
-  { "WavPack",         { { "wv" } },                                            7,  5,       nullptr, {} },
+  { "WavPack",         { { "wv" } },                                            7,  5,       &WavPack::File::isSupported, opener<WavPack::File>() },
   { "Ogg Speex",       { { "spx" } },                                           8,  6,       &Ogg::Speex::File::isSupported, opener<Ogg::Speex::File>() },
   { "Ogg Opus",        { { "opus" } },                                          4,  noCType, &Ogg::Opus::File::isSupported, opener<Ogg::Opus::File>() },
   { "TrueAudio",       { { "tta" } },                                           9,  7,       nullptr, {} },
