@@ -2,6 +2,7 @@
 
 #include "orvalo/core/string.h"
 #include "orvalo/core/stringlist.h"
+#include "orvalo/flac/flacfile.h"
 #include "orvalo/id3v2/id3v2framefactory.h"
 #include "orvalo/mp4/mp4file.h"
 #include "orvalo/mpeg/mpegfile.h"
@@ -11,6 +12,7 @@
 #include "orvalo/ogg/vorbis/vorbisfile.h"
 #include "orvalo/riff/aiff/aifffile.h"
 #include "orvalo/riff/wav/wavfile.h"
+#include "orvalo/wavpack/wavpackfile.h"
 
 #include <algorithm>
 #include <iterator>
@@ -119,9 +121,9 @@ const Format table[] = {
   { "Ogg Vorbis",      { { "ogg" } },                                           1,  1,       &Vorbis::File::isSupported, opener<Vorbis::File>() },
   { "Ogg FLAC",        { { "oga", CreateOnly, openerEither<Ogg::FLAC::File, Vorbis::File>() } },
                                                                                 3,  4,       &Ogg::FLAC::File::isSupported, opener<Ogg::FLAC::File>() },
-  { "FLAC",            { { "flac" } },                                          2,  2,       nullptr, {} },
+  { "FLAC",            { { "flac" } },                                          2,  2,       &FLAC::File::isSupported, opener<FLAC::File, WithFrameFactory>() },
   { "Musepack",        { { "mpc" } },                                           6,  3,       nullptr, {} },
-  { "WavPack",         { { "wv" } },                                            7,  5,       nullptr, {} },
+  { "WavPack",         { { "wv" } },                                            7,  5,       &WavPack::File::isSupported, opener<WavPack::File>() },
   { "Ogg Speex",       { { "spx" } },                                           8,  6,       &Ogg::Speex::File::isSupported, opener<Ogg::Speex::File>() },
   { "Ogg Opus",        { { "opus" } },                                          4,  noCType, &Ogg::Opus::File::isSupported, opener<Ogg::Opus::File>() },
   { "TrueAudio",       { { "tta" } },                                           9,  7,       nullptr, {} },
