@@ -3,7 +3,7 @@
 file's tags and audio info, single-threaded.  Run it beside bench_scan in the
 same session, so the ratio holds on a busy machine.
 
-Usage: mutagen_scan.py [library-dir] [--cold] [--limit N]
+Usage: mutagen_scan.py [library-dir] [--cold] [--limit N] [--ext .wav]
 """
 
 import argparse
@@ -30,12 +30,13 @@ def main():
     p.add_argument("dir", nargs="?", default=os.path.join(tempfile.gettempdir(), "orvalo-library"))
     p.add_argument("--cold", action="store_true")
     p.add_argument("--limit", type=int, default=None)
+    p.add_argument("--ext", default=".mp3", help="the files' extension (.mp3, .wav ...)")
     args = p.parse_args()
 
-    files = sorted(os.path.join(args.dir, n) for n in os.listdir(args.dir) if n.endswith(".mp3"))
+    files = sorted(os.path.join(args.dir, n) for n in os.listdir(args.dir) if n.endswith(args.ext))
     files = files[:args.limit]
     if not files:
-        sys.exit("no .mp3 files in " + args.dir)
+        sys.exit("no %s files in %s" % (args.ext, args.dir))
     if args.cold and not drop_caches():
         print("cannot drop the page cache; the scan is only as cold as the files", file=sys.stderr)
 

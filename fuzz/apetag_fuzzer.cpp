@@ -1,7 +1,8 @@
 // APE::Tag read from arbitrary bytes whose last 32 bytes are taken as the
 // footer, then rendered and read back.  Empty trailing text values do not
 // survive a round trip (the value bytes carry no empty last piece), so the
-// check is on the items, not on the bytes.
+// check is on the items, not on the bytes.  The cover items are read as
+// pictures and given back, which must not change them.
 #include <cstddef>
 #include <cstdint>
 
@@ -53,6 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
   APE::Tag edited;
   edited.setProperties(properties);
+  const PictureList pictures = reread.pictures();
+  edited.setPictures(pictures);
   edited.render();
+  if(reread.setPictures(pictures).isEmpty() && reread.pictures() != pictures)
+    __builtin_trap();
   return 0;
 }

@@ -22,6 +22,7 @@ namespace {
 void readAll(const FileRef &ref)
 {
   FuzzUtil::readTag(ref);
+  ref.pictures();
   if(AudioProperties *properties = ref.audioProperties()) {
     properties->lengthInMilliseconds();
     properties->bitrate();

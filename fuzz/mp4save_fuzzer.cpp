@@ -19,19 +19,24 @@ using namespace Orvalo;
 namespace {
 
 // Whether every offset the file records points into the content of a
-// top-level mdat, so that the bytes at it must survive any save.
+// top-level mdat (or at a top-level moof), so that the bytes at it must
+// survive any save.
 bool offsetsPointIntoMedia(const std::string &b)
 {
-  const std::vector<std::string> probes = Mp4Test::mediaFingerprint(b);
-  if(probes.empty())
+  const std::vector<unsigned long long> offsets = Mp4Test::mediaOffsets(b);
+  if(offsets.empty())
     return false;
-  std::string media;
-  for(const Mp4Test::Box &box : Mp4Test::boxes(b, 0, b.size())) {
-    if(box.type == "mdat")
-      media += b.substr(box.offset + box.header, box.size - box.header);
-  }
-  for(const std::string &probe : probes) {
-    if(probe == "<outside>" || media.find(probe) == std::string::npos)
+  const std::vector<Mp4Test::Box> top = Mp4Test::boxes(b, 0, b.size());
+  for(unsigned long long offset : offsets) {
+    bool inside = false;
+    for(const Mp4Test::Box &box : top) {
+      if(box.type == "mdat" && offset >= box.offset + box.header &&
+         offset + 12 <= box.offset + box.size)
+        inside = true;
+      if(box.type == "moof" && offset == box.offset)
+        inside = true;
+    }
+    if(!inside)
       return false;
   }
   return true;

@@ -2,14 +2,16 @@
 // the known extensions (or none); the rest is the file.  Title, artist and
 // album are set through the property map, year and track through the tag;
 // after a save into the stream the saved bytes are opened again and must
-// give back every edited field the format stored, the same bitrate, sample
-// rate and channels, and, for MPEG, every byte of the frames.  Anything else
-// aborts.
+// give back every edited field the format stored, the pictures as they were
+// in memory after giving the file its own pictures back, the same bitrate,
+// sample rate and channels, and, for MPEG, every byte of the frames.
+// Anything else aborts.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <typeinfo>
 
 #include "fuzzutil.h"
 #include "orvalo/ape/apefooter.h"
@@ -20,9 +22,11 @@
 #include "orvalo/core/propertymap.h"
 #include "orvalo/core/tag.h"
 #include "orvalo/fileref/fileref.h"
+#include "orvalo/fileref/formattable_p.h"
 #include "orvalo/id3v2/id3v2framefactory.h"
 #include "orvalo/mpeg/mpegfile.h"
 #include "orvalo/mpeg/mpegheader.h"
+#include "orvalo/ogg/oggfile.h"
 
 using namespace Orvalo;
 
@@ -61,7 +65,22 @@ FileRef reopen(const File *model, IOStream *stream)
 {
   if(dynamic_cast<const MPEG::File *>(model))
     return FileRef(new MPEG::File(stream, ID3v2::FrameFactory::instance()));
-  return FileRef(stream);
+  FileRef ref(stream);
+  if(!ref.isNull() && typeid(*ref.file()) == typeid(*model))
+    return ref;
+  // The content probes ask MPEG first, whose frame search may take another
+  // format's first block (an Ogg stream whose comment shrank bares audio
+  // bytes that look like a frame header there); then the class that saved
+  // the file opens it.
+  for(const Formats::Format &format : Formats::rows()) {
+    if(!format.open.isSet())
+      continue;
+    File *file = format.open.stream(stream, true, AudioProperties::Average);
+    if(file && file->isValid() && typeid(*file) == typeid(*model))
+      return FileRef(file);
+    delete file;
+  }
+  return ref;
 }
 
 // The MPEG frames of a file, from the first frame to the end of the last.
@@ -134,10 +153,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   const PropertyMap rejected = ref.setProperties(edit);
   ref.tag()->setYear(year);
   ref.tag()->setTrack(track);
+  ref.setPictures(ref.pictures());
+  const PictureList pictures = ref.pictures();
 
-  // A healthy memory stream takes every write.
-  if(!ref.save())
-    abort();
+  // A healthy memory stream takes every write.  Only an Ogg stream with no
+  // packet for the comment (Ogg FLAC without a VORBIS_COMMENT block, Speex
+  // that ends after its header) refuses, and then writes nothing.
+  const ByteVector before = *stream.data();
+  if(!ref.save()) {
+    if(!dynamic_cast<const Ogg::File *>(ref.file()) || *stream.data() != before)
+      abort();
+    return 0;
+  }
 
   FuzzUtil::NamedStream savedStream(*stream.data(), name);
   const FileRef saved = reopen(ref.file(), &savedStream);

@@ -3,6 +3,7 @@
 #include "orvalo/ape/apefooter.h"
 #include "orvalo/ape/apetag.h"
 #include "orvalo/core/bytevector.h"
+#include "orvalo/core/debug_p.h"
 #include "orvalo/core/file.h"
 #include "orvalo/core/tagutils_p.h"
 
@@ -18,8 +19,13 @@ void APE::EndTags::findID3v1(File *file)
 {
   id3v1.clear();
   const long location = Utils::findID3v1(file);
-  if(location >= 0 && Utils::findAPE(file, -1) < 0)
+  if(location < 0)
+    return;
+  if(Utils::findAPE(file, -1) < 0)
     id3v1 = { location, id3v1Size };
+  else
+    ORVALO_DEBUG("APE::EndTags: \"TAG\" at ", location,
+                 " is not read as ID3v1: an APE footer ends the file");
 }
 
 APE::Tag *APE::EndTags::readAPE(File *file, long long audioStart, long long floor,
@@ -37,6 +43,8 @@ APE::Tag *APE::EndTags::readAPE(File *file, long long audioStart, long long floo
   // would destroy audio.
   const bool fits = (start >= audioStart || start >= floor) && !holdsAudio(start, footer);
   if(tag->footer()->tagSize() < Footer::size() || !fits) {
+    ORVALO_DEBUG("APE::EndTags: the APE tag with its footer at ", footer, " claims ", size,
+                 " bytes, a range that holds audio; it is left in the file as data");
     delete tag;
     return nullptr;
   }
@@ -66,8 +74,10 @@ bool APE::EndTags::writeID3v1(File *file, const ByteVector &data)
     file->seek(0, File::End);
     location = file->tell();
   }
-  if(!file->writeBlock(data))
+  if(!file->writeBlock(data)) {
+    ORVALO_DEBUG("APE::EndTags: writing the ID3v1 tag at ", location, " failed");
     return false;
+  }
   id3v1 = { location, static_cast<long long>(data.size()) };
   return true;
 }
@@ -79,8 +89,11 @@ bool APE::EndTags::writeAPE(File *file, const ByteVector &data)
     location = id3v1.isPresent() ? id3v1.offset : file->length();
   const TagRegion old = { location, ape.size };
   if(!file->insert(data, static_cast<unsigned long>(location),
-                   static_cast<unsigned long>(old.size)))
+                   static_cast<unsigned long>(old.size))) {
+    ORVALO_DEBUG("APE::EndTags: writing ", data.size(), " bytes of APE tag at ", location, " over ",
+                 old.size, " failed");
     return false;
+  }
   const auto size = static_cast<long long>(data.size());
   id3v1.shiftBehind(old, size - old.size);
   ape = { location, size };
@@ -91,8 +104,10 @@ bool APE::EndTags::removeID3v1(File *file)
 {
   if(!id3v1.isPresent())
     return true;
-  if(!file->truncate(static_cast<long>(id3v1.offset)))
+  if(!file->truncate(static_cast<long>(id3v1.offset))) {
+    ORVALO_DEBUG("APE::EndTags: removing the ID3v1 tag at ", id3v1.offset, " failed");
     return false;
+  }
   id3v1.clear();
   return true;
 }
@@ -102,8 +117,10 @@ bool APE::EndTags::removeAPE(File *file)
   if(!ape.isPresent())
     return true;
   if(!file->removeBlock(static_cast<unsigned long>(ape.offset),
-                        static_cast<unsigned long>(ape.size)))
+                        static_cast<unsigned long>(ape.size))) {
+    ORVALO_DEBUG("APE::EndTags: removing the APE tag at ", ape.offset, " failed");
     return false;
+  }
   id3v1.shiftBehind(ape, -ape.size);
   ape.clear();
   return true;

@@ -412,7 +412,8 @@ int APE::Tag::pictureFields()
 
 PictureList APE::Tag::pictures() const
 {
-  PictureList list;
+  // In type order, which does not depend on how the keys are spelled.
+  PictureList byType[coverNameCount];
   for(const auto &entry : std::as_const(d->itemListMap)) {
     const Item &item = entry.second;
     if(item.type() != Item::Binary || !isCoverKey(entry.first))
@@ -429,8 +430,11 @@ PictureList APE::Tag::pictures() const
       picture.setData(value);
     picture.setMimeType(Picture::mimeTypeOf(picture.data()));
     if(!picture.isEmpty())
-      list.append(picture);
+      byType[picture.type()].append(picture);
   }
+  PictureList list;
+  for(const PictureList &pictures : byType)
+    list.append(pictures);
   return list;
 }
 

@@ -94,8 +94,7 @@ public:
 
   //! The fields a cover item keeps: type, description and data.
   static int pictureFields();
-  //! The pictures of the binary "Cover Art (...)" items, one per picture
-  //! type, in key order.
+  //! The pictures of the binary "Cover Art (...)" items, in type order.
   /*!
    * Such an item holds the description in UTF-8 (often the image's file
    * name), a zero byte, then the image; an item that starts with an image

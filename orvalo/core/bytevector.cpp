@@ -752,51 +752,58 @@ ByteVector ByteVector::toBase64() const
 
 ByteVector ByteVector::fromBase64(const ByteVector &input)
 {
+  // One table look-up per character and stores into a buffer of the final
+  // size: pictures in comments are hundreds of KiB of Base64.
+  static const struct Table
+  {
+    signed char value[256];
+    Table()
+    {
+      for(int c = 0; c < 256; ++c)
+        value[c] = static_cast<signed char>(base64Value(static_cast<unsigned char>(c)));
+    }
+  } table;
+
   const unsigned int size = input.size();
-  std::vector<char> out;
-  out.reserve(size / 4 * 3);
+  if(size % 4 != 0)
+    return ByteVector();
+  std::vector<char> out(size / 4 * 3);
+  char *o = out.data();
 
   const unsigned char *s = reinterpret_cast<const unsigned char *>(input.bytes());
-  unsigned int remaining = size;
-  bool failed = false;
-  while(remaining >= 4) {
-    const int v0 = base64Value(s[0]);
-    const int v1 = base64Value(s[1]);
-    if(v0 < 0 || v1 < 0) {
-      failed = true;
-      break;
-    }
-    out.push_back(static_cast<char>((v0 << 2) | (v1 >> 4)));
+  const unsigned char *const end = s + size;
+  for(; s != end; s += 4) {
+    const int v0 = table.value[s[0]];
+    const int v1 = table.value[s[1]];
+    if(v0 < 0 || v1 < 0)
+      return ByteVector();
+    *o++ = static_cast<char>((v0 << 2) | (v1 >> 4));
 
     // Padding ends the data; anything behind this quartet makes it fail.
     if(s[2] == '=') {
-      remaining -= 4;
+      if(s + 4 != end)
+        return ByteVector();
       break;
     }
-    const int v2 = base64Value(s[2]);
-    if(v2 < 0) {
-      failed = true;
-      break;
-    }
-    out.push_back(static_cast<char>(((v1 & 0x0F) << 4) | (v2 >> 2)));
+    const int v2 = table.value[s[2]];
+    if(v2 < 0)
+      return ByteVector();
+    *o++ = static_cast<char>(((v1 & 0x0F) << 4) | (v2 >> 2));
 
     if(s[3] == '=') {
-      remaining -= 4;
+      if(s + 4 != end)
+        return ByteVector();
       break;
     }
-    const int v3 = base64Value(s[3]);
-    if(v3 < 0) {
-      failed = true;
-      break;
-    }
-    out.push_back(static_cast<char>(((v2 & 0x03) << 6) | v3));
-    remaining -= 4;
-    s += 4;
+    const int v3 = table.value[s[3]];
+    if(v3 < 0)
+      return ByteVector();
+    *o++ = static_cast<char>(((v2 & 0x03) << 6) | v3);
   }
 
+  out.resize(static_cast<size_t>(o - out.data()));
   ByteVector result;
-  if(!failed && remaining == 0)
-    result.adopt(std::move(out));
+  result.adopt(std::move(out));
   return result;
 }
 

@@ -740,13 +740,13 @@ void Tag::parse(const ByteVector &origData)
       ORVALO_DEBUG("ID3v2::Tag: no frame at body offset ", position, " (",
                    Debug::id(data.mid(static_cast<unsigned int>(position), frameHeaderSize)),
                    "); the tag ends there with ", d->frameList.size(), " frames");
-      return;
+      break;
     }
     if(frame->size() == 0) {
       ORVALO_DEBUG("ID3v2::Tag: frame ", Debug::id(frame->frameID()), " at body offset ", position,
                    " has size 0; the tag ends there");
       delete frame;
-      return;
+      break;
     }
     addFrame(frame);
     position += frame->size() + static_cast<unsigned long long>(frameHeaderSize);

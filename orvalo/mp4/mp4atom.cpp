@@ -5,6 +5,7 @@
 
 #include "orvalo/core/bytereader_p.h"
 #include "orvalo/core/file.h"
+#include "orvalo/mp4/mp4atomsource_p.h"
 
 namespace Orvalo {
 namespace MP4 {
@@ -43,62 +44,54 @@ public:
 
 Atom::Atom(Orvalo::File *file) : d(new AtomPrivate())
 {
-  const long long fileLength = file->length();
-  parse(file, fileLength, LLONG_MAX, 0);
+  AtomSource source(file, file->length());
+  parse(source, file->tell(), LLONG_MAX, 0);
+  if(d->length > 0)
+    file->seek(d->offset + d->length);
+  else
+    file->seek(0, Orvalo::File::End);
 }
 
-Atom::Atom(Orvalo::File *file, long long fileLength, long long parentEnd, int depth) :
+Atom::Atom(AtomSource &source, long long offset, long long parentEnd, int depth) :
   d(new AtomPrivate())
 {
-  parse(file, fileLength, parentEnd, depth);
+  parse(source, offset, parentEnd, depth);
 }
 
 Atom::~Atom() { delete d; }
 
-void Atom::parse(Orvalo::File *file, long long fileLength, long long parentEnd, int depth)
+void Atom::parse(AtomSource &source, long long offset, long long parentEnd, int depth)
 {
-  d->offset = file->tell();
+  d->offset = static_cast<long>(offset);
+  d->length = 0;
 
-  const ByteVector header = file->readBlock(headerLength);
+  const ByteVector header = source.read(offset, longHeaderLength);
   ByteReader r(header);
   const unsigned int size = r.u32be();
   d->name = r.bytes(4);
-  if(!r.ok()) {
-    d->length = 0;
-    file->seek(0, Orvalo::File::End);
+  if(!r.ok())
     return;
-  }
 
   long long length = size;
   if(size == 1) {
-    const ByteVector wide = file->readBlock(8);
-    if(wide.size() != 8) {
-      d->length = 0;
-      file->seek(0, Orvalo::File::End);
+    length = static_cast<long long>(r.u64be());
+    if(!r.ok())
       return;
-    }
-    length = wide.toLongLong(0U, true);
     d->headerSize = longHeaderLength;
   }
   else if(size == 0) {
     // Only a top-level atom (a last mdat) may run to the end of the file.
-    if(depth > 0) {
-      d->length = 0;
-      file->seek(0, Orvalo::File::End);
+    if(depth > 0)
       return;
-    }
-    length = fileLength - d->offset;
+    length = source.fileLength() - offset;
   }
 
   // Sizes smaller than the header, children that reach out of their parent
   // and absurd nesting cannot be right; they end the walk.
-  if(length < d->headerSize || length > parentEnd - d->offset || depth > maxDepth) {
-    d->length = 0;
-    file->seek(0, Orvalo::File::End);
+  if(length < d->headerSize || length > parentEnd - offset || depth > maxDepth)
     return;
-  }
   d->length = static_cast<long>(length);
-  const long end = d->offset + d->length;
+  const long long end = offset + length;
 
   bool container = false;
   for(const char *c : containers) {
@@ -107,24 +100,26 @@ void Atom::parse(Orvalo::File *file, long long fileLength, long long parentEnd, 
       break;
     }
   }
-  if(!container) {
-    file->seek(end);
+  if(!container)
     return;
-  }
 
+  if(depth == 0)
+    source.readAhead(offset, length, d->name == "moov");
+
+  long long position = offset + d->headerSize;
   if(d->name == "meta") {
-    const long contentStart = file->tell();
-    const ByteVector next = file->readBlock(8);
-    file->seek(contentStart + (startsPlainMeta(next) ? 0 : 4));
+    if(!startsPlainMeta(source.read(position, 8)))
+      position += 4;
   }
   else if(d->name == "stsd")
-    file->seek(8, File::Current);
+    position += 8;
 
-  while(file->tell() < end) {
-    Atom *child = new Atom(file, fileLength, end, depth + 1);
+  while(position < end) {
+    Atom *child = new Atom(source, position, end, depth + 1);
     d->children.append(child);
     if(child->length() == 0)
       break;
+    position += child->length();
   }
 }
 

@@ -27,6 +27,7 @@ enum AtomDataType : int {
 };
 
 class Atom;
+class AtomSource;
 //! Atoms in file order.
 typedef List<Atom *> AtomList;
 
@@ -89,8 +90,8 @@ public:
 
 private:
   friend class Atoms;
-  Atom(Orvalo::File *file, long long fileLength, long long parentEnd, int depth);
-  void parse(Orvalo::File *file, long long fileLength, long long parentEnd, int depth);
+  Atom(AtomSource &source, long long offset, long long parentEnd, int depth);
+  void parse(AtomSource &source, long long offset, long long parentEnd, int depth);
 
   class AtomPrivate;
   AtomPrivate *d;

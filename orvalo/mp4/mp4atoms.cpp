@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "orvalo/core/file.h"
+#include "orvalo/mp4/mp4atomsource_p.h"
 
 namespace Orvalo {
 namespace MP4 {
@@ -11,20 +12,21 @@ namespace MP4 {
 class Atoms::AtomsPrivate
 {
 public:
-  AtomsPrivate() { atoms.setAutoDelete(true); }
+  AtomsPrivate(Orvalo::File *file) : source(file, file->length()) { atoms.setAutoDelete(true); }
 
+  AtomSource source;
   AtomList atoms;
 };
 
-Atoms::Atoms(Orvalo::File *file) : d(new AtomsPrivate())
+Atoms::Atoms(Orvalo::File *file) : d(new AtomsPrivate(file))
 {
-  const long end = file->length();
-  file->seek(0);
-  while(file->tell() + 8 <= end) {
-    Atom *atom = new Atom(file, end, LLONG_MAX, 0);
+  long long position = 0;
+  while(position + 8 <= d->source.fileLength()) {
+    Atom *atom = new Atom(d->source, position, LLONG_MAX, 0);
     d->atoms.append(atom);
     if(atom->length() == 0)
       break;
+    position += atom->length();
   }
 }
 
@@ -52,6 +54,11 @@ AtomList Atoms::path(const char *name1, const char *name2, const char *name3, co
     }
   }
   return result;
+}
+
+ByteVector Atoms::read(long long offset, unsigned int length)
+{
+  return d->source.read(offset, length);
 }
 
 bool Atoms::isComplete() const

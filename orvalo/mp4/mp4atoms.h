@@ -38,6 +38,14 @@ public:
   AtomList path(const char *name1, const char *name2 = nullptr, const char *name3 = nullptr,
                 const char *name4 = nullptr);
 
+  //! Up to \a length bytes of the file at \a offset, taken from the moov
+  //! read at parsing time where they lie in it; fewer at the end of the file.
+  /*!
+   * The bytes are those of the file as it was parsed: after a write through
+   * the file, parse the atoms again.
+   */
+  ByteVector read(long long offset, unsigned int length);
+
   //! True when every atom at every depth parsed.
   bool isComplete() const;
 

@@ -16,11 +16,11 @@ namespace {
 // not read in full.
 const long descriptionLimit = 64 * 1024;
 
-ByteVector readAtom(Orvalo::File *file, const Atom *atom)
+ByteVector readAtom(Atoms *atoms, const Atom *atom)
 {
-  file->seek(atom->offset());
-  return file->readBlock(static_cast<unsigned long>(
-      atom->length() < descriptionLimit ? atom->length() : descriptionLimit));
+  return atoms->read(atom->offset(), static_cast<unsigned int>(atom->length() < descriptionLimit
+                                                                   ? atom->length()
+                                                                   : descriptionLimit));
 }
 
 } // namespace
@@ -79,7 +79,7 @@ void File::read(bool readProperties)
     Atom *hdlr = trak->find("mdia", "hdlr");
     if(!hdlr)
       break;
-    const ByteVector bytes = readAtom(this, hdlr);
+    const ByteVector bytes = readAtom(d->atoms, hdlr);
     if(bytes.size() >= 20 && bytes.containsAt("soun", 16)) {
       track = trak;
       break;
@@ -89,9 +89,9 @@ void File::read(bool readProperties)
   ByteVector mdhd, stsd;
   if(track) {
     if(Atom *atom = track->find("mdia", "mdhd"))
-      mdhd = readAtom(this, atom);
+      mdhd = readAtom(d->atoms, atom);
     if(Atom *atom = track->find("mdia", "minf", "stbl", "stsd"))
-      stsd = readAtom(this, atom);
+      stsd = readAtom(d->atoms, atom);
   }
   long long mdatBytes = 0;
   for(Atom *top : d->atoms->atoms()) {

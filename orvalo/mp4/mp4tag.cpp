@@ -1,5 +1,6 @@
 #include "orvalo/mp4/mp4tag.h"
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -456,7 +457,10 @@ bool planSizes(Orvalo::File *file, const AtomList &atoms, Change &change)
 bool planTable(const Atom *atom, const ByteVector &bytes, unsigned int at, unsigned long long count,
                unsigned int width, Change &change)
 {
-  if(bytes.size() < at)
+  // A table inside the replaced range (an item of the old list that bears
+  // a table's name) goes with it.
+  if(bytes.size() < at ||
+     (atom->offset() >= change.start && atom->offset() < change.start + change.length))
     return true;
   const unsigned long long available = (bytes.size() - at) / width;
   if(count > available)
@@ -528,9 +532,10 @@ bool planOffsets(Orvalo::File *file, Atoms *atoms, Change &change)
   for(Atom *top : atoms->atoms()) {
     if(top->name() == "moof") {
       for(const Atom *tfhd : top->findall("tfhd", true)) {
+        // Flag 0x000001: a base data offset follows the track ID, inside
+        // the atom.
         const ByteVector bytes = readAt(file, tfhd->offset(), 24);
-        // Flag 0x000001: a base data offset follows the track ID.
-        if(bytes.size() < 24 || !(bytes.toUInt(9U, 3U, true) & 1))
+        if(tfhd->length() < 24 || bytes.size() < 24 || !(bytes.toUInt(9U, 3U, true) & 1))
           continue;
         if(!planTable(tfhd, bytes, 16, 1, 8, change))
           return false;
@@ -596,7 +601,8 @@ void Tag::read()
     return;
   const Atom *ilst = path.back();
   // One read for the whole list; each item is a slice of it.
-  const ByteVector bytes = readAt(d->file, ilst->offset(), ilst->length());
+  const ByteVector bytes = d->atoms->read(
+      ilst->offset(), static_cast<unsigned int>(std::min<long long>(ilst->length(), 0xffffffffLL)));
 
   auto addItem = [this](const String &key, const Item &item) {
     if(!d->items.contains(key))

@@ -221,8 +221,11 @@ bool MPEG::File::save(int tags, StripTags strip, Orvalo::ID3v2::Version version,
       const TagRegion old = { d->id3v2.isPresent() ? d->id3v2.offset : 0, d->id3v2.size };
       const ByteVector data = id3v2->render(version);
       if(!insert(data, static_cast<unsigned long>(old.offset),
-                 static_cast<unsigned long>(old.size)))
+                 static_cast<unsigned long>(old.size))) {
+        ORVALO_DEBUG("MPEG::File: writing ", data.size(), " bytes of ID3v2 tag at ", old.offset,
+                     " over ", old.size, " failed");
         return false;
+      }
       const auto size = static_cast<long long>(data.size());
       d->endTags.shiftBehind(old, size - old.size);
       d->id3v2 = { old.offset, size };
@@ -278,8 +281,10 @@ bool MPEG::File::strip(int tags, bool freeMemory)
 
   if((tags & ID3v2) && d->id3v2.isPresent()) {
     if(!removeBlock(static_cast<unsigned long>(d->id3v2.offset),
-                    static_cast<unsigned long>(d->id3v2.size)))
+                    static_cast<unsigned long>(d->id3v2.size))) {
+      ORVALO_DEBUG("MPEG::File: removing the ID3v2 tag at ", d->id3v2.offset, " failed");
       return false;
+    }
     d->endTags.shiftBehind(d->id3v2, -d->id3v2.size);
     d->id3v2.clear();
     if(freeMemory)

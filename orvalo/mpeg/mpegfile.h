@@ -91,8 +91,10 @@ public:
   PropertyMap properties() const override;
   void removeUnsupportedProperties(const StringList &properties) override;
   //! Stores the map in the ID3v2 tag (created if needed) and the basic fields
-  //! of an ID3v1 tag; returns what the ID3v2 tag did not store.  The APE tag
-  //! is left alone.
+  //! of an ID3v1 tag; returns what the ID3v2 tag did not store.  An APE tag
+  //! keeps its values, so properties() shows them again once the ID3v2 tag
+  //! is empty and a removed key comes back: APETag()->setProperties()
+  //! changes it too.
   PropertyMap setProperties(const PropertyMap &properties) override;
 
   //! The pictures live in the ID3v2 tag (APIC frames), or in the APE tag

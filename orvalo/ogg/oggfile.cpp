@@ -74,31 +74,34 @@ long long lastPacketIndex(const Page *page)
   return static_cast<long long>(page->firstPacketIndex()) + page->packetCount() - 1;
 }
 
-// The size of the page whose header starts at pos of data when the whole
-// page lies in data, has the given serial number and a correct CRC; else 0.
-unsigned int verifiedPageAt(const ByteVector &data, unsigned int pos, unsigned int serial)
+// The granule position of the page of the given serial number whose header
+// starts at pos of data, when the whole page lies in data and is followed by
+// another page, by the end of the file, or by bytes without a capture
+// pattern (a tag appended to the stream); -2 otherwise.  The CRC is not
+// asked: a save rewrites pages with new CRCs, and what the file reports must
+// not change with that.
+long long granuleOfPageAt(const ByteVector &data, unsigned int pos, unsigned int serial)
 {
   ByteReader r(data, pos);
   if(!r.expect("OggS"))
-    return 0;
-  r.skip(10); // version, flags, granule position
+    return -2;
+  r.skip(2); // version, flags
+  const long long granule = static_cast<long long>(r.u64le());
   const unsigned int pageSerial = r.u32le();
-  r.skip(4); // sequence number
-  const unsigned int crc = r.u32le();
+  r.skip(8); // sequence number, CRC
   const unsigned int segments = r.u8();
   const ByteVector table = r.bytes(segments);
   if(!r.ok() || segments == 0 || pageSerial != serial)
-    return 0;
+    return -2;
   unsigned int bodySize = 0;
   for(unsigned int i = 0; i < segments; ++i)
     bodySize += static_cast<unsigned char>(table[i]);
   if(!r.has(bodySize))
-    return 0;
-  const unsigned int size = fixedHeaderSize + segments + bodySize;
-  ByteVector page = data.mid(pos, size);
-  for(unsigned int i = 0; i < 4; ++i)
-    page[static_cast<int>(crcOffset + i)] = 0;
-  return page.checksum() == crc ? size : 0;
+    return -2;
+  const unsigned int end = pos + fixedHeaderSize + segments + bodySize;
+  if(end != data.size() && !data.containsAt("OggS", end) && data.find("OggS", end) >= 0)
+    return -2;
+  return granule;
 }
 
 } // namespace
@@ -164,6 +167,34 @@ unsigned int Ogg::File::packetSize(unsigned int i)
   return size > 0xFFFFFFFFULL ? 0xFFFFFFFFU : static_cast<unsigned int>(size);
 }
 
+long Ogg::File::packetEndOffset(unsigned int i)
+{
+  if(!readPages(i))
+    return -1;
+  auto it =
+      std::lower_bound(d->pages.begin(), d->pages.end(), i, [](const Page *p, unsigned int index) {
+        return lastPacketIndex(p) < static_cast<long long>(index);
+      });
+  if(it == d->pages.end() || (*it)->containsPacket(static_cast<int>(i)) == Page::NotContained)
+    return -1;
+  while(static_cast<long long>(i) >= nextPacketIndex(*it)) {
+    if(++it == d->pages.end())
+      return -1;
+  }
+  return (*it)->fileOffset() + (*it)->size();
+}
+
+long long Ogg::File::audioBytes(unsigned int lastHeaderPacket)
+{
+  const long end = packetEndOffset(lastHeaderPacket);
+  if(end >= 0)
+    return length() - end;
+  long long headers = 0;
+  for(unsigned int i = 0; i <= lastHeaderPacket; ++i)
+    headers += packetSize(i);
+  return length() - headers;
+}
+
 void Ogg::File::setPacket(unsigned int i, const ByteVector &p)
 {
   if(readPages(i))
@@ -193,8 +224,14 @@ const PageHeader *Ogg::File::lastPageHeader()
   const unsigned int serial = first->streamSerialNumber();
 
   // Blocks are read backwards from the end and joined, so every candidate
-  // page can be checked whole, CRC included: a capture pattern inside packet
-  // data is not taken for a page.
+  // page can be checked whole: a capture pattern inside packet data is not
+  // taken for a page.
+  std::vector<long> knownStarts;
+  for(const Page *p : d->pages)
+    knownStarts.push_back(p->fileOffset());
+  const long knownEnd =
+      d->pages.empty() ? 0 : d->pages.back()->fileOffset() + d->pages.back()->size();
+
   const long fileLength = length();
   ByteVector tail;
   long tailStart = fileLength;
@@ -213,9 +250,16 @@ const PageHeader *Ogg::File::lastPageHeader()
         pos = tail.find("OggS", static_cast<unsigned int>(pos) + 1)) {
       candidates.push_back(static_cast<unsigned int>(pos));
     }
+    // A page on which no packet ends (granule position -1) tells no position.
+    // Within the pages already read, only their own starts are pages: a
+    // capture pattern inside a header packet is not, and would go when the
+    // packet is saved.
     for(auto c = candidates.rbegin(); c != candidates.rend(); ++c) {
-      if(verifiedPageAt(tail, *c, serial) > 0) {
-        d->lastPageHeader = new PageHeader(this, tailStart + static_cast<long>(*c));
+      const long offset = tailStart + static_cast<long>(*c);
+      if(offset < knownEnd && !std::binary_search(knownStarts.begin(), knownStarts.end(), offset))
+        continue;
+      if(granuleOfPageAt(tail, *c, serial) >= 0) {
+        d->lastPageHeader = new PageHeader(this, offset);
         return d->lastPageHeader->isValid() ? d->lastPageHeader : nullptr;
       }
     }
@@ -349,9 +393,16 @@ bool Ogg::File::writePacket(unsigned int i, const ByteVector &packet)
       lastPage->header()->lastPacketCompleted(), lastPage->header()->lastPageOfStream());
   pages.setAutoDelete(true);
 
+  // The last packet that ended on the old last page ends on the last new
+  // page where any packet ends: that page takes over its granule position.
   Page *newLast = pages.back();
-  if(newLast->header()->lastPacketCompleted() || newLast->packetCount() >= 2)
-    newLast->header()->setAbsoluteGranularPosition(lastPage->header()->absoluteGranularPosition());
+  for(auto it = pages.end(); it != pages.begin();) {
+    Page *p = *--it;
+    if(p->header()->lastPacketCompleted() || p->packetCount() >= 2) {
+      p->header()->setAbsoluteGranularPosition(lastPage->header()->absoluteGranularPosition());
+      break;
+    }
+  }
 
   ByteVector block;
   for(const Page *p : pages)

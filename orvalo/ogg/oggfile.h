@@ -24,8 +24,8 @@ namespace Ogg {
  * place and the packets that shared those pages kept, are laid out again on
  * one page, or split over pages of at most 8160 bytes of body when they need
  * more than 255 lacing values.  Pages on which no packet ends get granule
- * position -1; the last new page keeps the granule position of the old last
- * page.  When the number of pages changes, the later pages of the stream get
+ * position -1; the last new page on which a packet ends takes the granule
+ * position of the old last page.  When the number of pages changes, the later pages of the stream get
  * new sequence numbers and CRCs (8 bytes each, written in place); the bytes
  * of their packets are not touched.  Pages of other streams that lay between
  * the rewritten ones follow the new pages unchanged.
@@ -63,6 +63,17 @@ protected:
   //! The byte length of packet \a i from the page headers alone, without
   //! reading its bytes; 0 when the file does not hold it.
   unsigned int packetSize(unsigned int i);
+
+  //! The offset just behind the page on which packet \a i ends, or -1.
+  /*!
+   * Behind the last header packet this is where the audio pages begin, so
+   * the bytes from there to the end stay the same whatever size a saved
+   * comment has.
+   */
+  long packetEndOffset(unsigned int i);
+  //! The bytes behind the page on which the last header packet \a i ends;
+  //! the file length less the header packets when that page is not found.
+  long long audioBytes(unsigned int lastHeaderPacket);
 
 private:
   bool readPages(unsigned int i);

@@ -117,6 +117,8 @@ bool RIFF::File::setChunkData(unsigned int i, const ByteVector &data)
   chunk.padding = padding;
   for(size_t j = i + 1; j < d->chunks.size(); ++j)
     d->chunks[j].offset += diff;
+  if((diff & 1) && !realign(i + 1))
+    return false;
   return updateGlobalSize();
 }
 
@@ -190,6 +192,8 @@ bool RIFF::File::removeChunk(unsigned int i)
   d->chunks.erase(d->chunks.begin() + i);
   for(size_t j = i; j < d->chunks.size(); ++j)
     d->chunks[j].offset -= removed;
+  if((removed & 1) && !realign(i))
+    return false;
   return updateGlobalSize();
 }
 
@@ -248,6 +252,35 @@ void RIFF::File::read()
     }
     d->chunks.push_back(chunk);
   }
+}
+
+bool RIFF::File::realign(size_t first)
+{
+  // The chunks from first on moved by an odd number of bytes, because a
+  // chunk in front of them lacked its pad byte.  A reader decides on pad
+  // bytes by the parity of where a chunk ends, so each of them now gets the
+  // pad byte its new place calls for, or loses one it no longer may have;
+  // otherwise a new reading would see other chunks than these.
+  for(size_t j = first; j < d->chunks.size(); ++j) {
+    Chunk &chunk = d->chunks[j];
+    const long long dataEnd = chunk.offset + chunk.size;
+    long long diff = 0;
+    if((dataEnd & 1) && chunk.padding == 0) {
+      if(!insert(ByteVector(1, '\0'), static_cast<unsigned long>(dataEnd), 0))
+        return false;
+      chunk.padding = 1;
+      diff = 1;
+    }
+    else if(!(dataEnd & 1) && chunk.padding == 1) {
+      if(!removeBlock(static_cast<unsigned long>(dataEnd), 1))
+        return false;
+      chunk.padding = 0;
+      diff = -1;
+    }
+    for(size_t k = j + 1; diff && k < d->chunks.size(); ++k)
+      d->chunks[k].offset += diff;
+  }
+  return true;
 }
 
 bool RIFF::File::writeChunk(const ByteVector &name, const ByteVector &data, long long offset,

@@ -5,6 +5,8 @@
 #include "orvalo/core/export.h"
 #include "orvalo/core/file.h"
 
+#include <cstddef>
+
 namespace Orvalo {
 
 class IOStream;
@@ -27,7 +29,10 @@ namespace RIFF {
  * replaced with one insert, the chunks behind it move, and the global size
  * is rewritten as the distance from the form type to the end of the last
  * chunk.  A chunk whose data size is odd is always written with its pad
- * byte.  Offsets are kept in 64 bits, so a file beyond 4 GiB opens without
+ * byte.  Where a writer left out the pad byte of an odd chunk, the chunks
+ * behind a change move by an odd number of bytes; each of them then gets or
+ * loses a pad byte so that its end lies where a reader will look for the
+ * next chunk (their data never changes).  Offsets are kept in 64 bits, so a file beyond 4 GiB opens without
  * wrapping; a change that would need a global size beyond 32 bits is
  * refused and writes nothing.
  */
@@ -92,6 +97,7 @@ private:
   void read();
   bool writeChunk(const ByteVector &name, const ByteVector &data, long long offset,
                   long long replace);
+  bool realign(size_t first);
   bool updateGlobalSize();
   ByteVector renderSize(unsigned int size) const;
 

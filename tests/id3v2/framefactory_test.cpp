@@ -335,6 +335,28 @@ TEST(FrameFactory, rebuildsRecordingTimeFromVersion22And23Frames)
   }
 }
 
+// A frame the tag cannot read ends the tag, but the frames before it are
+// still combined: otherwise a save would drop the date and time.
+TEST(FrameFactory, rebuildsRecordingTimeWhenALaterFrameCannotBeRead)
+{
+  const ByteVector frames = frame23("TYER", latin1Text("2004")) +
+                            frame23("TDAT", latin1Text("1206")) +
+                            frame23("TIME", latin1Text("1030"));
+  const ByteVector broken[] = {
+    frame23("ti!2", latin1Text("bad identifier")),
+    // A frame whose size runs past the tag.
+    ByteVector("TIT2\x00\x00\x10\x00\x00\x00"
+               "ab",
+               12),
+  };
+  for(const ByteVector &tail : broken) {
+    ReadTag read(tag(3, frames + tail));
+    const FrameList &tdrc = read.tag.frameList("TDRC");
+    ASSERT_EQ(1U, tdrc.size());
+    EXPECT_EQ(String("2004-06-12T10:30"), tdrc.front()->toString());
+  }
+}
+
 TEST(FrameFactory, keepsBareYearWithoutDate)
 {
   struct Case

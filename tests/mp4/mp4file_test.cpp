@@ -325,3 +325,45 @@ TEST(MP4File, picturesKeepOnlyDataAndImageFormat)
   reread.setPictures(PictureList());
   EXPECT_FALSE(reread.tag()->contains("covr"));
 }
+
+// A "tfhd" too short for the base data offset its flags announce: the save
+// leaves it alone and writes nothing into the media behind it.
+TEST(MP4File, shortFragmentHeaderIsNotPatched)
+{
+  std::string b = TestUtil::readFile(TestUtil::dataPath("mp4/frag.m4a"));
+  const Box trun = Mp4Test::find(b, "moof/traf/trun").front();
+  ASSERT_EQ(20u, trun.size);
+  b.replace(trun.offset + 4, 4, "tfhd");
+  ByteVectorStream stream(bytes(b));
+  MP4::File file(&stream);
+  ASSERT_TRUE(file.isValid());
+  file.tag()->setComment(String(std::string(3000, 'c')));
+  ASSERT_TRUE(file.save());
+  const std::string saved = Mp4Test::str(*stream.data());
+  EXPECT_EQ(Mp4Test::mediaData(b), Mp4Test::mediaData(saved));
+}
+
+// An item of the old list named like a chunk offset table is replaced with
+// the list; nothing is patched into the new one.
+TEST(MP4File, tableNamedItemInsideTheListIsNotPatched)
+{
+  using Mp4Test::atom;
+  using Mp4Test::be32;
+  const std::string hdlr = atom("hdlr", std::string(8, '\0') + "mdirappl" + std::string(9, '\0'));
+  const std::string items = atom("\251nam", atom("data", be32(1) + be32(0) + "Old")) +
+                            atom("stco", be32(0) + be32(1) + be32(0x10000000));
+  const std::string moov =
+      atom("moov", atom("udta", atom("meta", std::string(4, '\0') + hdlr + atom("ilst", items))));
+  const std::string b = atom("ftyp", "M4A " + be32(0) + "M4A isom") + moov + atom("mdat", "media");
+  ByteVectorStream stream(bytes(b));
+  {
+    MP4::File file(&stream);
+    ASSERT_TRUE(file.isValid());
+    file.tag()->setTitle("A new title that is longer than the old");
+    ASSERT_TRUE(file.save());
+  }
+  MP4::File file(&stream);
+  EXPECT_EQ(String("A new title that is longer than the old"), file.tag()->title());
+  EXPECT_EQ(1u, file.tag()->itemMap().size());
+  EXPECT_EQ("media", Mp4Test::mediaData(Mp4Test::str(*stream.data())));
+}

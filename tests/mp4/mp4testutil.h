@@ -112,36 +112,28 @@ inline std::vector<Box> find(const std::string &b, const std::string &path)
   }
 }
 
-// The bytes every offset into the media points at: a few bytes at each
-// chunk offset of every track, at each fragment's data (tfhd base data
-// offset plus trun data offset) and at each moof that the tfra index names.
-// A save must leave this list exactly as it was.
-inline std::vector<std::string> mediaFingerprint(const std::string &b)
+// Every offset into the media that the file records: each chunk offset of
+// every track, each fragment's data (tfhd base data offset plus trun data
+// offset) and each moof that the tfra index names.
+inline std::vector<unsigned long long> mediaOffsets(const std::string &b)
 {
-  const size_t probe = 12;
-  std::vector<std::string> result;
-  auto at = [&](unsigned long long offset) {
-    result.push_back(offset <= b.size() && b.size() - offset >= probe
-                         ? b.substr(static_cast<size_t>(offset), probe)
-                         : std::string("<outside>"));
-  };
+  std::vector<unsigned long long> result;
   for(const char *kind : { "stco", "co64" }) {
     const int width = kind[1] == 't' ? 4 : 8;
     for(const Box &box : find(b, std::string("moov/trak/mdia/minf/stbl/") + kind)) {
       const unsigned long long count = be(b, box.offset + 12, 4);
-      for(unsigned long long i = 0;
-          i < count && box.offset + 16 + (i + 1) * width <= box.offset + box.size; ++i)
-        at(be(b, box.offset + 16 + i * width, width));
+      for(unsigned long long i = 0; i < count && 16 + (i + 1) * width <= box.size; ++i)
+        result.push_back(be(b, box.offset + 16 + i * width, width));
     }
   }
   for(const Box &traf : find(b, "moof/traf")) {
     unsigned long long base = 0;
     for(const Box &child : boxes(b, traf.offset + 8, traf.offset + traf.size)) {
       const unsigned int flags = static_cast<unsigned int>(be(b, child.offset + 9, 3));
-      if(child.type == "tfhd" && (flags & 1))
+      if(child.type == "tfhd" && (flags & 1) && child.size >= 24)
         base = be(b, child.offset + 16, 8);
-      if(child.type == "trun" && (flags & 1))
-        at(base + static_cast<int>(be(b, child.offset + 16, 4)));
+      if(child.type == "trun" && (flags & 1) && child.size >= 20)
+        result.push_back(base + static_cast<int>(be(b, child.offset + 16, 4)));
     }
   }
   for(const Box &tfra : find(b, "mfra/tfra")) {
@@ -152,8 +144,22 @@ inline std::vector<std::string> mediaFingerprint(const std::string &b)
     const unsigned long long count = be(b, tfra.offset + 20, 4);
     for(unsigned long long i = 0; i < count && 24 + (i + 1) * entrySize <= tfra.size; ++i) {
       const size_t e = tfra.offset + 24 + static_cast<size_t>(i) * entrySize + (v1 ? 8 : 4);
-      at(be(b, e, v1 ? 8 : 4));
+      result.push_back(be(b, e, v1 ? 8 : 4));
     }
+  }
+  return result;
+}
+
+// The bytes at each of mediaOffsets(); a save must leave this list exactly
+// as it was.
+inline std::vector<std::string> mediaFingerprint(const std::string &b)
+{
+  const size_t probe = 12;
+  std::vector<std::string> result;
+  for(unsigned long long offset : mediaOffsets(b)) {
+    result.push_back(offset <= b.size() && b.size() - offset >= probe
+                         ? b.substr(static_cast<size_t>(offset), probe)
+                         : std::string("<outside>"));
   }
   return result;
 }

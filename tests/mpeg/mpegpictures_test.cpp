@@ -72,10 +72,10 @@ TEST(MPEGPictures, readsPicturesOfRealTaggers)
     { "pictures-ffmpeg.mp3",
       { { Picture::FrontCover, "image/png", "Album cover", "cover.png" } },
       id3v2Fields },
-    // Items in key order; the MIME type comes from the image.
+    // Items in type order; the MIME type comes from the image.
     { "pictures-ape.mp3",
-      { { Picture::BackCover, "image/png", "back.png", "cover.png" },
-        { Picture::FrontCover, "image/jpeg", "cover.jpg", "cover.jpg" } },
+      { { Picture::FrontCover, "image/jpeg", "cover.jpg", "cover.jpg" },
+        { Picture::BackCover, "image/png", "back.png", "cover.png" } },
       apeFields },
     { "cbr.mp3", {}, id3v2Fields },
   };
@@ -209,9 +209,9 @@ TEST(MPEGPictures, apeOnlyFileKeepsItsPicturesInTheAPETag)
   EXPECT_EQ(apeFields, file.pictureFields());
   const PictureList pictures = file.pictures();
   ASSERT_EQ(2U, pictures.size());
+  EXPECT_EQ(front, pictures[0]);
   EXPECT_EQ(Picture(image("cover.png"), "image/png", Picture::Band, utf8("B\xc3\xa4nd")),
-            pictures[0]);
-  EXPECT_EQ(front, pictures[1]);
+            pictures[1]);
   EXPECT_EQ(String("APE pictures"), file.tag()->title());
   // The text items stay, the old back cover went.
   EXPECT_FALSE(file.APETag()->itemListMap().contains("COVER ART (BACK)"));

@@ -89,12 +89,15 @@ TEST(OggCodecs, saveRoundTripsKeepAudioPacketsAndValidPages)
     ASSERT_FALSE(audio.empty());
 
     FileStream stream(copy.c_str());
+    int bitrate = 0;
     {
       std::unique_ptr<Ogg::File> f(c.open(&stream));
       ASSERT_TRUE(f->isValid());
       ASSERT_NE(comment(*f), nullptr);
       EXPECT_EQ(comment(*f)->title(), c.title);
       const String vendor = comment(*f)->vendorID();
+      ASSERT_NE(f->audioProperties(), nullptr);
+      bitrate = f->audioProperties()->bitrate();
 
       // Grow past one page with a 200 KiB cover, then save again through
       // the same object with a changed title.
@@ -119,6 +122,8 @@ TEST(OggCodecs, saveRoundTripsKeepAudioPacketsAndValidPages)
       EXPECT_EQ(pictures.back()->data().size(), 200u * 1024);
       ASSERT_NE(f->audioProperties(), nullptr);
       EXPECT_EQ(f->audioProperties()->lengthInMilliseconds(), c.lengthMs);
+      // The audio bytes are those behind the header pages, whatever their size.
+      EXPECT_EQ(f->audioProperties()->bitrate(), bitrate);
 
       // Shrink back and strip everything.
       comment(*f)->removeAllPictures();

@@ -300,3 +300,24 @@ TEST(OggFile, refusedWritesMakeSaveFalse)
   failing.failWritesAfter(95);
   EXPECT_FALSE(file.save());
 }
+
+TEST(OggFile, lastPageIsFoundBehindTrailingBytesAndWhateverItsCRC)
+{
+  const std::string original = TestUtil::readFile(TestUtil::dataPath("ogg/vorbis.ogg"));
+  std::string tagged = original + "TAG" + std::string(125, ' ');
+  std::string badCRC = original;
+  badCRC[walkPages(original).back().offset + 22] ^= 0x55;
+  for(const std::string &bytes : { tagged, badCRC }) {
+    ByteVectorStream stream(bytesOf(bytes));
+    PlainFile file(&stream);
+    ASSERT_NE(file.lastPageHeader(), nullptr);
+    EXPECT_EQ(file.lastPageHeader()->absoluteGranularPosition(), 8000);
+  }
+  // A capture pattern inside the last page's data is not a page.
+  std::string fake = original;
+  fake.replace(fake.size() - 40, 4, "OggS");
+  ByteVectorStream stream(bytesOf(fake));
+  PlainFile file(&stream);
+  ASSERT_NE(file.lastPageHeader(), nullptr);
+  EXPECT_EQ(file.lastPageHeader()->absoluteGranularPosition(), 8000);
+}

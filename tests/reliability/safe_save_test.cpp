@@ -380,16 +380,50 @@ TEST(SafeSave, symbolicLinkStaysALinkToTheNewFile)
 
 TEST(SafeSave, readOnlyDirectoryRefusedOrSavedInPlace)
 {
-  if(geteuid() == 0)
-    GTEST_SKIP() << "root writes into any directory";
   ScratchDir dir;
   const std::string old = largeMp3(dir.path());
   const std::string path = dir.path() + "/large.mp3";
   ASSERT_EQ(0, chmod(dir.path().c_str(), 0500));
-  EXPECT_FALSE(growingSave(path, File::Safe));
-  EXPECT_TRUE(old == TestUtil::readFile(path));
-  EXPECT_TRUE(growingSave(path, File::SafeOrInPlace));
-  EXPECT_TRUE(old != TestUtil::readFile(path));
+  // One bit per check, so that a child can report them.
+  const auto checks = [&] {
+    int failed = 0;
+    if(growingSave(path, File::Safe))
+      failed |= 1;
+    if(old != TestUtil::readFile(path))
+      failed |= 2;
+    if(!growingSave(path, File::SafeOrInPlace))
+      failed |= 4;
+    if(old == TestUtil::readFile(path))
+      failed |= 8;
+    return failed;
+  };
+  int failed = 0;
+  if(geteuid() != 0) {
+    failed = checks();
+  }
+  else {
+    // The superuser writes into any directory: the saves run in a child
+    // that has dropped to "nobody", who owns the file and the directory.
+    if(chown(dir.path().c_str(), 65534, 65534) != 0 || chown(path.c_str(), 65534, 65534) != 0)
+      GTEST_SKIP() << "no unprivileged identity: uid 65534 cannot own files here";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if(pid == 0) {
+      if(setgid(65534) != 0 || setuid(65534) != 0)
+        _exit(100);
+      _exit(checks());
+    }
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    if(WEXITSTATUS(status) == 100)
+      GTEST_SKIP() << "no unprivileged identity: a superuser process cannot switch to uid 65534";
+    failed = WEXITSTATUS(status);
+  }
+  EXPECT_FALSE(failed & 1) << "a safe save into a read-only directory is refused";
+  EXPECT_FALSE(failed & 2) << "the refused save leaves the file as it was";
+  EXPECT_FALSE(failed & 4) << "SafeOrInPlace saves in place";
+  EXPECT_FALSE(failed & 8) << "the save in place changes the file";
 }
 
 // Every format's save, as it stands, gives the same bytes the safe way as in

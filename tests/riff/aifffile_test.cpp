@@ -76,6 +76,9 @@ TEST(AIFFProperties, agreeWithWhatTheFixturesWereMadeWith)
     EXPECT_EQ(c.type, str(p->compressionType()));
     EXPECT_EQ(*c.type != '\0', p->isAiffC());
     EXPECT_EQ(String(c.name), p->compressionName());
+    const AiffProperties fromFile(&f);
+    EXPECT_EQ(c.lengthMs, fromFile.lengthInMilliseconds());
+    EXPECT_EQ(c.type, str(fromFile.compressionType()));
   }
 }
 

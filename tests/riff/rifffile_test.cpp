@@ -247,3 +247,46 @@ TEST(RIFFFile, aFileWithoutChunksGetsNone)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RIFFFile, changesBehindAChunkWithoutItsPadByteKeepTheChunksReadable)
+{
+  // "skip" has an odd size and no pad byte, so "smpl" and "data" start at
+  // odd offsets; "data"'s size byte 0x41 would read as the end of a chunk
+  // name if "smpl" were taken to have a pad byte.
+  const std::string body = chunk("fmt ", std::string(16, 'f')) + "skip" + u32(11, false) +
+                           "elevenbytes" + "smpl" + u32(3, false) + "abc" + "data" +
+                           u32(0x41, false) + std::string(0x41, 'z') + std::string(1, '\0');
+  const struct
+  {
+    const char *what;
+    bool (*apply)(ChunkFile &);
+  } edits[] = {
+    { "remove it", [](ChunkFile &f) { return f.removeChunk(1); } },
+    { "replace it", [](ChunkFile &f) { return f.setChunkData(1, bytes("even")); } },
+    { "replace it, then remove it",
+      [](ChunkFile &f) {
+        return f.setChunkData(1, bytes("odd")) && f.removeChunk(bytes("skip"));
+      } },
+  };
+  for(const auto &e : edits) {
+    SCOPED_TRACE(e.what);
+    ByteVectorStream stream(bytes(container(body)));
+    ChunkFile f(&stream, false);
+    ASSERT_EQ(4u, f.chunkCount());
+    ASSERT_TRUE(e.apply(f));
+    ChunkFile again(&stream, false);
+    ASSERT_EQ(f.chunkCount(), again.chunkCount());
+    for(unsigned int i = 0; i < f.chunkCount(); ++i) {
+      EXPECT_EQ(f.chunkName(i), again.chunkName(i));
+      EXPECT_EQ(f.chunkOffset(i), again.chunkOffset(i));
+      EXPECT_EQ(f.chunkData(i), again.chunkData(i));
+    }
+    EXPECT_EQ("abc", str(again.chunkData(again.chunkCount() - 2)));
+    EXPECT_EQ(std::string(0x41, 'z'), str(again.chunkData(again.chunkCount() - 1)));
+    EXPECT_TRUE(isWellFormed(str(*stream.data())));
+  }
+}
+
+} // namespace

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace Orvalo;
 using namespace RiffTest;
 using WavFile = RIFF::WAV::File;
@@ -92,6 +94,11 @@ TEST(WAVProperties, agreeWithWhatTheFixturesWereMadeWith)
     EXPECT_EQ(c.bits, p->bitsPerSample());
     EXPECT_EQ(c.bits, p->sampleWidth());
     EXPECT_EQ(c.frames, p->sampleFrames());
+    // Built from the file by a caller, the same values.
+    const WavProperties fromFile(&f);
+    EXPECT_EQ(c.lengthMs, fromFile.lengthInMilliseconds());
+    EXPECT_EQ(c.format, fromFile.format());
+    EXPECT_EQ(c.frames, fromFile.sampleFrames());
   }
 }
 
@@ -457,6 +464,98 @@ TEST(WAVFile, otherBytesAreNotAWavFile)
   }
   ByteVectorStream wav(bytes(fixture("pcm8.wav")));
   EXPECT_TRUE(WavFile::isSupported(&wav));
+}
+
+} // namespace
+
+namespace {
+
+TEST(WAVFile, aFileBeyond4GiBOpensWithoutWrappingAndRefusesToSave)
+{
+  // A sparse file: a "data" chunk of almost 4 GiB, then an "ID3 " chunk that
+  // starts beyond 4 GiB.  Only the headers are ever read.
+  const unsigned int dataSize = 0xfffffff0;
+  const std::string head = "RIFF" + u32(0xffffffff, false) + "WAVE" +
+                           chunk("fmt ", fmt(1, 1, 8000, 8000, 8)) + "data" + u32(dataSize, false);
+  TestUtil::ScopedCopy copy = TestUtil::ScopedCopy::fromBytes(head, "big.wav");
+  const unsigned long long id3At = head.size() + static_cast<unsigned long long>(dataSize);
+  {
+    ID3v2::Tag tag;
+    tag.setTitle("Far away");
+    const std::string id3 = chunk("ID3 ", str(tag.render()));
+    std::FILE *f = std::fopen(copy.c_str(), "r+b");
+    ASSERT_NE(nullptr, f);
+    ASSERT_EQ(0, fseeko(f, static_cast<off_t>(id3At), SEEK_SET));
+    ASSERT_EQ(id3.size(), std::fwrite(id3.data(), 1, id3.size(), f));
+    std::fclose(f);
+  }
+  WavFile f(copy.c_str());
+  ASSERT_TRUE(f.isValid());
+  ASSERT_EQ(3u, f.chunkCount());
+  EXPECT_EQ(static_cast<long long>(id3At + 8), f.chunkOffset(2));
+  EXPECT_EQ(String("Far away"), f.tag()->title());
+  EXPECT_EQ(dataSize, f.audioProperties()->sampleFrames());
+  f.tag()->setTitle("Nearer");
+  EXPECT_FALSE(f.save());
+  EXPECT_FALSE(f.strip());
+  WavFile again(copy.c_str());
+  EXPECT_EQ(String("Far away"), again.tag()->title());
+}
+
+} // namespace
+
+namespace {
+
+TEST(WAVFile, aListTooShortForItsTypeIsNoInfoListAndIsKept)
+{
+  // "INF" and a pad byte "O": the type must lie inside the chunk.
+  const std::string shortList = "LIST" + u32(3, false) + "INFO";
+  const std::string b =
+      container(chunk("fmt ", fmt(1, 1, 8000, 8000, 8)) + shortList + chunk("data", "abcd"));
+  TestUtil::FailingStream stream(bytes(b));
+  {
+    WavFile f(&stream);
+    EXPECT_FALSE(f.hasInfoTag());
+    ASSERT_EQ(1u, f.chunkPadding(1));
+    f.tag()->setTitle("Title");
+    ASSERT_TRUE(f.save());
+  }
+  const std::string saved = str(stream.data());
+  EXPECT_EQ(b.substr(12, 24 + shortList.size() + 12), saved.substr(12, 24 + shortList.size() + 12));
+  EXPECT_TRUE(isWellFormed(saved));
+  EXPECT_EQ(1u, countChunks(saved, "LIST", "INFO"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(WAVFile, saveBehindAChunkWithoutItsPadByteIsReadBack)
+{
+  // The INFO list has an odd size and its writer left out the pad byte, so
+  // the chunks behind it start at odd offsets until the list is removed.
+  const std::string info = "INFO" + std::string("INAM") + u32(5, false) + std::string("Old!\0", 5);
+  const std::string b = container(chunk("fmt ", fmt(1, 1, 8000, 8000, 8)) + "LIST" +
+                                  u32(static_cast<unsigned int>(info.size()), false) + info +
+                                  chunk("data", "abcd") + chunk("smpl", "12"));
+  TestUtil::FailingStream stream(bytes(b));
+  {
+    WavFile f(&stream);
+    ASSERT_EQ(4u, f.chunkCount());
+    ASSERT_EQ(String("Old!"), f.InfoTag()->title());
+    f.tag()->setTitle("New");
+    ASSERT_TRUE(f.save());
+  }
+  const std::string saved = str(stream.data());
+  EXPECT_TRUE(isWellFormed(saved));
+  TestUtil::FailingStream again(stream.data());
+  WavFile f(&again);
+  ASSERT_EQ(5u, f.chunkCount());
+  EXPECT_EQ("data", str(f.chunkName(1)));
+  EXPECT_EQ("abcd", str(f.chunkData(1)));
+  EXPECT_EQ("12", str(f.chunkData(2)));
+  EXPECT_EQ(String("New"), f.ID3v2Tag()->title());
+  EXPECT_EQ(String("New"), f.InfoTag()->title());
 }
 
 } // namespace

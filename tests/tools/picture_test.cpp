@@ -126,8 +126,9 @@ TEST(Picture, addsToAnAPEOnlyFileAndSaysWhatItDoesNotKeep)
 {
   const TestUtil::ScopedCopy copy("mpeg/pictures-ape.mp3");
   const std::string png = TestUtil::readFile(TestUtil::dataPath("pictures/cover.png"));
-  EXPECT_EQ(picturesOf(copy.path()), json({ picture("back", 4, "image/png", png.size(), "back.png"),
-                                            picture("front", 3, "image/jpeg", 512, "cover.jpg") }));
+  EXPECT_EQ(picturesOf(copy.path()),
+            json({ picture("front", 3, "image/jpeg", 512, "cover.jpg"),
+                   picture("back", 4, "image/png", png.size(), "back.png") }));
 
   const ToolTest::Result added =
       run({ "picture", copy.path(), "--add", TestUtil::dataPath("pictures/cover.png"), "--mime",
@@ -136,8 +137,9 @@ TEST(Picture, addsToAnAPEOnlyFileAndSaysWhatItDoesNotKeep)
   EXPECT_EQ(added.err,
             "orvalo: " + copy.path() +
                 ": this format does not keep the picture's MIME type; stored without it\n");
-  EXPECT_EQ(picturesOf(copy.path()), json({ picture("back", 4, "image/png", png.size(), "back.png"),
-                                            picture("front", 3, "image/png", png.size(), "new") }));
+  EXPECT_EQ(picturesOf(copy.path()),
+            json({ picture("front", 3, "image/png", png.size(), "new"),
+                   picture("back", 4, "image/png", png.size(), "back.png") }));
   const ToolTest::Result tags = run({ "show", "--json", copy.path() });
   EXPECT_EQ(ToolTest::jsonLines(tags.out)[0]["tags"], json({ "APE" }));
 }

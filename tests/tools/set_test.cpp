@@ -47,6 +47,11 @@ TEST(Set, showReturnsWhatWasSet)
       { "TITLE=First tag", "MOOD=calm", "--add", "MOOD=quiet" },
       { { "MOOD", { "calm", "quiet" } }, { "TITLE", { "First tag" } } } },
     { "mpeg/all-tags.mp3", { "--clear" }, json::object() },
+    // The APE tag is edited too, so a removed key does not come back from it.
+    { "mpeg/ape.mp3",
+      { "--remove", "ARTIST", "TITLE=" },
+      { { "DATE", { "2005" } }, { "TRACKNUMBER", { "5" } } } },
+    { "mpeg/ape.mp3", { "--clear" }, json::object() },
     { "id3v2/eyed3_v23_utf16.mp3", { "TITLE=\xc3\xa9t\xc3\xa9" }, nullptr },
   };
   for(const Case &c : cases) {

@@ -193,7 +193,10 @@ void Ogg::FLAC::File::scan()
     }
   }
 
-  d->streamStart = static_cast<long>(overhead);
+  // The audio begins on the page after the last metadata block, so the
+  // stream length does not change with the size of a saved comment.
+  const long audioStart = packetEndOffset(index);
+  d->streamStart = audioStart >= 0 ? audioStart : static_cast<long>(overhead);
   d->streamLength = length() - d->streamStart;
   if(d->streamLength < 0)
     d->streamLength = 0;

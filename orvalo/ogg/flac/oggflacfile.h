@@ -31,6 +31,7 @@ namespace FLAC {
 class ORVALO_EXPORT File : public Ogg::File
 {
 public:
+  //! Opens \a file; reads the audio properties unless \a readProperties is false.
   explicit File(const char *file, bool readProperties = true,
                 AudioProperties::ReadStyle style = AudioProperties::Average);
   //! The stream is borrowed and must outlive the file.
@@ -48,7 +49,7 @@ public:
   PictureList setPictures(const PictureList &pictures) override;
   bool save() override;
 
-  //! The bytes behind the metadata blocks.
+  //! The bytes behind the page of the last metadata block.
   long streamLength();
   //! Whether the stream has a VORBIS_COMMENT block.
   bool hasXiphComment() const;

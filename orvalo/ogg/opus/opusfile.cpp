@@ -86,10 +86,8 @@ void Ogg::Opus::File::read(bool readProperties)
   if(readProperties) {
     const Ogg::PageHeader *first = firstPageHeader();
     const Ogg::PageHeader *last = lastPageHeader();
-    const long long headerBytes =
-        static_cast<long long>(identification.size()) + commentPacket.size();
     d->properties = new Properties(identification, first ? first->absoluteGranularPosition() : -1,
-                                   last ? last->absoluteGranularPosition() : -1,
-                                   length() - headerBytes, AudioProperties::Average);
+                                   last ? last->absoluteGranularPosition() : -1, audioBytes(1),
+                                   AudioProperties::Average);
   }
 }

@@ -26,6 +26,7 @@ namespace Opus {
 class ORVALO_EXPORT File : public Ogg::File
 {
 public:
+  //! Opens \a file; reads the audio properties unless \a readProperties is false.
   explicit File(const char *file, bool readProperties = true,
                 AudioProperties::ReadStyle style = AudioProperties::Average);
   //! The stream is borrowed and must outlive the file.

@@ -41,6 +41,7 @@ public:
 
   //! The sample rate of the encoder's input, as the header records it.
   int inputSampleRate() const;
+  //! The version field of the identification header.
   int opusVersion() const;
 
 private:

@@ -88,9 +88,8 @@ void Ogg::Speex::File::read(bool readProperties)
   if(readProperties) {
     const Ogg::PageHeader *first = firstPageHeader();
     const Ogg::PageHeader *last = lastPageHeader();
-    const long long headerBytes = static_cast<long long>(header.size()) + commentPacket.size();
     d->properties = new Properties(header, first ? first->absoluteGranularPosition() : -1,
-                                   last ? last->absoluteGranularPosition() : -1,
-                                   length() - headerBytes, AudioProperties::Average);
+                                   last ? last->absoluteGranularPosition() : -1, audioBytes(1),
+                                   AudioProperties::Average);
   }
 }

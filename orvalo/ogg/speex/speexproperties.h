@@ -41,6 +41,7 @@ public:
 
   //! The declared bitrate in bit/s.
   int bitrateNominal() const;
+  //! The version field of the identification header.
   int speexVersion() const;
 
 private:

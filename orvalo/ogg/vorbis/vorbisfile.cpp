@@ -85,10 +85,8 @@ void Vorbis::File::read(bool readProperties)
   if(readProperties) {
     const Ogg::PageHeader *first = firstPageHeader();
     const Ogg::PageHeader *last = lastPageHeader();
-    const long long headerBytes =
-        static_cast<long long>(packetSize(0)) + commentPacket.size() + packetSize(2);
     d->properties = new Properties(packet(0), first ? first->absoluteGranularPosition() : -1,
-                                   last ? last->absoluteGranularPosition() : -1,
-                                   length() - headerBytes, AudioProperties::Average);
+                                   last ? last->absoluteGranularPosition() : -1, audioBytes(2),
+                                   AudioProperties::Average);
   }
 }

@@ -38,10 +38,13 @@ public:
   int sampleRate() const override;
   int channels() const override;
 
+  //! The Vorbis version of the identification header; 0 for every stream so far.
   int vorbisVersion() const;
   //! The declared bitrates in bit/s, 0 when not set.
   int bitrateMaximum() const;
+  //! The nominal bitrate in bit/s, 0 when not set.
   int bitrateNominal() const;
+  //! The minimum bitrate in bit/s, 0 when not set.
   int bitrateMinimum() const;
 
 private:

@@ -23,7 +23,44 @@ bool isFormHeader(const ByteVector &header)
 
 bool isID3v2Chunk(const ByteVector &name) { return name == "ID3 " || name == "id3 "; }
 
+// What the properties are computed from: the first "COMM" chunk's data and
+// the size of the first "SSND" chunk with its pad byte.
+struct AudioChunks
+{
+  ByteVector comm;
+  unsigned long long streamLength = 0;
+};
+
+AudioChunks audioChunks(RIFF::AIFF::File *file)
+{
+  AudioChunks audio;
+  bool haveComm = false, haveSound = false;
+  for(unsigned int i = 0; i < file->chunkCount() && !(haveComm && haveSound); ++i) {
+    const ByteVector name = file->chunkName(i);
+    if(name == "COMM" && !haveComm) {
+      audio.comm = file->chunkData(i);
+      haveComm = true;
+    }
+    else if(name == "SSND" && !haveSound) {
+      audio.streamLength =
+          static_cast<unsigned long long>(file->chunkDataSize(i)) + file->chunkPadding(i);
+      haveSound = true;
+    }
+  }
+  return audio;
+}
+
 } // namespace
+
+// Here rather than with the other constructors, so that the properties know
+// nothing of the file: the file hands over what it found.
+RIFF::AIFF::Properties::Properties(File *file, ReadStyle style) : Properties(ByteVector(), 0, style)
+{
+  if(!file || !file->isValid())
+    return;
+  const AudioChunks audio = audioChunks(file);
+  read(audio.comm, audio.streamLength);
+}
 
 class RIFF::AIFF::File::FilePrivate
 {
@@ -73,6 +110,15 @@ PropertyMap RIFF::AIFF::File::setProperties(const PropertyMap &properties)
   return d->tag ? d->tag->setProperties(properties) : properties;
 }
 
+int RIFF::AIFF::File::pictureFields() const { return Orvalo::ID3v2::Tag::pictureFields(); }
+
+PictureList RIFF::AIFF::File::pictures() const { return d->tag->pictures(); }
+
+PictureList RIFF::AIFF::File::setPictures(const PictureList &pictures)
+{
+  return d->tag->setPictures(pictures);
+}
+
 Properties *RIFF::AIFF::File::audioProperties() const { return d->properties; }
 
 bool RIFF::AIFF::File::save() { return save(Orvalo::ID3v2::Version4); }
@@ -117,38 +163,22 @@ void RIFF::AIFF::File::read(bool readProperties)
     return;
   }
 
-  ByteVector commData;
-  unsigned long long streamLength = 0;
-  bool haveComm = false, haveSound = false;
-
   for(unsigned int i = 0; i < chunkCount(); ++i) {
-    const ByteVector name = chunkName(i);
-    if(isID3v2Chunk(name)) {
-      if(!d->hasID3v2) {
-        d->tag =
-            new Orvalo::ID3v2::Tag(this, chunkOffset(i), Orvalo::ID3v2::FrameFactory::instance());
-        d->hasID3v2 = true;
-      }
-    }
-    else if(name == "COMM") {
-      if(!haveComm) {
-        commData = chunkData(i);
-        haveComm = true;
-      }
-    }
-    else if(name == "SSND") {
-      if(!haveSound) {
-        streamLength = static_cast<unsigned long long>(chunkDataSize(i)) + chunkPadding(i);
-        haveSound = true;
-      }
+    if(isID3v2Chunk(chunkName(i))) {
+      d->tag =
+          new Orvalo::ID3v2::Tag(this, chunkOffset(i), Orvalo::ID3v2::FrameFactory::instance());
+      d->hasID3v2 = true;
+      break;
     }
   }
 
   if(!d->tag)
     d->tag = new Orvalo::ID3v2::Tag;
 
-  if(readProperties)
-    d->properties = new Properties(commData, streamLength, Properties::Average);
+  if(readProperties) {
+    const AudioChunks audio = audioChunks(this);
+    d->properties = new Properties(audio.comm, audio.streamLength, Properties::Average);
+  }
 }
 
 bool RIFF::AIFF::File::removeTagChunks()

@@ -48,6 +48,12 @@ public:
   void removeUnsupportedProperties(const StringList &properties) override;
   PropertyMap setProperties(const PropertyMap &properties) override;
 
+  //! The pictures are the APIC frames of the ID3v2 tag.
+  int pictureFields() const override;
+  PictureList pictures() const override;
+  //! Replaces the ID3v2 tag's pictures; returns what it could not keep.
+  PictureList setPictures(const PictureList &pictures) override;
+
   //! Null when the file was opened without reading audio properties.
   Properties *audioProperties() const override;
 

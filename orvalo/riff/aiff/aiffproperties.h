@@ -10,6 +10,8 @@ namespace Orvalo {
 namespace RIFF {
 namespace AIFF {
 
+class File;
+
 //! Audio properties of an AIFF or AIFC file, from its "COMM" and "SSND"
 //! chunks.
 /*!
@@ -27,6 +29,9 @@ public:
   //! nothing.
   Properties(const ByteVector &commData, unsigned long long streamLength,
              ReadStyle style = Average);
+  //! Reads the chunks of \a file (through its chunk interface, as the file
+  //! itself hands them over when it opens).
+  explicit Properties(File *file, ReadStyle style = Average);
   ~Properties() override;
 
   Properties(const Properties &) = delete;

@@ -27,7 +27,53 @@ bool isWaveHeader(const ByteVector &header)
 
 bool isID3v2Chunk(const ByteVector &name) { return name == "ID3 " || name == "id3 "; }
 
+// What the properties are computed from: the first "fmt " chunk's data, the
+// size of the first "data" chunk with its pad byte, the frame count of the
+// first "fact" chunk.
+struct AudioChunks
+{
+  ByteVector format;
+  unsigned long long streamLength = 0;
+  unsigned int totalSamples = 0;
+};
+
+AudioChunks audioChunks(RIFF::WAV::File *file)
+{
+  AudioChunks audio;
+  bool haveFormat = false, haveData = false, haveFact = false;
+  for(unsigned int i = 0; i < file->chunkCount(); ++i) {
+    const ByteVector name = file->chunkName(i);
+    if(name == "fmt " && !haveFormat) {
+      audio.format = file->chunkData(i);
+      haveFormat = true;
+    }
+    else if(name == "data" && !haveData) {
+      audio.streamLength =
+          static_cast<unsigned long long>(file->chunkDataSize(i)) + file->chunkPadding(i);
+      haveData = true;
+    }
+    else if(name == "fact" && !haveFact) {
+      const ByteVector fact = file->chunkData(i);
+      if(fact.size() >= 4)
+        audio.totalSamples = fact.toUInt(0, false);
+      haveFact = true;
+    }
+  }
+  return audio;
+}
+
 } // namespace
+
+// Here rather than with the other constructors, so that the properties know
+// nothing of the file: the file hands over what it found.
+RIFF::WAV::Properties::Properties(File *file, ReadStyle style) :
+  Properties(ByteVector(), 0, 0, style)
+{
+  if(!file || !file->isValid())
+    return;
+  const AudioChunks audio = audioChunks(file);
+  read(audio.format, audio.streamLength, audio.totalSamples);
+}
 
 class RIFF::WAV::File::FilePrivate
 {
@@ -81,6 +127,15 @@ PropertyMap RIFF::WAV::File::setProperties(const PropertyMap &properties)
   return ID3v2Tag()->setProperties(properties);
 }
 
+int RIFF::WAV::File::pictureFields() const { return Orvalo::ID3v2::Tag::pictureFields(); }
+
+PictureList RIFF::WAV::File::pictures() const { return ID3v2Tag()->pictures(); }
+
+PictureList RIFF::WAV::File::setPictures(const PictureList &pictures)
+{
+  return ID3v2Tag()->setPictures(pictures);
+}
+
 Properties *RIFF::WAV::File::audioProperties() const { return d->properties; }
 
 bool RIFF::WAV::File::save() { return save(AllTags, StripOthers, Orvalo::ID3v2::Version4); }
@@ -99,19 +154,20 @@ bool RIFF::WAV::File::save(TagTypes tags, StripTags strip, Orvalo::ID3v2::Versio
   if(strip == StripOthers && !this->strip(static_cast<TagTypes>(~tags & AllTags)))
     return false;
 
-  if(tags & ID3v2Chunk) {
-    if(!removeTagChunks(ID3v2Chunk))
+  // Every old tag chunk goes before a new one is appended: a removal can
+  // move the chunks behind it by an odd number of bytes (where a writer left
+  // out a pad byte), which would leave a chunk appended before it at an odd
+  // offset.
+  if(!removeTagChunks(tags))
+    return false;
+
+  if((tags & ID3v2Chunk) && !ID3v2Tag()->isEmpty()) {
+    if(!setChunkData("ID3 ", ID3v2Tag()->render(version)))
       return false;
-    if(!ID3v2Tag()->isEmpty()) {
-      if(!setChunkData("ID3 ", ID3v2Tag()->render(version)))
-        return false;
-      d->hasID3v2 = true;
-    }
+    d->hasID3v2 = true;
   }
 
   if(tags & InfoChunk) {
-    if(!removeTagChunks(InfoChunk))
-      return false;
     const ByteVector data = InfoTag()->render();
     if(!data.isEmpty()) {
       if(!setChunkData("LIST", data, true))
@@ -153,11 +209,6 @@ void RIFF::WAV::File::read(bool readProperties)
     return;
   }
 
-  ByteVector formatData;
-  unsigned long long streamLength = 0;
-  unsigned int totalSamples = 0;
-  bool haveFormat = false, haveData = false, haveFact = false;
-
   for(unsigned int i = 0; i < chunkCount(); ++i) {
     const ByteVector name = chunkName(i);
     if(isID3v2Chunk(name)) {
@@ -167,42 +218,20 @@ void RIFF::WAV::File::read(bool readProperties)
         d->hasID3v2 = true;
       }
     }
-    else if(name == "LIST") {
-      if(!d->hasInfo) {
-        seek(static_cast<long>(chunkOffset(i)));
-        if(readBlock(4) == "INFO") {
-          d->tag.set(InfoIndex, new RIFF::Info::Tag(chunkData(i)));
-          d->hasInfo = true;
-        }
-      }
-    }
-    else if(name == "fmt ") {
-      if(!haveFormat) {
-        formatData = chunkData(i);
-        haveFormat = true;
-      }
-    }
-    else if(name == "data") {
-      if(!haveData) {
-        streamLength = static_cast<unsigned long long>(chunkDataSize(i)) + chunkPadding(i);
-        haveData = true;
-      }
-    }
-    else if(name == "fact") {
-      if(!haveFact) {
-        const ByteVector fact = chunkData(i);
-        if(fact.size() >= 4)
-          totalSamples = fact.toUInt(0, false);
-        haveFact = true;
-      }
+    else if(name == "LIST" && !d->hasInfo && isInfoList(i)) {
+      d->tag.set(InfoIndex, new RIFF::Info::Tag(chunkData(i)));
+      d->hasInfo = true;
     }
   }
 
   d->tag.access<Orvalo::ID3v2::Tag>(ID3v2Index, true);
   d->tag.access<RIFF::Info::Tag>(InfoIndex, true);
 
-  if(readProperties)
-    d->properties = new Properties(formatData, streamLength, totalSamples, Properties::Average);
+  if(readProperties) {
+    const AudioChunks audio = audioChunks(this);
+    d->properties =
+        new Properties(audio.format, audio.streamLength, audio.totalSamples, Properties::Average);
+  }
 }
 
 bool RIFF::WAV::File::removeTagChunks(TagTypes tags)
@@ -215,15 +244,21 @@ bool RIFF::WAV::File::removeTagChunks(TagTypes tags)
 
   if((tags & InfoChunk) && d->hasInfo) {
     for(unsigned int i = chunkCount(); i > 0; --i) {
-      if(chunkName(i - 1) != "LIST")
-        continue;
-      seek(static_cast<long>(chunkOffset(i - 1)));
-      if(readBlock(4) == "INFO" && !removeChunk(i - 1))
+      if(chunkName(i - 1) == "LIST" && isInfoList(i - 1) && !removeChunk(i - 1))
         return false;
     }
     d->hasInfo = false;
   }
   return true;
+}
+
+bool RIFF::WAV::File::isInfoList(unsigned int i)
+{
+  // The type is inside the chunk: a shorter "LIST" is none, whatever follows.
+  if(chunkDataSize(i) < 4)
+    return false;
+  seek(static_cast<long>(chunkOffset(i)));
+  return readBlock(4) == "INFO";
 }
 
 bool RIFF::WAV::File::isSavable() const

@@ -74,6 +74,12 @@ public:
   //! the ID3v2 tag; returns what the ID3v2 tag did not store.
   PropertyMap setProperties(const PropertyMap &properties) override;
 
+  //! The pictures are the APIC frames of the ID3v2 tag.
+  int pictureFields() const override;
+  PictureList pictures() const override;
+  //! Replaces the ID3v2 tag's pictures; returns what it could not keep.
+  PictureList setPictures(const PictureList &pictures) override;
+
   //! Null when the file was opened without reading audio properties.
   Properties *audioProperties() const override;
 
@@ -100,6 +106,8 @@ public:
 private:
   void read(bool readProperties);
   bool removeTagChunks(TagTypes tags);
+  //! Whether chunk \a i (a "LIST") has the type "INFO".
+  bool isInfoList(unsigned int i);
   bool isSavable() const;
 
   class FilePrivate;

@@ -9,6 +9,8 @@ namespace Orvalo {
 namespace RIFF {
 namespace WAV {
 
+class File;
+
 //! Audio properties of a WAV file, from its "fmt ", "data" and "fact" chunks.
 /*!
  * For PCM, and for IEEE float without a "fact" count, the sample frames are
@@ -35,6 +37,9 @@ public:
   //! changes nothing.
   Properties(const ByteVector &formatData, unsigned long long streamLength,
              unsigned int totalSamples, ReadStyle style = Average);
+  //! Reads the chunks of \a file (through its chunk interface, as the file
+  //! itself hands them over when it opens).
+  explicit Properties(File *file, ReadStyle style = Average);
   ~Properties() override;
 
   Properties(const Properties &) = delete;
