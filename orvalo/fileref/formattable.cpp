@@ -1,5 +1,6 @@
 #include "orvalo/fileref/formattable_p.h"
 
+#include "orvalo/asf/asffile.h"
 #include "orvalo/core/string.h"
 #include "orvalo/core/stringlist.h"
 #include "orvalo/flac/flacfile.h"
@@ -130,7 +131,7 @@ const Format table[] = {
   { "TrueAudio",       { { "tta" } },                                           9,  7,       &TrueAudio::File::isSupported, opener<TrueAudio::File, WithFrameFactory>() },
   { "MP4",             { { "m4a" }, { "m4r" }, { "m4b" }, { "m4p" }, { "3g2" },
                          { "mp4" }, { "m4v" } },                                10, 8,       &MP4::File::isSupported, opener<MP4::File>() },
-  { "ASF",             { { "wma" }, { "asf" } },                                11, 9,       nullptr, {} },
+  { "ASF",             { { "wma" }, { "asf" } },                                11, 9,       &ASF::File::isSupported, opener<ASF::File>() },
   { "AIFF",            { { "aif" }, { "aiff" }, { "afc" }, { "aifc" } },        12, noCType, &RIFF::AIFF::File::isSupported, opener<RIFF::AIFF::File>() },
   { "WAV",             { { "wav" } },                                           13, noCType, &RIFF::WAV::File::isSupported, opener<RIFF::WAV::File>() },
   { "Monkey's Audio",  { { "ape" } },                                           14, noCType, nullptr, {} },
