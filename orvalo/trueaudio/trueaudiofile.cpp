@@ -216,10 +216,11 @@ void TrueAudio::File::read(bool readProperties)
     d->properties = new Properties(header, static_cast<long>(streamLength), Properties::Average);
   }
 
-  // Neither a tag nor a TTA header: not TrueAudio (another format under a
-  // .tta name, or noise), and a save would put a tag in front of it.
-  if(!header.startsWith(headerIdentifier) && !d->id3v2.isPresent() && !id3v1.isPresent()) {
-    ORVALO_DEBUG("TrueAudio::File: neither a tag nor a TTA header; not TrueAudio");
+  // No TTA header behind the ID3v2 tag: not TrueAudio (another format
+  // under a .tta name, or noise, even with tags), and a save would put a tag
+  // in front of it.
+  if(!header.startsWith(headerIdentifier)) {
+    ORVALO_DEBUG("TrueAudio::File: no TTA header; not TrueAudio");
     setValid(false);
   }
 }

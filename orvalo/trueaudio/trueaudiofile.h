@@ -37,8 +37,8 @@ namespace TrueAudio {
  * An ID3v2 size that runs into the ID3v1 block or past the end is not
  * believed: the tag ends where the TTA header starts instead.
  *
- * Bytes that hold neither a tag nor a TTA header are not TrueAudio: such a
- * file is not valid, and save() refuses to touch it.
+ * Bytes without a TTA header behind the ID3v2 tag are not TrueAudio, even
+ * with tags: such a file is not valid, and save() refuses to touch it.
  */
 class ORVALO_EXPORT File : public Orvalo::File
 {
