@@ -41,11 +41,11 @@ TEST(ModFile, readsTheFixturesAsOpenmptDoes)
     unsigned int instruments;
     const char *firstLines;
   } cases[] = {
-    { "mk.mod", "ProTracker song", "ProTracker", 4, 31,
+    { "mk.mod", "four channel song", "ProTracker", 4, 31,
       "first instrument\nsecond\n\na comment line\n" },
     { "8chn.mod", "eight channels", "StarTrekker", 8, 31, "first instrument\nsecond\n" },
-    { "16ch.mod", "TakeTracker song", "TakeTracker", 16, 31, "sixteen\n" },
-    { "nst15.mod", "NoiseTracker song", "NoiseTracker", 4, 15, "old\nfifteen\n" },
+    { "16ch.mod", "sixteen channels", "TakeTracker", 16, 31, "sixteen\n" },
+    { "nst15.mod", "an old song", "NoiseTracker", 4, 15, "old\nfifteen\n" },
   };
   for(const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,7 +254,7 @@ TEST(ModFile, fileRefChoosesItByExtension)
     FileRef ref(copy.c_str());
     ASSERT_FALSE(ref.isNull());
     EXPECT_NE(nullptr, dynamic_cast<Mod::File *>(ref.file()));
-    EXPECT_EQ(String("ProTracker song"), ref.tag()->title());
+    EXPECT_EQ(String("four channel song"), ref.tag()->title());
     EXPECT_EQ(StringList("ProTracker"), ref.properties()["TRACKERNAME"]);
   }
 }

@@ -51,10 +51,10 @@ def mod(ident, channels, names, title='orvalo mod', instruments=31):
 
 
 mod_names = ['first instrument', 'second', '', 'a comment line']
-write('mk.mod', mod(b'M.K.', 4, mod_names, 'ProTracker song'))
+write('mk.mod', mod(b'M.K.', 4, mod_names, 'four channel song'))
 write('8chn.mod', mod(b'8CHN', 8, mod_names, 'eight channels'))
-write('16ch.mod', mod(b'16CH', 16, ['sixteen'], 'TakeTracker song'))
-write('nst15.mod', mod(None, 4, ['old', 'fifteen'], 'NoiseTracker song', 15))
+write('16ch.mod', mod(b'16CH', 16, ['sixteen'], 'sixteen channels'))
+write('nst15.mod', mod(None, 4, ['old', 'fifteen'], 'an old song', 15))
 
 
 # ---- S3M -------------------------------------------------------------------
@@ -113,7 +113,7 @@ def s3m(title, sample_names):
     return out + bytes(body)
 
 
-write('samples.s3m', s3m('ScreamTracker song', ['sample one', 'sample two']))
+write('samples.s3m', s3m('Scream song', ['sample one', 'sample two']))
 write('nosamples.s3m', s3m('silent song', []))
 
 

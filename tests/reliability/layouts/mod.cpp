@@ -5,14 +5,6 @@
 namespace Layouts {
 namespace {
 
-unsigned int le(const std::string &b, size_t at, int width)
-{
-  unsigned int v = 0;
-  for(int i = 0; i < width && at + i < b.size(); ++i)
-    v |= static_cast<unsigned int>(static_cast<unsigned char>(b[at + i])) << (8 * i);
-  return v;
-}
-
 bool isModIdentifier(const std::string &id)
 {
   return id == "M.K." || id == "M!K!" || id == "M&K!" || id == "N.T." || id == "CD81" ||
