@@ -6,6 +6,7 @@
 #include "orvalo/core/bytevectorstream.h"
 #include "orvalo/core/propertymap.h"
 #include "orvalo/mod/modfile.h"
+#include "orvalo/mod/xm/xmfile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,8 @@ namespace {
 std::unique_ptr<File> open(unsigned char kind, IOStream *stream)
 {
   switch(kind % 4) {
+  case 3:
+    return std::make_unique<XM::File>(stream);
   default:
     return std::make_unique<Mod::File>(stream);
   }

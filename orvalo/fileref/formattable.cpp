@@ -5,6 +5,7 @@
 #include "orvalo/flac/flacfile.h"
 #include "orvalo/id3v2/id3v2framefactory.h"
 #include "orvalo/mod/modfile.h"
+#include "orvalo/mod/xm/xmfile.h"
 #include "orvalo/mp4/mp4file.h"
 #include "orvalo/mpeg/mpegfile.h"
 #include "orvalo/ogg/flac/oggflacfile.h"
@@ -137,7 +138,7 @@ const Format table[] = {
   { "MOD",             { { "mod" }, { "module" }, { "nst" }, { "wow" } },       15, noCType, nullptr, opener<Mod::File>() },
   { "S3M",             { { "s3m" } },                                           16, noCType, nullptr, {} },
   { "IT",              { { "it" } },                                            17, noCType, nullptr, {} },
-  { "XM",              { { "xm" } },                                            18, noCType, nullptr, {} },
+  { "XM",              { { "xm" } },                                            18, noCType, nullptr, opener<XM::File>() },
 };
 // clang-format on
 

@@ -4,6 +4,8 @@
 
 #include "orvalo/mod/modfile.h"
 #include "orvalo/mod/modproperties.h"
+#include "orvalo/mod/xm/xmfile.h"
+#include "orvalo/mod/xm/xmproperties.h"
 
 namespace Tool {
 
@@ -26,7 +28,31 @@ void describeMod(Orvalo::File *file, FormatInfo &info)
                      std::to_string(p->lengthInPatterns()) + " patterns long";
 }
 
+void describeXM(Orvalo::File *file, FormatInfo &info)
+{
+  auto *xm = static_cast<Orvalo::XM::File *>(file);
+  info.tags.push_back("Module");
+  const Orvalo::XM::Properties *p = xm->audioProperties();
+  info.detailsKey = "xm";
+  nlohmann::ordered_json d;
+  d["version"] = p->version();
+  d["length_in_patterns"] = p->lengthInPatterns();
+  d["restart_position"] = p->restartPosition();
+  d["patterns"] = p->patternCount();
+  d["instruments"] = p->instrumentCount();
+  d["samples"] = p->sampleCount();
+  d["linear_frequencies"] = (p->flags() & Orvalo::XM::Properties::LinearFreqTable) != 0;
+  d["tempo"] = p->tempo();
+  d["bpm"] = p->bpmSpeed();
+  info.details = d;
+  info.detailsLine = "XM module, " + std::to_string(p->channels()) + " channels, " +
+                     std::to_string(p->patternCount()) + " patterns, " +
+                     std::to_string(p->instrumentCount()) + " instruments, " +
+                     std::to_string(p->sampleCount()) + " samples";
+}
+
 const FormatRegistration modRegistration({ typeid(Orvalo::Mod::File), "MOD", &describeMod });
+const FormatRegistration xmRegistration({ typeid(Orvalo::XM::File), "XM", &describeXM });
 
 } // namespace
 
