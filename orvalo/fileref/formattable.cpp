@@ -1,5 +1,6 @@
 #include "orvalo/fileref/formattable_p.h"
 
+#include "orvalo/asf/asffile.h"
 #include "orvalo/core/string.h"
 #include "orvalo/core/stringlist.h"
 #include "orvalo/flac/flacfile.h"
@@ -14,6 +15,7 @@
 #include "orvalo/ogg/vorbis/vorbisfile.h"
 #include "orvalo/riff/aiff/aifffile.h"
 #include "orvalo/riff/wav/wavfile.h"
+#include "orvalo/wavpack/wavpackfile.h"
 
 #include <algorithm>
 #include <iterator>
@@ -124,13 +126,13 @@ const Format table[] = {
                                                                                 3,  4,       &Ogg::FLAC::File::isSupported, opener<Ogg::FLAC::File>() },
   { "FLAC",            { { "flac" } },                                          2,  2,       &FLAC::File::isSupported, opener<FLAC::File, WithFrameFactory>() },
   { "Musepack",        { { "mpc" } },                                           6,  3,       nullptr, {} },
-  { "WavPack",         { { "wv" } },                                            7,  5,       nullptr, {} },
+  { "WavPack",         { { "wv" } },                                            7,  5,       &WavPack::File::isSupported, opener<WavPack::File>() },
   { "Ogg Speex",       { { "spx" } },                                           8,  6,       &Ogg::Speex::File::isSupported, opener<Ogg::Speex::File>() },
   { "Ogg Opus",        { { "opus" } },                                          4,  noCType, &Ogg::Opus::File::isSupported, opener<Ogg::Opus::File>() },
   { "TrueAudio",       { { "tta" } },                                           9,  7,       nullptr, {} },
   { "MP4",             { { "m4a" }, { "m4r" }, { "m4b" }, { "m4p" }, { "3g2" },
                          { "mp4" }, { "m4v" } },                                10, 8,       &MP4::File::isSupported, opener<MP4::File>() },
-  { "ASF",             { { "wma" }, { "asf" } },                                11, 9,       nullptr, {} },
+  { "ASF",             { { "wma" }, { "asf" } },                                11, 9,       &ASF::File::isSupported, opener<ASF::File>() },
   { "AIFF",            { { "aif" }, { "aiff" }, { "afc" }, { "aifc" } },        12, noCType, &RIFF::AIFF::File::isSupported, opener<RIFF::AIFF::File>() },
   { "WAV",             { { "wav" } },                                           13, noCType, &RIFF::WAV::File::isSupported, opener<RIFF::WAV::File>() },
   { "Monkey's Audio",  { { "ape" } },                                           14, noCType, nullptr, {} },

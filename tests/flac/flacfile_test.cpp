@@ -6,6 +6,7 @@
 #include "orvalo/core/bytevectorstream.h"
 #include "orvalo/core/propertymap.h"
 #include "orvalo/core/tag.h"
+#include "orvalo/fileref/fileref.h"
 #include "orvalo/flac/flacfile.h"
 #include "orvalo/flac/flacunknownmetadatablock.h"
 #include "orvalo/id3v1/id3v1tag.h"
@@ -521,4 +522,80 @@ TEST(FLACFile, isSupportedLooksBehindALeadingID3v2Tag)
   }
   ByteVectorStream mp3(bv(TestUtil::readFile(TestUtil::dataPath("mpeg/cbr.mp3"))));
   EXPECT_FALSE(FLAC::File::isSupported(&mp3));
+}
+
+// The padding rule on a 10 MiB file (threshold 104857 bytes): a comment
+// field of \a before bytes and \a padding bytes of padding, saved with the
+// field at \a after bytes.
+TEST(FLACFile, paddingFollowsTheRoomAndTheThreshold)
+{
+  struct Case
+  {
+    const char *what;
+    unsigned int padding;
+    unsigned int before;
+    unsigned int after;
+    unsigned int expectedPadding;
+    bool keepsSize;
+  };
+  const Case cases[] = {
+    { "shrinks by 100", 4096, 1000, 900, 4196, true },
+    { "grows into the padding", 4096, 1000, 2000, 3096, true },
+    { "room of exactly 5 bytes", 4096, 1000, 1000 + 4096 - 1, 1, true },
+    { "room of 4 bytes", 4096, 1000, 1000 + 4096, 4096, false },
+    { "grows past the area", 4096, 1000, 9000, 4096, false },
+    { "padding at the threshold", 104000, 1000, 1000 - 857, 104857, true },
+    { "padding past the threshold", 4096, 200000, 4096, 4096, false },
+  };
+  const std::string streamInfo =
+      parseFLAC(TestUtil::readFile(TestUtil::dataPath("flac/tags16.flac"))).blocks[0].data;
+  const unsigned int fileSize = 10485760;
+  for(const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Ogg::XiphComment comment;
+    comment.addField("X", String(std::string(c.before - 2, 'x')));
+    const ByteVector commentData = comment.render(false);
+    std::string file = "fLaC" + blockBytes(0, false, streamInfo) +
+                       blockBytes(4, false, std::string(commentData.data(), commentData.size())) +
+                       blockBytes(1, true, std::string(c.padding, '\0'));
+    const size_t audioStart = file.size();
+    file += std::string(fileSize - file.size(), '\x5A');
+
+    ByteVectorStream stream(bv(file));
+    FLAC::File f(&stream, nullptr, false);
+    ASSERT_TRUE(f.isValid());
+    f.xiphComment()->addField("X", String(std::string(c.after - 2, 'x')));
+    ASSERT_TRUE(f.save());
+    const std::string saved(stream.data()->data(), stream.data()->size());
+    const RawFile raw = parseFLAC(saved);
+    ASSERT_TRUE(raw.ok);
+    EXPECT_EQ(raw.blocks.back().type, 1);
+    EXPECT_EQ(raw.blocks.back().data.size(), c.expectedPadding);
+    EXPECT_EQ(saved.size() == file.size(), c.keepsSize);
+    EXPECT_EQ(raw.audioStart == audioStart, c.keepsSize);
+    EXPECT_EQ(raw.audio.size(), fileSize - audioStart);
+  }
+}
+
+TEST(FLACFile, fileRefOpensByExtensionAndByContent)
+{
+  ScopedCopy copy(fixture("id3v2.flac"));
+  {
+    FileRef ref(copy.c_str());
+    ASSERT_FALSE(ref.isNull());
+    EXPECT_NE(dynamic_cast<FLAC::File *>(ref.file()), nullptr);
+    EXPECT_EQ(ref.audioProperties()->sampleRate(), 48000);
+    PropertyMap map = ref.properties();
+    map["TITLE"] = StringList("Through FileRef");
+    ref.setProperties(map);
+    ASSERT_TRUE(ref.save());
+  }
+  const std::string bytes = copy.contents();
+  TestUtil::FailingStream stream(bv(bytes), "noextension");
+  FileRef ref(&stream);
+  ASSERT_FALSE(ref.isNull());
+  auto *flac = dynamic_cast<FLAC::File *>(ref.file());
+  ASSERT_NE(flac, nullptr);
+  EXPECT_EQ(flac->xiphComment()->title(), "Through FileRef");
+  EXPECT_TRUE(flac->hasID3v2Tag());
 }

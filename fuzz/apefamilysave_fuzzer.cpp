@@ -1,0 +1,106 @@
+// Open arbitrary bytes as one of the formats of apefamily_fuzzer (chosen the
+// same way), set the title, save twice into the stream and read the result
+// again.  A save that reports success must leave every byte in front of the
+// end tags as it was and the title readable; stripping every tag and saving
+// must then succeed too.  Anything else aborts.
+#include "orvalo/ape/apefooter.h"
+#include "orvalo/ape/apetag.h"
+#include "orvalo/core/bytevector.h"
+#include "orvalo/core/bytevectorstream.h"
+#include "orvalo/core/tag.h"
+#include "orvalo/wavpack/wavpackfile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+using namespace Orvalo;
+
+namespace {
+
+enum Kind {
+  WavPackKind,
+  Kinds
+};
+
+Kind kindOf(const ByteVector &bytes)
+{
+  if(bytes.startsWith("wvpk"))
+    return WavPackKind;
+  return static_cast<Kind>(bytes.isEmpty() ? 0 : static_cast<unsigned char>(bytes[0]) % Kinds);
+}
+
+std::unique_ptr<File> open(Kind kind, IOStream *stream)
+{
+  switch(kind) {
+  case WavPackKind:
+    return std::make_unique<WavPack::File>(stream);
+  case Kinds:
+    break;
+  }
+  return nullptr;
+}
+
+void stripAll(File *file)
+{
+  if(auto *wv = dynamic_cast<WavPack::File *>(file))
+    wv->strip();
+}
+
+// The bytes in front of the tags the file found at its end, which a save
+// must keep.
+template <class F>
+long long keptBytes(F *file, long long length)
+{
+  long long kept = length;
+  if(file->hasID3v1Tag())
+    kept -= 128;
+  if(file->hasAPETag() && file->APETag())
+    kept -= file->APETag()->footer()->completeTagSize();
+  return kept;
+}
+
+long long keptBytes(File *file, long long length)
+{
+  if(auto *wv = dynamic_cast<WavPack::File *>(file))
+    return keptBytes(wv, length);
+  return 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+  const ByteVector bytes(reinterpret_cast<const char *>(data), static_cast<unsigned int>(size));
+  const Kind kind = kindOf(bytes);
+  const String title("fuzz title");
+
+  ByteVectorStream stream(bytes);
+  std::unique_ptr<File> file = open(kind, &stream);
+  if(!file || !file->isValid())
+    return 0;
+  const long long kept = keptBytes(file.get(), bytes.size());
+  if(kept < 0)
+    abort();
+  file->tag()->setTitle(title);
+  if(!file->save())
+    return 0;
+  file->tag()->setTitle(title);
+  if(!file->save())
+    abort();
+  file.reset();
+
+  const ByteVector saved = *stream.data();
+  const auto n = static_cast<unsigned int>(kept);
+  if(saved.size() < n || saved.mid(0, n) != bytes.mid(0, n))
+    abort();
+  ByteVectorStream reread(saved);
+  std::unique_ptr<File> again = open(kind, &reread);
+  if(!again->isValid() || again->tag()->title() != title)
+    abort();
+  stripAll(again.get());
+  if(!again->save())
+    abort();
+  return 0;
+}
