@@ -5,6 +5,8 @@
 #include "orvalo/core/stringlist.h"
 #include "orvalo/flac/flacfile.h"
 #include "orvalo/id3v2/id3v2framefactory.h"
+#include "orvalo/mod/modfile.h"
+#include "orvalo/mod/xm/xmfile.h"
 #include "orvalo/mp4/mp4file.h"
 #include "orvalo/mpeg/mpegfile.h"
 #include "orvalo/ogg/flac/oggflacfile.h"
@@ -136,10 +138,10 @@ const Format table[] = {
   { "WAV",             { { "wav" } },                                           13, noCType, &RIFF::WAV::File::isSupported, opener<RIFF::WAV::File>() },
   { "Monkey's Audio",  { { "ape" } },                                           14, noCType, nullptr, {} },
   // Tracker modules are chosen by their extension only.
-  { "MOD",             { { "mod" }, { "module" }, { "nst" }, { "wow" } },       15, noCType, nullptr, {} },
+  { "MOD",             { { "mod" }, { "module" }, { "nst" }, { "wow" } },       15, noCType, nullptr, opener<Mod::File>() },
   { "S3M",             { { "s3m" } },                                           16, noCType, nullptr, {} },
   { "IT",              { { "it" } },                                            17, noCType, nullptr, {} },
-  { "XM",              { { "xm" } },                                            18, noCType, nullptr, {} },
+  { "XM",              { { "xm" } },                                            18, noCType, nullptr, opener<XM::File>() },
 };
 // clang-format on
 

@@ -231,4 +231,12 @@ TEST(ASFPicture, parseAndRenderRoundTripAndAWrongLengthIsInvalid)
     EXPECT_FALSE(parsed.isValid()) << cut;
   }
   EXPECT_FALSE(ASF::Picture::fromInvalid().isValid());
+
+  // A type byte beyond the named types is kept.
+  ByteVector other = picture.render();
+  other[0] = static_cast<char>(200);
+  parsed.parse(other);
+  ASSERT_TRUE(parsed.isValid());
+  EXPECT_EQ(200, static_cast<int>(parsed.type()));
+  EXPECT_EQ(other, parsed.render());
 }
