@@ -1,5 +1,5 @@
 // Open arbitrary bytes as one of the formats that keep APE and ID3 tags
-// around their own audio headers (WavPack, TrueAudio), chosen by
+// around their own audio headers (WavPack, TrueAudio, Musepack), chosen by
 // the identifier at the start or, without one, by the first byte, and read
 // everything they offer: the tags, the property maps, the pictures and the
 // audio properties.  Only crashes, hangs and sanitizer findings count.
@@ -11,6 +11,8 @@
 #include "orvalo/core/tag.h"
 #include "orvalo/id3v1/id3v1tag.h"
 #include "orvalo/id3v2/id3v2tag.h"
+#include "orvalo/mpc/mpcfile.h"
+#include "orvalo/mpc/mpcproperties.h"
 #include "orvalo/trueaudio/trueaudiofile.h"
 #include "orvalo/wavpack/wavpackfile.h"
 
@@ -51,6 +53,7 @@ void readFile(File &file)
 enum Kind {
   WavPackKind,
   TrueAudioKind,
+  MPCKind,
   Kinds
 };
 
@@ -60,6 +63,8 @@ Kind kindOf(const ByteVector &bytes)
     return WavPackKind;
   if(bytes.startsWith("TTA") || bytes.startsWith("ID3"))
     return TrueAudioKind;
+  if(bytes.startsWith("MPCK") || bytes.startsWith("MP+"))
+    return MPCKind;
   return static_cast<Kind>(bytes.isEmpty() ? 0 : static_cast<unsigned char>(bytes[0]) % Kinds);
 }
 
@@ -92,6 +97,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
       p->ttaVersion();
       p->bitsPerSample();
       p->sampleFrames();
+    }
+    break;
+  }
+  case MPCKind: {
+    MPC::File file(&stream);
+    readFile(file);
+    readTag(file.APETag());
+    readTag(file.ID3v1Tag());
+    if(const MPC::Properties *p = file.audioProperties()) {
+      p->mpcVersion();
+      p->sampleFrames();
+      p->trackGain();
+      p->albumPeak();
     }
     break;
   }

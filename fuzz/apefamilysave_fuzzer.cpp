@@ -11,6 +11,8 @@
 #include "orvalo/core/bytevector.h"
 #include "orvalo/core/bytevectorstream.h"
 #include "orvalo/core/tag.h"
+#include "orvalo/mpc/mpcfile.h"
+#include "orvalo/mpc/mpcproperties.h"
 #include "orvalo/trueaudio/trueaudiofile.h"
 #include "orvalo/trueaudio/trueaudioproperties.h"
 #include "orvalo/wavpack/wavpackfile.h"
@@ -28,6 +30,7 @@ namespace {
 enum Kind {
   WavPackKind,
   TrueAudioKind,
+  MPCKind,
   Kinds
 };
 
@@ -37,6 +40,8 @@ Kind kindOf(const ByteVector &bytes)
     return WavPackKind;
   if(bytes.startsWith("TTA") || bytes.startsWith("ID3"))
     return TrueAudioKind;
+  if(bytes.startsWith("MPCK") || bytes.startsWith("MP+"))
+    return MPCKind;
   return static_cast<Kind>(bytes.isEmpty() ? 0 : static_cast<unsigned char>(bytes[0]) % Kinds);
 }
 
@@ -47,6 +52,8 @@ std::unique_ptr<File> open(Kind kind, IOStream *stream)
     return std::make_unique<WavPack::File>(stream);
   case TrueAudioKind:
     return std::make_unique<TrueAudio::File>(stream);
+  case MPCKind:
+    return std::make_unique<MPC::File>(stream);
   case Kinds:
     break;
   }
@@ -59,6 +66,8 @@ void stripAll(File *file)
     wv->strip();
   if(auto *tta = dynamic_cast<TrueAudio::File *>(file))
     tta->strip();
+  if(auto *mpc = dynamic_cast<MPC::File *>(file))
+    mpc->strip();
 }
 
 auto propertiesOf(const File *file)
@@ -86,6 +95,10 @@ long long keptBytes(File *file, long long length)
 {
   if(auto *wv = dynamic_cast<WavPack::File *>(file))
     return keptBytes(wv, length);
+  // A leading ID3v2 tag stays unless stripped, so the bytes in front of the
+  // end tags stay too.
+  if(auto *mpc = dynamic_cast<MPC::File *>(file))
+    return keptBytes(mpc, length);
   return 0; // the audio starts behind a tag that may move
 }
 

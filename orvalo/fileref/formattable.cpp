@@ -8,6 +8,7 @@
 #include "orvalo/mod/modfile.h"
 #include "orvalo/mod/xm/xmfile.h"
 #include "orvalo/mp4/mp4file.h"
+#include "orvalo/mpc/mpcfile.h"
 #include "orvalo/mpeg/mpegfile.h"
 #include "orvalo/ogg/flac/oggflacfile.h"
 #include "orvalo/ogg/opus/opusfile.h"
@@ -126,7 +127,7 @@ const Format table[] = {
   { "Ogg FLAC",        { { "oga", CreateOnly, openerEither<Ogg::FLAC::File, Vorbis::File>() } },
                                                                                 3,  4,       &Ogg::FLAC::File::isSupported, opener<Ogg::FLAC::File>() },
   { "FLAC",            { { "flac" } },                                          2,  2,       &FLAC::File::isSupported, opener<FLAC::File, WithFrameFactory>() },
-  { "Musepack",        { { "mpc" } },                                           6,  3,       nullptr, {} },
+  { "Musepack",        { { "mpc" } },                                           6,  3,       &MPC::File::isSupported, opener<MPC::File>() },
   { "WavPack",         { { "wv" } },                                            7,  5,       &WavPack::File::isSupported, opener<WavPack::File>() },
   { "Ogg Speex",       { { "spx" } },                                           8,  6,       &Ogg::Speex::File::isSupported, opener<Ogg::Speex::File>() },
   { "Ogg Opus",        { { "opus" } },                                          4,  noCType, &Ogg::Opus::File::isSupported, opener<Ogg::Opus::File>() },

@@ -209,8 +209,11 @@ void TrueAudio::File::read(bool readProperties)
   ID3v2Tag(true);
 
   const long long audioStart = d->id3v2.isPresent() ? d->id3v2.end() : 0;
+  // The header lies in the audio, never in the ID3v1 block behind it.
+  const long long audioBytes = tailStart > audioStart ? tailStart - audioStart : 0;
   seek(static_cast<long>(audioStart));
-  const ByteVector header = readBlock(headerSize);
+  const ByteVector header =
+      readBlock(static_cast<unsigned long>(audioBytes < headerSize ? audioBytes : headerSize));
   if(readProperties) {
     const long long streamLength = tailStart - audioStart;
     d->properties = new Properties(header, static_cast<long>(streamLength), Properties::Average);
