@@ -18,8 +18,9 @@ namespace ASF {
 class ORVALO_EXPORT Picture
 {
 public:
-  //! The picture types, numbered as those of ID3v2 attached pictures.
-  enum Type {
+  //! The picture types, numbered as those of ID3v2 attached pictures; the
+  //! other values of the type byte are kept as they are.
+  enum Type : int {
     Other = 0x00,
     FileIcon = 0x01,
     OtherFileIcon = 0x02,

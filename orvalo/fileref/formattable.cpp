@@ -17,6 +17,7 @@
 #include "orvalo/ogg/vorbis/vorbisfile.h"
 #include "orvalo/riff/aiff/aifffile.h"
 #include "orvalo/riff/wav/wavfile.h"
+#include "orvalo/trueaudio/trueaudiofile.h"
 #include "orvalo/wavpack/wavpackfile.h"
 
 #include <algorithm>
@@ -131,7 +132,7 @@ const Format table[] = {
   { "WavPack",         { { "wv" } },                                            7,  5,       &WavPack::File::isSupported, opener<WavPack::File>() },
   { "Ogg Speex",       { { "spx" } },                                           8,  6,       &Ogg::Speex::File::isSupported, opener<Ogg::Speex::File>() },
   { "Ogg Opus",        { { "opus" } },                                          4,  noCType, &Ogg::Opus::File::isSupported, opener<Ogg::Opus::File>() },
-  { "TrueAudio",       { { "tta" } },                                           9,  7,       nullptr, {} },
+  { "TrueAudio",       { { "tta" } },                                           9,  7,       &TrueAudio::File::isSupported, opener<TrueAudio::File, WithFrameFactory>() },
   { "MP4",             { { "m4a" }, { "m4r" }, { "m4b" }, { "m4p" }, { "3g2" },
                          { "mp4" }, { "m4v" } },                                10, 8,       &MP4::File::isSupported, opener<MP4::File>() },
   { "ASF",             { { "wma" }, { "asf" } },                                11, 9,       &ASF::File::isSupported, opener<ASF::File>() },

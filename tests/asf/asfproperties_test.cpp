@@ -129,3 +129,53 @@ TEST(ASFProperties, setCodecMapsFormatTags)
     EXPECT_EQ(c.second, p.codec()) << c.first;
   }
 }
+
+TEST(ASFFile, saveAddsTheMissingObjectsAndCountsThem)
+{
+  ByteVectorStream stream(
+      AsfTest::bytes(file({ fileProperties(10000000, 0), audioStream(0x0161, 8000) })));
+  {
+    ASF::File f(&stream);
+    ASSERT_TRUE(f.isValid());
+    f.tag()->setTitle("Added");
+    ASF::Attribute streamed(String("s"));
+    streamed.setStream(1);
+    f.tag()->setAttribute("Streamed", streamed);
+    ASSERT_TRUE(f.save());
+  }
+  const std::string saved = str(*stream.data());
+  const std::vector<Object> top = headerObjects(saved);
+  ASSERT_EQ(5u, top.size());
+  EXPECT_EQ(5u, le(saved, 24, 4));
+  EXPECT_EQ(contentDescriptionGuid, top[2].guid);
+  EXPECT_EQ(extendedContentGuid, top[3].guid);
+  EXPECT_EQ(headerExtensionGuid, top[4].guid);
+  const std::vector<Object> nested = extensionObjects(saved);
+  ASSERT_EQ(2u, nested.size());
+  EXPECT_EQ(1, records(saved, nested, metadataGuid));
+  EXPECT_EQ(0, records(saved, nested, metadataLibraryGuid));
+  // The data object follows the header unchanged.
+  EXPECT_EQ(guid("75B22636-668E-11CF-A6D9-00AA0062CE6C"), saved.substr(headerSize(saved), 16));
+
+  ASF::File reread(&stream);
+  EXPECT_EQ(String("Added"), reread.tag()->title());
+  EXPECT_EQ(1, reread.tag()->attribute("Streamed").front().stream());
+}
+
+TEST(ASFFile, strayBytesBehindTheLastObjectAreKept)
+{
+  std::string bytes = file({ fileProperties(10000000, 0), audioStream(0x0161, 8000) });
+  const size_t header = headerSize(bytes);
+  bytes.insert(header, "stray bytes");
+  bytes.replace(16, 8, le64(header + 11));
+  ByteVectorStream stream(AsfTest::bytes(bytes));
+  {
+    ASF::File f(&stream);
+    ASSERT_TRUE(f.isValid());
+    f.tag()->setTitle("Kept");
+    ASSERT_TRUE(f.save());
+  }
+  const std::string saved = str(*stream.data());
+  EXPECT_EQ("stray bytes", saved.substr(headerSize(saved) - 11, 11));
+  EXPECT_EQ(String("Kept"), ASF::File(&stream).tag()->title());
+}
