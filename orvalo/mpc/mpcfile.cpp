@@ -187,21 +187,28 @@ void MPC::File::read(bool readProperties)
   if(d->endTags.id3v1.isPresent())
     d->tag.set(ID3v1Index, new Orvalo::ID3v1::Tag(this, d->endTags.id3v1.offset));
 
-  // A leading ID3v2 tag is noted by its header.  A size that runs into the
-  // end tags is damaged; the tag then ends where the stream's identifier
-  // starts, and without one it is not taken for a tag (a strip would remove
-  // the audio).
+  // A leading ID3v2 tag is noted by its header.  A size that does not end
+  // where the stream starts is damaged; the tag then ends at the stream's
+  // identifier (taking in any junk in front of it), and without one a size
+  // past the end tags is not taken for a tag: a strip would remove the
+  // audio.
   if(Utils::findID3v2(this) == 0) {
     seek(0);
     const Orvalo::ID3v2::Header header(readBlock(Orvalo::ID3v2::Header::size()));
+    const auto headerSize = static_cast<long>(Orvalo::ID3v2::Header::size());
     long long size = header.completeTagSize();
-    if(size > tailStart) {
-      long found = find("MPCK", static_cast<long>(Orvalo::ID3v2::Header::size()));
-      if(found < 0 || found >= tailStart)
-        found = find("MP+", static_cast<long>(Orvalo::ID3v2::Header::size()));
-      size = found >= 0 && found < tailStart ? found : -1;
+    seek(static_cast<long>(size));
+    if(size > tailStart || !isStreamStart(readBlock(4))) {
+      long found = find("MPCK", headerSize);
+      const long plus = find("MP+", headerSize);
+      if(plus >= 0 && (found < 0 || plus < found))
+        found = plus;
+      if(found >= 0 && found < tailStart)
+        size = found;
+      else if(size > tailStart)
+        size = -1;
     }
-    if(size >= static_cast<long long>(Orvalo::ID3v2::Header::size()))
+    if(size >= headerSize)
       d->id3v2 = { 0, size };
   }
 

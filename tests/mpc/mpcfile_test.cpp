@@ -236,3 +236,29 @@ TEST(MPCFile, otherBytesAreNotMusepackAndFileRefFindsIt)
   ASSERT_TRUE(byContent.save());
   EXPECT_TRUE(sameBytes(fixture("sv7.mpc"), audioOf(unnamed.contents())));
 }
+
+TEST(MPCFile, aDamagedID3v2SizeEndsAtTheStream)
+{
+  // Sizes past the end and short of the stream: the tag ends at "MPCK", so
+  // a strip removes the tag alone.
+  const std::string original = fixture("id3v2.mpc");
+  const size_t stream = original.find("MPCK");
+  ASSERT_NE(std::string::npos, stream);
+  for(unsigned int size : { 0x0fffffffu, static_cast<unsigned int>(stream - 10 + 200),
+                            static_cast<unsigned int>(stream - 10 - 100) }) {
+    SCOPED_TRACE(size);
+    std::string damaged = original;
+    damaged.replace(6, 4, TestUtil::synchSafe(size));
+    ByteVectorStream s(bytes(damaged));
+    MPC::File f(&s);
+    ASSERT_TRUE(f.hasID3v2Tag());
+    EXPECT_EQ(6400u, f.audioProperties()->sampleFrames());
+    f.tag()->setTitle("After");
+    f.strip(MPC::File::ID3v2);
+    ASSERT_TRUE(f.save());
+    const std::string saved = str(*s.data());
+    EXPECT_TRUE(sameBytes(original.substr(stream), audioOf(saved)));
+    ByteVectorStream again(bytes(saved));
+    EXPECT_EQ(String("After"), MPC::File(&again).tag()->title());
+  }
+}
