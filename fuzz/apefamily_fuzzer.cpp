@@ -1,5 +1,5 @@
 // Open arbitrary bytes as one of the formats that keep APE and ID3 tags
-// around their own audio headers (WavPack; the others join here), chosen by
+// around their own audio headers (WavPack, TrueAudio), chosen by
 // the identifier at the start or, without one, by the first byte, and read
 // everything they offer: the tags, the property maps, the pictures and the
 // audio properties.  Only crashes, hangs and sanitizer findings count.
@@ -10,6 +10,8 @@
 #include "orvalo/core/propertymap.h"
 #include "orvalo/core/tag.h"
 #include "orvalo/id3v1/id3v1tag.h"
+#include "orvalo/id3v2/id3v2tag.h"
+#include "orvalo/trueaudio/trueaudiofile.h"
 #include "orvalo/wavpack/wavpackfile.h"
 
 #include <cstddef>
@@ -48,6 +50,7 @@ void readFile(File &file)
 
 enum Kind {
   WavPackKind,
+  TrueAudioKind,
   Kinds
 };
 
@@ -55,6 +58,8 @@ Kind kindOf(const ByteVector &bytes)
 {
   if(bytes.startsWith("wvpk"))
     return WavPackKind;
+  if(bytes.startsWith("TTA") || bytes.startsWith("ID3"))
+    return TrueAudioKind;
   return static_cast<Kind>(bytes.isEmpty() ? 0 : static_cast<unsigned char>(bytes[0]) % Kinds);
 }
 
@@ -75,6 +80,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
       p->bitsPerSample();
       p->sampleFrames();
       p->isLossless();
+    }
+    break;
+  }
+  case TrueAudioKind: {
+    TrueAudio::File file(&stream);
+    readFile(file);
+    readTag(file.ID3v2Tag());
+    readTag(file.ID3v1Tag());
+    if(const TrueAudio::Properties *p = file.audioProperties()) {
+      p->ttaVersion();
+      p->bitsPerSample();
+      p->sampleFrames();
     }
     break;
   }

@@ -1,19 +1,25 @@
 // Open arbitrary bytes as one of the formats of apefamily_fuzzer (chosen the
 // same way), set the title, save twice into the stream and read the result
-// again.  A save that reports success must leave every byte in front of the
-// end tags as it was and the title readable; stripping every tag and saving
-// must then succeed too.  Anything else aborts.
+// again.  A save that reports success must keep the audio: every byte in
+// front of the end tags where the file starts with its audio, the audio
+// properties where an ID3v2 tag in front of it may move it.  The title must
+// read back, and stripping every tag and saving must succeed too.  Anything
+// else aborts.
 #include "orvalo/ape/apefooter.h"
 #include "orvalo/ape/apetag.h"
+#include "orvalo/core/audioproperties.h"
 #include "orvalo/core/bytevector.h"
 #include "orvalo/core/bytevectorstream.h"
 #include "orvalo/core/tag.h"
+#include "orvalo/trueaudio/trueaudiofile.h"
+#include "orvalo/trueaudio/trueaudioproperties.h"
 #include "orvalo/wavpack/wavpackfile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <tuple>
 
 using namespace Orvalo;
 
@@ -21,6 +27,7 @@ namespace {
 
 enum Kind {
   WavPackKind,
+  TrueAudioKind,
   Kinds
 };
 
@@ -28,6 +35,8 @@ Kind kindOf(const ByteVector &bytes)
 {
   if(bytes.startsWith("wvpk"))
     return WavPackKind;
+  if(bytes.startsWith("TTA") || bytes.startsWith("ID3"))
+    return TrueAudioKind;
   return static_cast<Kind>(bytes.isEmpty() ? 0 : static_cast<unsigned char>(bytes[0]) % Kinds);
 }
 
@@ -36,6 +45,8 @@ std::unique_ptr<File> open(Kind kind, IOStream *stream)
   switch(kind) {
   case WavPackKind:
     return std::make_unique<WavPack::File>(stream);
+  case TrueAudioKind:
+    return std::make_unique<TrueAudio::File>(stream);
   case Kinds:
     break;
   }
@@ -46,6 +57,16 @@ void stripAll(File *file)
 {
   if(auto *wv = dynamic_cast<WavPack::File *>(file))
     wv->strip();
+  if(auto *tta = dynamic_cast<TrueAudio::File *>(file))
+    tta->strip();
+}
+
+auto propertiesOf(const File *file)
+{
+  const AudioProperties *p = file->audioProperties();
+  if(!p)
+    return std::make_tuple(0, 0, 0, 0);
+  return std::make_tuple(p->lengthInMilliseconds(), p->bitrate(), p->sampleRate(), p->channels());
 }
 
 // The bytes in front of the tags the file found at its end, which a save
@@ -65,7 +86,7 @@ long long keptBytes(File *file, long long length)
 {
   if(auto *wv = dynamic_cast<WavPack::File *>(file))
     return keptBytes(wv, length);
-  return 0;
+  return 0; // the audio starts behind a tag that may move
 }
 
 } // namespace
@@ -83,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   const long long kept = keptBytes(file.get(), bytes.size());
   if(kept < 0)
     abort();
+  const auto before = propertiesOf(file.get());
   file->tag()->setTitle(title);
   if(!file->save())
     return 0;
@@ -97,7 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     abort();
   ByteVectorStream reread(saved);
   std::unique_ptr<File> again = open(kind, &reread);
-  if(!again->isValid() || again->tag()->title() != title)
+  // A block that claims bytes past the end of the file reads the tags
+  // written there, so only a file with its audio behind a tag compares them.
+  const bool sameAudio = kind != TrueAudioKind || propertiesOf(again.get()) == before;
+  if(!again->isValid() || again->tag()->title() != title || !sameAudio)
     abort();
   stripAll(again.get());
   if(!again->save())

@@ -204,10 +204,10 @@ void WavPack::File::read(bool readProperties)
     d->properties = new Properties(input, Properties::Average);
   }
 
-  // Neither a tag nor a block: not WavPack (another format under a .wv
-  // name, or noise), and a save would append a tag to it.
-  if(firstBlockEnd < 0 && !d->endTags.ape.isPresent() && !d->endTags.id3v1.isPresent()) {
-    ORVALO_DEBUG("WavPack::File: neither a tag nor a WavPack block; not WavPack");
+  // No block at the start: not WavPack (another format under a .wv name,
+  // or noise, even with tags), and a save would append a tag to it.
+  if(firstBlockEnd < 0) {
+    ORVALO_DEBUG("WavPack::File: no WavPack block at the start; not WavPack");
     setValid(false);
   }
 }

@@ -35,8 +35,8 @@ namespace WavPack {
  * or appends it (the APE tag in front of the ID3v1 block); an empty or
  * missing tag is removed from the file.  The blocks are never touched.
  *
- * Bytes that hold neither a tag nor a WavPack block at the start are not
- * WavPack: such a file is not valid, and save() refuses to touch it.
+ * Bytes that do not start with a WavPack block header are not WavPack, even
+ * with tags: such a file is not valid, and save() refuses to touch it.
  */
 class ORVALO_EXPORT File : public Orvalo::File
 {
