@@ -5,7 +5,9 @@
 #include "orvalo/core/bytevector.h"
 #include "orvalo/core/bytevectorstream.h"
 #include "orvalo/core/propertymap.h"
+#include "orvalo/mod/it/itfile.h"
 #include "orvalo/mod/modfile.h"
+#include "orvalo/mod/s3m/s3mfile.h"
 #include "orvalo/mod/xm/xmfile.h"
 
 #include <cstddef>
@@ -19,6 +21,10 @@ namespace {
 std::unique_ptr<File> open(unsigned char kind, IOStream *stream)
 {
   switch(kind % 4) {
+  case 1:
+    return std::make_unique<S3M::File>(stream);
+  case 2:
+    return std::make_unique<IT::File>(stream);
   case 3:
     return std::make_unique<XM::File>(stream);
   default:

@@ -72,6 +72,9 @@ bool walk(const ByteVector &bytes, unsigned int count, bool topLevel, Header &he
   ByteReader r(bytes);
   unsigned int read = 0;
   while(!r.atEnd() && (!topLevel || read < count)) {
+    // A few stray bytes behind the last object of the header are kept.
+    if(topLevel && r.remaining() < objectHeaderSize)
+      break;
     const unsigned int start = r.position();
     const ByteVector guid = r.bytes(16);
     const unsigned long long size = r.u64le();

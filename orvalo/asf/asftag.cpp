@@ -298,6 +298,10 @@ PropertyMap Tag::setProperties(const PropertyMap &properties)
   for(const auto &entry : properties) {
     const String name = attributeNameOf(entry.first);
     if(!name.isEmpty()) {
+      // Values given back unchanged keep their attributes, with their types,
+      // streams and languages.
+      if(current.contains(entry.first) && current[entry.first] == entry.second)
+        continue;
       AttributeList values;
       for(const String &value : entry.second)
         values.append(Attribute(value));

@@ -92,7 +92,8 @@ public:
   //! unsupported data.
   PropertyMap properties() const override;
   //! Stores the four strings and the translatable keys as text attributes;
-  //! returns the rest.  A key given an empty list is removed.
+  //! returns the rest.  A key given an empty list is removed; one given the
+  //! values it has keeps its attributes as they are (a DWORD stays a DWORD).
   PropertyMap setProperties(const PropertyMap &properties) override;
   //! Removes the attributes named in \a properties.
   void removeUnsupportedProperties(const StringList &properties) override;

@@ -5,7 +5,9 @@
 #include "orvalo/core/stringlist.h"
 #include "orvalo/flac/flacfile.h"
 #include "orvalo/id3v2/id3v2framefactory.h"
+#include "orvalo/mod/it/itfile.h"
 #include "orvalo/mod/modfile.h"
+#include "orvalo/mod/s3m/s3mfile.h"
 #include "orvalo/mod/xm/xmfile.h"
 #include "orvalo/mp4/mp4file.h"
 #include "orvalo/mpeg/mpegfile.h"
@@ -139,8 +141,8 @@ const Format table[] = {
   { "Monkey's Audio",  { { "ape" } },                                           14, noCType, nullptr, {} },
   // Tracker modules are chosen by their extension only.
   { "MOD",             { { "mod" }, { "module" }, { "nst" }, { "wow" } },       15, noCType, nullptr, opener<Mod::File>() },
-  { "S3M",             { { "s3m" } },                                           16, noCType, nullptr, {} },
-  { "IT",              { { "it" } },                                            17, noCType, nullptr, {} },
+  { "S3M",             { { "s3m" } },                                           16, noCType, nullptr, opener<S3M::File>() },
+  { "IT",              { { "it" } },                                            17, noCType, nullptr, opener<IT::File>() },
   { "XM",              { { "xm" } },                                            18, noCType, nullptr, opener<XM::File>() },
 };
 // clang-format on

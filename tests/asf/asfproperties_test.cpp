@@ -161,3 +161,21 @@ TEST(ASFFile, saveAddsTheMissingObjectsAndCountsThem)
   EXPECT_EQ(String("Added"), reread.tag()->title());
   EXPECT_EQ(1, reread.tag()->attribute("Streamed").front().stream());
 }
+
+TEST(ASFFile, strayBytesBehindTheLastObjectAreKept)
+{
+  std::string bytes = file({ fileProperties(10000000, 0), audioStream(0x0161, 8000) });
+  const size_t header = headerSize(bytes);
+  bytes.insert(header, "stray bytes");
+  bytes.replace(16, 8, le64(header + 11));
+  ByteVectorStream stream(AsfTest::bytes(bytes));
+  {
+    ASF::File f(&stream);
+    ASSERT_TRUE(f.isValid());
+    f.tag()->setTitle("Kept");
+    ASSERT_TRUE(f.save());
+  }
+  const std::string saved = str(*stream.data());
+  EXPECT_EQ("stray bytes", saved.substr(headerSize(saved) - 11, 11));
+  EXPECT_EQ(String("Kept"), ASF::File(&stream).tag()->title());
+}

@@ -107,6 +107,22 @@ TEST(ASFTag, setPropertiesStoresTextAttributesAndReturnsTheRest)
   EXPECT_FALSE(tag.contains("WM/PartOfSet"));
 }
 
+TEST(ASFTag, valuesGivenBackUnchangedKeepTheirAttributes)
+{
+  ASF::File f(TestUtil::dataPath("asf/wmav2-mono-mutagen.wma").c_str());
+  PropertyMap map = f.properties();
+  map.replace("TITLE", StringList("Changed"));
+  map.replace("BPM", StringList("120"));
+  EXPECT_TRUE(f.setProperties(map).isEmpty());
+  EXPECT_EQ(ASF::Attribute::DWordType, f.tag()->attribute("WM/BeatsPerMinute").front().type());
+  EXPECT_EQ(ASF::Attribute::DWordType, f.tag()->attribute("WM/TrackNumber").front().type());
+  EXPECT_EQ(2u, f.tag()->attribute("WM/AlbumArtist").size());
+  map.replace("BPM", StringList("121"));
+  f.setProperties(map);
+  EXPECT_EQ(ASF::Attribute::UnicodeType, f.tag()->attribute("WM/BeatsPerMinute").front().type());
+  EXPECT_EQ(String("121"), f.tag()->attribute("WM/BeatsPerMinute").front().toString());
+}
+
 TEST(ASFTag, trackYearAlbumAndGenre)
 {
   ASF::Tag tag;
