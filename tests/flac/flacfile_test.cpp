@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "flac/flactestutil.h"
@@ -598,4 +599,77 @@ TEST(FLACFile, fileRefOpensByExtensionAndByContent)
   ASSERT_NE(flac, nullptr);
   EXPECT_EQ(flac->xiphComment()->title(), "Through FileRef");
   EXPECT_TRUE(flac->hasID3v2Tag());
+}
+
+namespace {
+
+// Counts the writes that move the bytes behind them.
+class MoveCountingStream : public ByteVectorStream
+{
+public:
+  explicit MoveCountingStream(const ByteVector &data) : ByteVectorStream(data) {}
+  bool insert(const ByteVector &data, unsigned long start, unsigned long replace) override
+  {
+    if(data.size() != replace)
+      ++moves;
+    // A shrinking insert removes bytes through removeBlock().
+    inInsert = true;
+    const bool done = ByteVectorStream::insert(data, start, replace);
+    inInsert = false;
+    return done;
+  }
+  bool removeBlock(unsigned long start, unsigned long length) override
+  {
+    if(!inInsert)
+      ++moves;
+    return ByteVectorStream::removeBlock(start, length);
+  }
+  int moves = 0;
+  bool inInsert = false;
+};
+
+} // namespace
+
+// The ID3v2 tag and the metadata area are rewritten together: growing,
+// adding or removing the tag moves the audio once at most, a save that fits
+// not at all.
+TEST(FLACFile, audioMovesAtMostOncePerSave)
+{
+  const std::string bytes = TestUtil::readFile(TestUtil::dataPath("flac/id3v2.flac"));
+  const RawFile before = parseFLAC(bytes);
+  struct Step
+  {
+    const char *what;
+    std::function<void(FLAC::File &)> edit;
+    int moves;
+  };
+  const Step steps[] = {
+    { "both grow",
+      [](FLAC::File &f) {
+        f.ID3v2Tag()->setComment(String(std::string(3000, 'c')));
+        f.xiphComment()->setComment(String(std::string(3000, 'x')));
+      },
+      1 },
+    { "both fit", [](FLAC::File &f) { f.xiphComment()->setTitle("A longer title"); }, 0 },
+    { "ID3v2 removed", [](FLAC::File &f) { f.strip(FLAC::File::ID3v2); }, 1 },
+    { "ID3v2 added", [](FLAC::File &f) { f.ID3v2Tag(true)->setTitle("New"); }, 1 },
+  };
+  MoveCountingStream stream(bv(bytes));
+  FLAC::File f(&stream, nullptr);
+  for(const Step &step : steps) {
+    SCOPED_TRACE(step.what);
+    step.edit(f);
+    stream.moves = 0;
+    const unsigned int sizeBefore = stream.data()->size();
+    ASSERT_TRUE(f.save());
+    EXPECT_EQ(stream.data()->size() == sizeBefore, step.moves == 0);
+    EXPECT_EQ(stream.moves, step.moves);
+    const RawFile raw = parseFLAC(std::string(stream.data()->data(), stream.data()->size()));
+    ASSERT_TRUE(raw.ok);
+    EXPECT_TRUE(raw.audio == before.audio);
+  }
+  ByteVectorStream again(*stream.data());
+  FLAC::File g(&again, nullptr);
+  EXPECT_EQ(g.ID3v2Tag()->title(), "New");
+  EXPECT_EQ(g.xiphComment()->title(), "A longer title");
 }
