@@ -216,6 +216,11 @@ void MPC::File::read(bool readProperties)
   seek(static_cast<long>(start));
   const ByteVector identifier = readBlock(4);
   const bool stream = isStreamStart(identifier);
+  // "TAG" inside the stream's identifier is no ID3v1 block.
+  if(stream && d->endTags.id3v1.isPresent() && d->endTags.id3v1.offset < start + 4) {
+    d->endTags.id3v1.clear();
+    d->tag.set(ID3v1Index, nullptr);
+  }
 
   // An APE size that reaches over the stream's identifier is wrong:
   // removing or replacing that range would destroy audio.

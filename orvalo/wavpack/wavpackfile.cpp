@@ -168,7 +168,11 @@ bool WavPack::File::isSupported(IOStream *stream)
 
 void WavPack::File::read(bool readProperties)
 {
+  const long long firstBlockEnd = blockEnd(this, 0);
   d->endTags.findID3v1(this);
+  // "TAG" inside the first block header is no ID3v1 block.
+  if(firstBlockEnd >= 0 && d->endTags.id3v1.offset < blockHeaderSize)
+    d->endTags.id3v1.clear();
   if(d->endTags.id3v1.isPresent())
     d->tag.set(ID3v1Index, new Orvalo::ID3v1::Tag(this, d->endTags.id3v1.offset));
 
@@ -176,7 +180,6 @@ void WavPack::File::read(bool readProperties)
   // first block, is wrong: removing or replacing that range would destroy
   // audio.  A tag with its header where its size says is whole, though: the
   // first block of a file cut short may claim bytes that the tag holds.
-  const long long firstBlockEnd = blockEnd(this, 0);
   const long long floor = firstBlockEnd >= 0 ? blockHeaderSize : 0;
   auto holdsBlocks = [this, firstBlockEnd](long long from, long long to) {
     if(from < firstBlockEnd && firstBlockEnd < to) {
