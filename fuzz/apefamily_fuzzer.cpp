@@ -1,8 +1,10 @@
 // Open arbitrary bytes as one of the formats that keep APE and ID3 tags
-// around their own audio headers (WavPack, TrueAudio, Musepack), chosen by
+// around their own audio headers (WavPack, TrueAudio, Musepack, Monkey's Audio), chosen by
 // the identifier at the start or, without one, by the first byte, and read
 // everything they offer: the tags, the property maps, the pictures and the
 // audio properties.  Only crashes, hangs and sanitizer findings count.
+#include "orvalo/ape/apefile.h"
+#include "orvalo/ape/apeproperties.h"
 #include "orvalo/ape/apetag.h"
 #include "orvalo/core/bytevector.h"
 #include "orvalo/core/bytevectorstream.h"
@@ -54,6 +56,7 @@ enum Kind {
   WavPackKind,
   TrueAudioKind,
   MPCKind,
+  MonkeysAudioKind,
   Kinds
 };
 
@@ -65,6 +68,8 @@ Kind kindOf(const ByteVector &bytes)
     return TrueAudioKind;
   if(bytes.startsWith("MPCK") || bytes.startsWith("MP+"))
     return MPCKind;
+  if(bytes.startsWith("MAC "))
+    return MonkeysAudioKind;
   return static_cast<Kind>(bytes.isEmpty() ? 0 : static_cast<unsigned char>(bytes[0]) % Kinds);
 }
 
@@ -110,6 +115,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
       p->sampleFrames();
       p->trackGain();
       p->albumPeak();
+    }
+    break;
+  }
+  case MonkeysAudioKind: {
+    APE::File file(&stream);
+    readFile(file);
+    readTag(file.APETag());
+    readTag(file.ID3v1Tag());
+    if(const APE::Properties *p = file.audioProperties()) {
+      p->version();
+      p->bitsPerSample();
+      p->sampleFrames();
     }
     break;
   }

@@ -5,7 +5,9 @@
 // properties where an ID3v2 tag in front of it may move it.  The title must
 // read back, and stripping every tag and saving must succeed too.  Anything
 // else aborts.
+#include "orvalo/ape/apefile.h"
 #include "orvalo/ape/apefooter.h"
+#include "orvalo/ape/apeproperties.h"
 #include "orvalo/ape/apetag.h"
 #include "orvalo/core/audioproperties.h"
 #include "orvalo/core/bytevector.h"
@@ -31,6 +33,7 @@ enum Kind {
   WavPackKind,
   TrueAudioKind,
   MPCKind,
+  MonkeysAudioKind,
   Kinds
 };
 
@@ -42,6 +45,8 @@ Kind kindOf(const ByteVector &bytes)
     return TrueAudioKind;
   if(bytes.startsWith("MPCK") || bytes.startsWith("MP+"))
     return MPCKind;
+  if(bytes.startsWith("MAC "))
+    return MonkeysAudioKind;
   return static_cast<Kind>(bytes.isEmpty() ? 0 : static_cast<unsigned char>(bytes[0]) % Kinds);
 }
 
@@ -54,6 +59,8 @@ std::unique_ptr<File> open(Kind kind, IOStream *stream)
     return std::make_unique<TrueAudio::File>(stream);
   case MPCKind:
     return std::make_unique<MPC::File>(stream);
+  case MonkeysAudioKind:
+    return std::make_unique<APE::File>(stream);
   case Kinds:
     break;
   }
@@ -68,6 +75,8 @@ void stripAll(File *file)
     tta->strip();
   if(auto *mpc = dynamic_cast<MPC::File *>(file))
     mpc->strip();
+  if(auto *ape = dynamic_cast<APE::File *>(file))
+    ape->strip();
 }
 
 auto propertiesOf(const File *file)
@@ -99,6 +108,8 @@ long long keptBytes(File *file, long long length)
   // end tags stay too.
   if(auto *mpc = dynamic_cast<MPC::File *>(file))
     return keptBytes(mpc, length);
+  if(auto *ape = dynamic_cast<APE::File *>(file))
+    return keptBytes(ape, length);
   return 0; // the audio starts behind a tag that may move
 }
 

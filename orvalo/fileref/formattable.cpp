@@ -1,6 +1,7 @@
 #include "orvalo/fileref/formattable_p.h"
 
 #include "orvalo/asf/asffile.h"
+#include "orvalo/ape/apefile.h"
 #include "orvalo/core/string.h"
 #include "orvalo/core/stringlist.h"
 #include "orvalo/flac/flacfile.h"
@@ -139,7 +140,7 @@ const Format table[] = {
   { "ASF",             { { "wma" }, { "asf" } },                                11, 9,       &ASF::File::isSupported, opener<ASF::File>() },
   { "AIFF",            { { "aif" }, { "aiff" }, { "afc" }, { "aifc" } },        12, noCType, &RIFF::AIFF::File::isSupported, opener<RIFF::AIFF::File>() },
   { "WAV",             { { "wav" } },                                           13, noCType, &RIFF::WAV::File::isSupported, opener<RIFF::WAV::File>() },
-  { "Monkey's Audio",  { { "ape" } },                                           14, noCType, nullptr, {} },
+  { "Monkey's Audio",  { { "ape" } },                                           14, noCType, &APE::File::isSupported, opener<APE::File>() },
   // Tracker modules are chosen by their extension only.
   { "MOD",             { { "mod" }, { "module" }, { "nst" }, { "wow" } },       15, noCType, nullptr, opener<Mod::File>() },
   { "S3M",             { { "s3m" } },                                           16, noCType, nullptr, opener<S3M::File>() },
