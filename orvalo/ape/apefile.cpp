@@ -163,17 +163,22 @@ void APE::File::read(bool readProperties)
   if(d->endTags.id3v1.isPresent())
     d->tag.set(ID3v1Index, new Orvalo::ID3v1::Tag(this, d->endTags.id3v1.offset));
 
-  // A leading ID3v2 tag is skipped by its header.  A size that runs into
-  // the end tags is damaged; the tag then ends where the audio header
-  // starts, and without one it is not taken for a tag.
+  // A leading ID3v2 tag is skipped by its header.  A size that does not end
+  // at the audio header is damaged when a header lies in front of that end;
+  // the tag then ends there.  Without a header, a size that runs into the
+  // end tags is not taken for a tag.
   if(Utils::findID3v2(this) == 0) {
     seek(0);
     const Orvalo::ID3v2::Header header(readBlock(Orvalo::ID3v2::Header::size()));
     const auto headerSize = static_cast<long>(Orvalo::ID3v2::Header::size());
     long long size = header.completeTagSize();
-    if(size > tailStart) {
+    seek(static_cast<long>(size));
+    if(size > tailStart || readBlock(4) != "MAC ") {
       const long found = find("MAC ", headerSize);
-      size = found >= 0 && found < tailStart ? found : -1;
+      if(found >= 0 && found < tailStart && found < size)
+        size = found;
+      else if(size > tailStart)
+        size = -1;
     }
     if(size >= headerSize)
       d->id3v2 = { 0, size };
