@@ -8,6 +8,8 @@
 #include "orvalo/flac/flacfile.h"
 #include "orvalo/flac/flacunknownmetadatablock.h"
 #include "orvalo/id3v2/id3v2framefactory.h"
+#include "orvalo/id3v2/id3v2header.h"
+#include "orvalo/id3v2/id3v2tag.h"
 #include "orvalo/ogg/xiphcomment.h"
 
 #include <cstddef>
@@ -44,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   std::vector<std::pair<int, ByteVector>> opaque;
   unsigned int pictures = 0;
   bool removedID3v2 = false;
+  unsigned int id3v2Size = 0;
   {
     FLAC::File file(&stream, ID3v2::FrameFactory::instance(), false);
     if(!file.isValid())
@@ -56,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if(!file.save())
       abort();
     removedID3v2 = hadID3v2 && !file.hasID3v2Tag();
+    if(file.hasID3v2Tag())
+      id3v2Size = file.ID3v2Tag()->render().size();
     const ByteVector once = *stream.data();
     if(!file.save() || *stream.data() != once)
       abort();
@@ -65,7 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   FLAC::File file(&reread, ID3v2::FrameFactory::instance(), true);
   // Removing an ID3v2 tag found behind junk can bare an older "ID3" block in
   // that junk, whose made-up size then decides where "fLaC" is looked for.
+  // Likewise a tag written in front of an "ID3" block left in the junk may
+  // read back with that block absorbed.
   if(removedID3v2 && file.hasID3v2Tag())
+    return 0;
+  if(id3v2Size > 0 && file.ID3v2Tag() && file.ID3v2Tag()->header()->completeTagSize() > id3v2Size)
     return 0;
   if(!file.isValid() || !file.hasXiphComment() || file.xiphComment()->title() != title)
     abort();

@@ -29,7 +29,7 @@ public:
   // ends the file: then those bytes, even when they start with "TAG", are
   // part of the APE items or of the audio in front of a short APE tag, while
   // an ID3v1 block would have to hold "APETAGEX" in its comment.
-  void findID3v1(File *file);
+  void findID3v1(Orvalo::File *file);
 
   // Whether the stream holds audio in [from, to).
   using AudioTest = std::function<bool(long long from, long long to)>;
@@ -40,7 +40,8 @@ public:
   // tag whose own size is then wrong, but not into its header), holds no
   // audio, and covers at least the footer.  A tag not believed is left in
   // the file as data.  Returns the tag, owned by the caller, or null.
-  Tag *readAPE(File *file, long long audioStart, long long floor, const AudioTest &holdsAudio);
+  Tag *readAPE(Orvalo::File *file, long long audioStart, long long floor,
+               const AudioTest &holdsAudio);
 
   // Where the end tags start (the APE tag, else the ID3v1 block), or -1.
   long long start() const;
@@ -51,13 +52,13 @@ public:
   // Write \a data (a rendered tag) over the old tag, or where a new one
   // goes: ID3v1 at the end of the file, APE in front of the ID3v1 block or
   // at the end.  False when the stream refused a write.
-  bool writeID3v1(File *file, const ByteVector &data);
-  bool writeAPE(File *file, const ByteVector &data);
+  bool writeID3v1(Orvalo::File *file, const ByteVector &data);
+  bool writeAPE(Orvalo::File *file, const ByteVector &data);
 
   // Remove the tag from the file, when there is one.  False when the stream
   // refused.
-  bool removeID3v1(File *file);
-  bool removeAPE(File *file);
+  bool removeID3v1(Orvalo::File *file);
+  bool removeAPE(Orvalo::File *file);
 };
 
 } // namespace APE

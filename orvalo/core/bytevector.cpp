@@ -43,16 +43,23 @@ inline ByteVector storeInteger(T value, bool msbFirst)
   return ByteVector(reinterpret_cast<const char *>(&value), sizeof(T));
 }
 
+// entries[k][i]: the CRC of byte i followed by k zero bytes, so that four
+// bytes go through the register with four look-ups (Ogg pages are read and
+// renumbered by the megabyte).
 struct CrcTable
 {
-  uint32_t entries[256];
+  uint32_t entries[4][256];
   constexpr CrcTable() : entries()
   {
     for(uint32_t i = 0; i < 256; ++i) {
       uint32_t crc = i << 24;
       for(int bit = 0; bit < 8; ++bit)
         crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-      entries[i] = crc;
+      entries[0][i] = crc;
+    }
+    for(int k = 1; k < 4; ++k) {
+      for(uint32_t i = 0; i < 256; ++i)
+        entries[k][i] = (entries[k - 1][i] << 8) ^ entries[0][entries[k - 1][i] >> 24];
     }
   }
 };
@@ -699,8 +706,15 @@ unsigned int ByteVector::checksum() const
 {
   uint32_t crc = 0;
   const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes());
-  for(unsigned int i = 0; i < windowSize; ++i)
-    crc = crcTable.entries[((crc >> 24) ^ p[i]) & 0xFF] ^ (crc << 8);
+  unsigned int i = 0;
+  for(; i + 4 <= windowSize; i += 4) {
+    crc ^= static_cast<uint32_t>(p[i]) << 24 | static_cast<uint32_t>(p[i + 1]) << 16 |
+           static_cast<uint32_t>(p[i + 2]) << 8 | p[i + 3];
+    crc = crcTable.entries[3][crc >> 24] ^ crcTable.entries[2][(crc >> 16) & 0xFF] ^
+          crcTable.entries[1][(crc >> 8) & 0xFF] ^ crcTable.entries[0][crc & 0xFF];
+  }
+  for(; i < windowSize; ++i)
+    crc = crcTable.entries[0][((crc >> 24) ^ p[i]) & 0xFF] ^ (crc << 8);
   return crc;
 }
 

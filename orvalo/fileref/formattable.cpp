@@ -1,10 +1,17 @@
 #include "orvalo/fileref/formattable_p.h"
 
+#include "orvalo/asf/asffile.h"
+#include "orvalo/ape/apefile.h"
 #include "orvalo/core/string.h"
 #include "orvalo/core/stringlist.h"
 #include "orvalo/flac/flacfile.h"
 #include "orvalo/id3v2/id3v2framefactory.h"
+#include "orvalo/mod/it/itfile.h"
+#include "orvalo/mod/modfile.h"
+#include "orvalo/mod/s3m/s3mfile.h"
+#include "orvalo/mod/xm/xmfile.h"
 #include "orvalo/mp4/mp4file.h"
+#include "orvalo/mpc/mpcfile.h"
 #include "orvalo/mpeg/mpegfile.h"
 #include "orvalo/ogg/flac/oggflacfile.h"
 #include "orvalo/ogg/opus/opusfile.h"
@@ -12,6 +19,8 @@
 #include "orvalo/ogg/vorbis/vorbisfile.h"
 #include "orvalo/riff/aiff/aifffile.h"
 #include "orvalo/riff/wav/wavfile.h"
+#include "orvalo/trueaudio/trueaudiofile.h"
+#include "orvalo/wavpack/wavpackfile.h"
 
 #include <algorithm>
 #include <iterator>
@@ -121,22 +130,22 @@ const Format table[] = {
   { "Ogg FLAC",        { { "oga", CreateOnly, openerEither<Ogg::FLAC::File, Vorbis::File>() } },
                                                                                 3,  4,       &Ogg::FLAC::File::isSupported, opener<Ogg::FLAC::File>() },
   { "FLAC",            { { "flac" } },                                          2,  2,       &FLAC::File::isSupported, opener<FLAC::File, WithFrameFactory>() },
-  { "Musepack",        { { "mpc" } },                                           6,  3,       nullptr, {} },
-  { "WavPack",         { { "wv" } },                                            7,  5,       nullptr, {} },
+  { "Musepack",        { { "mpc" } },                                           6,  3,       &MPC::File::isSupported, opener<MPC::File>() },
+  { "WavPack",         { { "wv" } },                                            7,  5,       &WavPack::File::isSupported, opener<WavPack::File>() },
   { "Ogg Speex",       { { "spx" } },                                           8,  6,       &Ogg::Speex::File::isSupported, opener<Ogg::Speex::File>() },
   { "Ogg Opus",        { { "opus" } },                                          4,  noCType, &Ogg::Opus::File::isSupported, opener<Ogg::Opus::File>() },
-  { "TrueAudio",       { { "tta" } },                                           9,  7,       nullptr, {} },
+  { "TrueAudio",       { { "tta" } },                                           9,  7,       &TrueAudio::File::isSupported, opener<TrueAudio::File, WithFrameFactory>() },
   { "MP4",             { { "m4a" }, { "m4r" }, { "m4b" }, { "m4p" }, { "3g2" },
                          { "mp4" }, { "m4v" } },                                10, 8,       &MP4::File::isSupported, opener<MP4::File>() },
-  { "ASF",             { { "wma" }, { "asf" } },                                11, 9,       nullptr, {} },
+  { "ASF",             { { "wma" }, { "asf" } },                                11, 9,       &ASF::File::isSupported, opener<ASF::File>() },
   { "AIFF",            { { "aif" }, { "aiff" }, { "afc" }, { "aifc" } },        12, noCType, &RIFF::AIFF::File::isSupported, opener<RIFF::AIFF::File>() },
   { "WAV",             { { "wav" } },                                           13, noCType, &RIFF::WAV::File::isSupported, opener<RIFF::WAV::File>() },
-  { "Monkey's Audio",  { { "ape" } },                                           14, noCType, nullptr, {} },
+  { "Monkey's Audio",  { { "ape" } },                                           14, noCType, &APE::File::isSupported, opener<APE::File>() },
   // Tracker modules are chosen by their extension only.
-  { "MOD",             { { "mod" }, { "module" }, { "nst" }, { "wow" } },       15, noCType, nullptr, {} },
-  { "S3M",             { { "s3m" } },                                           16, noCType, nullptr, {} },
-  { "IT",              { { "it" } },                                            17, noCType, nullptr, {} },
-  { "XM",              { { "xm" } },                                            18, noCType, nullptr, {} },
+  { "MOD",             { { "mod" }, { "module" }, { "nst" }, { "wow" } },       15, noCType, nullptr, opener<Mod::File>() },
+  { "S3M",             { { "s3m" } },                                           16, noCType, nullptr, opener<S3M::File>() },
+  { "IT",              { { "it" } },                                            17, noCType, nullptr, opener<IT::File>() },
+  { "XM",              { { "xm" } },                                            18, noCType, nullptr, opener<XM::File>() },
 };
 // clang-format on
 

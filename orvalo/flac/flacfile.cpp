@@ -236,6 +236,22 @@ bool FLAC::File::save()
     return false;
   }
 
+  // What is rewritten starts at the ID3v2 tag: the old one, or the start of
+  // the file for a new one; without either, at the metadata area.  The bytes
+  // between the tag and the area (junk, and "fLaC") go back unchanged.
+  const bool hadID3v2 = d->id3v2Location >= 0;
+  const long long regionStart = hadID3v2 ? d->id3v2Location : (writeID3v2 ? 0 : d->flacStart);
+  const long long middleStart = hadID3v2 ? d->id3v2Location + d->id3v2OriginalSize : regionStart;
+  ByteVector middle;
+  if(middleStart < d->flacStart) {
+    seek(static_cast<long>(middleStart));
+    middle = readBlock(static_cast<unsigned long>(d->flacStart - middleStart));
+    if(middle.size() != static_cast<unsigned int>(d->flacStart - middleStart)) {
+      delete comment;
+      return false;
+    }
+  }
+
   // The old comment blocks go, the new one takes its place in the list.
   for(auto it = d->blocks.begin(); it != d->blocks.end();) {
     if((*it)->code() == MetadataBlock::VorbisComment) {
@@ -265,35 +281,25 @@ bool FLAC::File::save()
   metadata.append(blockHeader(MetadataBlock::Padding, true, static_cast<unsigned int>(padding)));
   metadata.resize(metadata.size() + static_cast<unsigned int>(padding), '\0');
 
-  if(!insert(metadata, static_cast<unsigned long>(d->flacStart),
-             static_cast<unsigned long>(oldLength)))
+  // The ID3v2 tag, the bytes up to and with "fLaC" and the metadata area
+  // are replaced with one insert, so that the audio moves at most once.
+  ByteVector area = writeID3v2 ? id3v2Data : ByteVector();
+  area.append(middle);
+  const long long flacOffset = static_cast<long long>(area.size());
+  area.append(metadata);
+  if(!insert(area, static_cast<unsigned long>(regionStart),
+             static_cast<unsigned long>(d->streamStart - regionStart)))
     return false;
-  const long long metadataDiff = static_cast<long long>(metadata.size()) - oldLength;
-  d->streamStart += metadataDiff;
+  const long long diff = static_cast<long long>(area.size()) - (d->streamStart - regionStart);
+  d->flacStart = regionStart + flacOffset;
+  d->streamStart += diff;
   if(d->id3v1Location >= 0)
-    d->id3v1Location += metadataDiff;
-
+    d->id3v1Location += diff;
   if(writeID3v2) {
-    if(d->id3v2Location < 0)
-      d->id3v2Location = 0;
-    if(!insert(id3v2Data, static_cast<unsigned long>(d->id3v2Location),
-               static_cast<unsigned long>(d->id3v2OriginalSize)))
-      return false;
-    const long long diff = static_cast<long long>(id3v2Data.size()) - d->id3v2OriginalSize;
-    d->flacStart += diff;
-    d->streamStart += diff;
-    if(d->id3v1Location >= 0)
-      d->id3v1Location += diff;
+    d->id3v2Location = regionStart;
     d->id3v2OriginalSize = id3v2Data.size();
   }
-  else if(d->id3v2Location >= 0) {
-    if(!removeBlock(static_cast<unsigned long>(d->id3v2Location),
-                    static_cast<unsigned long>(d->id3v2OriginalSize)))
-      return false;
-    d->flacStart -= d->id3v2OriginalSize;
-    d->streamStart -= d->id3v2OriginalSize;
-    if(d->id3v1Location >= 0)
-      d->id3v1Location -= d->id3v2OriginalSize;
+  else {
     d->id3v2Location = -1;
     d->id3v2OriginalSize = 0;
   }

@@ -52,9 +52,11 @@ namespace FLAC {
  *   audio does not move; unless that padding would exceed 1% of the file
  *   (at least 4096 and at most 1048576 bytes).  Otherwise the area is
  *   replaced with one insert and gets 4096 bytes of padding.
- * - A non-empty ID3v2 tag is written at the start of the file (over the old
- *   one); an empty one is removed from the file.  A non-empty ID3v1 tag is
- *   written over the old one or appended; an empty one is cut off.
+ * - A non-empty ID3v2 tag is written over the old one, or at the start of
+ *   the file; an empty one is removed from the file.  The tag and the
+ *   metadata area are replaced with one insert, so that the audio moves at
+ *   most once.  A non-empty ID3v1 tag is written over the old one or
+ *   appended; an empty one is cut off.
  * - A block of 2^24 bytes or more (a large picture or comment) cannot be
  *   described by a block header: save() then returns false before writing.
  * The audio frames are never rewritten, only moved.

@@ -24,7 +24,9 @@ Atoms::Atoms(Orvalo::File *file) : d(new AtomsPrivate(file))
   while(position + 8 <= d->source.fileLength()) {
     Atom *atom = new Atom(d->source, position, LLONG_MAX, 0);
     d->atoms.append(atom);
-    if(atom->length() == 0)
+    // An atom that ends at or past the end of the file is the last one; a
+    // 64-bit size near the largest offset must not wrap the position.
+    if(atom->length() == 0 || atom->length() >= d->source.fileLength() - position)
       break;
     position += atom->length();
   }

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "flac/flactestutil.h"
 #include "orvalo/core/bytevectorstream.h"
 #include "orvalo/core/propertymap.h"
 #include "orvalo/core/tag.h"
+#include "orvalo/fileref/fileref.h"
 #include "orvalo/flac/flacfile.h"
 #include "orvalo/flac/flacunknownmetadatablock.h"
 #include "orvalo/id3v1/id3v1tag.h"
@@ -521,4 +523,153 @@ TEST(FLACFile, isSupportedLooksBehindALeadingID3v2Tag)
   }
   ByteVectorStream mp3(bv(TestUtil::readFile(TestUtil::dataPath("mpeg/cbr.mp3"))));
   EXPECT_FALSE(FLAC::File::isSupported(&mp3));
+}
+
+// The padding rule on a 10 MiB file (threshold 104857 bytes): a comment
+// field of \a before bytes and \a padding bytes of padding, saved with the
+// field at \a after bytes.
+TEST(FLACFile, paddingFollowsTheRoomAndTheThreshold)
+{
+  struct Case
+  {
+    const char *what;
+    unsigned int padding;
+    unsigned int before;
+    unsigned int after;
+    unsigned int expectedPadding;
+    bool keepsSize;
+  };
+  const Case cases[] = {
+    { "shrinks by 100", 4096, 1000, 900, 4196, true },
+    { "grows into the padding", 4096, 1000, 2000, 3096, true },
+    { "room of exactly 5 bytes", 4096, 1000, 1000 + 4096 - 1, 1, true },
+    { "room of 4 bytes", 4096, 1000, 1000 + 4096, 4096, false },
+    { "grows past the area", 4096, 1000, 9000, 4096, false },
+    { "padding at the threshold", 104000, 1000, 1000 - 857, 104857, true },
+    { "padding past the threshold", 4096, 200000, 4096, 4096, false },
+  };
+  const std::string streamInfo =
+      parseFLAC(TestUtil::readFile(TestUtil::dataPath("flac/tags16.flac"))).blocks[0].data;
+  const unsigned int fileSize = 10485760;
+  for(const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Ogg::XiphComment comment;
+    comment.addField("X", String(std::string(c.before - 2, 'x')));
+    const ByteVector commentData = comment.render(false);
+    std::string file = "fLaC" + blockBytes(0, false, streamInfo) +
+                       blockBytes(4, false, std::string(commentData.data(), commentData.size())) +
+                       blockBytes(1, true, std::string(c.padding, '\0'));
+    const size_t audioStart = file.size();
+    file += std::string(fileSize - file.size(), '\x5A');
+
+    ByteVectorStream stream(bv(file));
+    FLAC::File f(&stream, nullptr, false);
+    ASSERT_TRUE(f.isValid());
+    f.xiphComment()->addField("X", String(std::string(c.after - 2, 'x')));
+    ASSERT_TRUE(f.save());
+    const std::string saved(stream.data()->data(), stream.data()->size());
+    const RawFile raw = parseFLAC(saved);
+    ASSERT_TRUE(raw.ok);
+    EXPECT_EQ(raw.blocks.back().type, 1);
+    EXPECT_EQ(raw.blocks.back().data.size(), c.expectedPadding);
+    EXPECT_EQ(saved.size() == file.size(), c.keepsSize);
+    EXPECT_EQ(raw.audioStart == audioStart, c.keepsSize);
+    EXPECT_EQ(raw.audio.size(), fileSize - audioStart);
+  }
+}
+
+TEST(FLACFile, fileRefOpensByExtensionAndByContent)
+{
+  ScopedCopy copy(fixture("id3v2.flac"));
+  {
+    FileRef ref(copy.c_str());
+    ASSERT_FALSE(ref.isNull());
+    EXPECT_NE(dynamic_cast<FLAC::File *>(ref.file()), nullptr);
+    EXPECT_EQ(ref.audioProperties()->sampleRate(), 48000);
+    PropertyMap map = ref.properties();
+    map["TITLE"] = StringList("Through FileRef");
+    ref.setProperties(map);
+    ASSERT_TRUE(ref.save());
+  }
+  const std::string bytes = copy.contents();
+  TestUtil::FailingStream stream(bv(bytes), "noextension");
+  FileRef ref(&stream);
+  ASSERT_FALSE(ref.isNull());
+  auto *flac = dynamic_cast<FLAC::File *>(ref.file());
+  ASSERT_NE(flac, nullptr);
+  EXPECT_EQ(flac->xiphComment()->title(), "Through FileRef");
+  EXPECT_TRUE(flac->hasID3v2Tag());
+}
+
+namespace {
+
+// Counts the writes that move the bytes behind them.
+class MoveCountingStream : public ByteVectorStream
+{
+public:
+  explicit MoveCountingStream(const ByteVector &data) : ByteVectorStream(data) {}
+  bool insert(const ByteVector &data, unsigned long start, unsigned long replace) override
+  {
+    if(data.size() != replace)
+      ++moves;
+    // A shrinking insert removes bytes through removeBlock().
+    inInsert = true;
+    const bool done = ByteVectorStream::insert(data, start, replace);
+    inInsert = false;
+    return done;
+  }
+  bool removeBlock(unsigned long start, unsigned long length) override
+  {
+    if(!inInsert)
+      ++moves;
+    return ByteVectorStream::removeBlock(start, length);
+  }
+  int moves = 0;
+  bool inInsert = false;
+};
+
+} // namespace
+
+// The ID3v2 tag and the metadata area are rewritten together: growing,
+// adding or removing the tag moves the audio once at most, a save that fits
+// not at all.
+TEST(FLACFile, audioMovesAtMostOncePerSave)
+{
+  const std::string bytes = TestUtil::readFile(TestUtil::dataPath("flac/id3v2.flac"));
+  const RawFile before = parseFLAC(bytes);
+  struct Step
+  {
+    const char *what;
+    std::function<void(FLAC::File &)> edit;
+    int moves;
+  };
+  const Step steps[] = {
+    { "both grow",
+      [](FLAC::File &f) {
+        f.ID3v2Tag()->setComment(String(std::string(3000, 'c')));
+        f.xiphComment()->setComment(String(std::string(3000, 'x')));
+      },
+      1 },
+    { "both fit", [](FLAC::File &f) { f.xiphComment()->setTitle("A longer title"); }, 0 },
+    { "ID3v2 removed", [](FLAC::File &f) { f.strip(FLAC::File::ID3v2); }, 1 },
+    { "ID3v2 added", [](FLAC::File &f) { f.ID3v2Tag(true)->setTitle("New"); }, 1 },
+  };
+  MoveCountingStream stream(bv(bytes));
+  FLAC::File f(&stream, nullptr);
+  for(const Step &step : steps) {
+    SCOPED_TRACE(step.what);
+    step.edit(f);
+    stream.moves = 0;
+    const unsigned int sizeBefore = stream.data()->size();
+    ASSERT_TRUE(f.save());
+    EXPECT_EQ(stream.data()->size() == sizeBefore, step.moves == 0);
+    EXPECT_EQ(stream.moves, step.moves);
+    const RawFile raw = parseFLAC(std::string(stream.data()->data(), stream.data()->size()));
+    ASSERT_TRUE(raw.ok);
+    EXPECT_TRUE(raw.audio == before.audio);
+  }
+  ByteVectorStream again(*stream.data());
+  FLAC::File g(&again, nullptr);
+  EXPECT_EQ(g.ID3v2Tag()->title(), "New");
+  EXPECT_EQ(g.xiphComment()->title(), "A longer title");
 }

@@ -12,10 +12,7 @@ namespace FrameTestUtil {
 
 using TestUtil::bytes;
 
-inline Orvalo::ByteVector text(const std::string &s)
-{
-  return Orvalo::ByteVector(s.data(), static_cast<unsigned int>(s.size()));
-}
+inline Orvalo::ByteVector text(const std::string &s) { return bytes(s); }
 
 // Bytes that may hold zeros: text("a\0b", 3).
 inline Orvalo::ByteVector text(const char *s, unsigned int length)
@@ -31,11 +28,10 @@ inline Orvalo::ByteVector frame(const char *id, const Orvalo::ByteVector &body,
 {
   Orvalo::ByteVector v(id);
   if(version < 3) {
-    v.append(Orvalo::ByteVector::fromUInt(body.size(), true).mid(1));
+    v.append(bytes(TestUtil::be24(body.size())));
     return v + body;
   }
-  v.append(version == 3 ? Orvalo::ByteVector::fromUInt(body.size(), true)
-                        : Orvalo::ID3v2::SynchData::fromUInt(body.size()));
+  v.append(bytes(version == 3 ? TestUtil::be32(body.size()) : TestUtil::synchSafe(body.size())));
   v.append(static_cast<char>(status));
   v.append(static_cast<char>(format));
   return v + body;

@@ -10,6 +10,7 @@
 #include "orvalo/core/stringlist.h"
 #include "orvalo/id3v2/id3v2synchdata.h"
 
+#include "support/bytes.h"
 #include "support/testutil.h"
 
 #include <initializer_list>
@@ -36,10 +37,7 @@ public:
   ByteVector bytes() { return *memory.data(); }
 };
 
-inline ByteVector bytes(const std::string &s)
-{
-  return ByteVector(s.data(), static_cast<unsigned int>(s.size()));
-}
+using TestUtil::bytes;
 
 inline ByteVector fixture(const std::string &name)
 {
@@ -59,21 +57,21 @@ inline String utf8(const char *s) { return String(s, String::UTF8); }
 // A version 2.3 frame: plain 32-bit size.
 inline ByteVector frame23(const char *id, const ByteVector &body, unsigned short flags = 0)
 {
-  return ByteVector(id, 4) + ByteVector::fromUInt(body.size(), true) +
-         ByteVector::fromShort(static_cast<short>(flags), true) + body;
+  return ByteVector(id, 4) + bytes(TestUtil::be32(body.size())) + bytes(TestUtil::be16(flags)) +
+         body;
 }
 
 // A version 2.4 frame: synch-safe size.
 inline ByteVector frame24(const char *id, const ByteVector &body, unsigned short flags = 0)
 {
-  return ByteVector(id, 4) + ID3v2::SynchData::fromUInt(body.size()) +
-         ByteVector::fromShort(static_cast<short>(flags), true) + body;
+  return ByteVector(id, 4) + bytes(TestUtil::synchSafe(body.size())) +
+         bytes(TestUtil::be16(flags)) + body;
 }
 
 // A version 2.2 frame: 3-byte identifier and size.
 inline ByteVector frame22(const char *id, const ByteVector &body)
 {
-  return ByteVector(id, 3) + ByteVector::fromUInt(body.size(), true).mid(1) + body;
+  return ByteVector(id, 3) + bytes(TestUtil::be24(body.size())) + body;
 }
 
 // A whole tag: header, then the body as given (frames and padding).
@@ -83,7 +81,7 @@ inline ByteVector tag(unsigned char version, const ByteVector &body, unsigned ch
   header.append(static_cast<char>(version));
   header.append('\0');
   header.append(static_cast<char>(flags));
-  return header + ID3v2::SynchData::fromUInt(body.size()) + body;
+  return header + bytes(TestUtil::synchSafe(body.size())) + body;
 }
 
 inline ByteVector latin1Text(const char *text) { return ByteVector('\0') + ByteVector(text); }

@@ -149,6 +149,7 @@ TEST(MP4Atoms, impossibleSizesMakeTheFileInvalid)
     { "child header cut short", ftyp + atom("moov", trak + std::string(3, '\0')) },
     { "nesting deeper than any file", ftyp + deep },
     { "no moov", ftyp + atom("mdat", "x") },
+    { "leaf size that wraps the next offset", ftyp + wide("mdat", 0x7fffffffffffffe3ULL, "xxxx") },
   };
   for(const Case &c : cases) {
     SCOPED_TRACE(c.what);

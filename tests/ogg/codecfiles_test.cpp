@@ -228,10 +228,14 @@ TEST(OggCodecFiles, oldOggFLACCountsBlockPacketsFromOne)
   PlainFile saved(&stream);
   EXPECT_EQ(saved.packet(1), info);
   const ByteVector packet = saved.packet(2);
-  EXPECT_EQ(packet.at(0), 4); // VORBIS_COMMENT, no last flag
+  // VORBIS_COMMENT, still the last metadata block.
+  EXPECT_EQ(static_cast<unsigned char>(packet.at(0)), 0x84);
   EXPECT_EQ(packet.toUInt(1, 3, true), packet.size() - 4);
   EXPECT_EQ(Ogg::XiphComment(packet.mid(4)).title(), "saved");
   EXPECT_EQ(saved.packet(3), source.packet(5));
+  Ogg::FLAC::File reread(&stream);
+  ASSERT_TRUE(reread.isValid());
+  EXPECT_EQ(reread.tag()->title(), "saved");
 }
 
 TEST(OggCodecFiles, speexWithoutCommentPacketDoesNotSave)

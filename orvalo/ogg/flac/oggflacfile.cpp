@@ -23,6 +23,8 @@ public:
   long streamLength = 0;
   bool scanned = false;
   bool hasXiphComment = false;
+  // The comment block is the last metadata block: its header keeps the flag.
+  bool commentIsLast = false;
   unsigned int commentPacket = 0;
 };
 
@@ -34,6 +36,7 @@ const unsigned int blockHeaderSize = 4;
 const unsigned int maxBlockLength = 0xFFFFFF;
 const int streamInfoType = 0;
 const int vorbisCommentType = 4;
+const int lastBlockFlag = 0x80;
 
 struct BlockHeader
 {
@@ -50,7 +53,7 @@ BlockHeader blockHeaderAt(const ByteVector &data, unsigned int offset)
   const unsigned int first = r.u8();
   h.length = r.u24be();
   h.ok = r.ok();
-  h.last = first & 0x80;
+  h.last = first & lastBlockFlag;
   h.type = static_cast<int>(first & 0x7F);
   return h;
 }
@@ -99,7 +102,7 @@ bool Ogg::FLAC::File::save()
     return false;
 
   ByteVector packet = ByteVector::fromUInt(data.size());
-  packet[0] = static_cast<char>(vorbisCommentType);
+  packet[0] = static_cast<char>(vorbisCommentType | (d->commentIsLast ? lastBlockFlag : 0));
   packet.append(data);
   setPacket(d->commentPacket, packet);
   if(!Ogg::File::save())
@@ -189,6 +192,7 @@ void Ogg::FLAC::File::scan()
     if(header.type == vorbisCommentType && !d->hasXiphComment) {
       d->xiphCommentData = metadata.mid(blockHeaderSize, header.length);
       d->hasXiphComment = true;
+      d->commentIsLast = header.last;
       d->commentPacket = index;
     }
   }

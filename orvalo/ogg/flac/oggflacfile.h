@@ -24,7 +24,7 @@ namespace FLAC {
  * left as they are.
  *
  * save() writes the comment back into the packet of the VORBIS_COMMENT
- * block.  It refuses, with false and nothing written, a stream that has no
+ * block, which keeps its last-block flag.  It refuses, with false and nothing written, a stream that has no
  * such block (another block would be overwritten) and a comment of 2^24
  * bytes or more, which a block length cannot express.
  */

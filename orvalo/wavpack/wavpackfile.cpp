@@ -1,0 +1,216 @@
+#include "orvalo/wavpack/wavpackfile.h"
+
+#include "orvalo/ape/apeendtags_p.h"
+#include "orvalo/ape/apetag.h"
+#include "orvalo/core/bytereader_p.h"
+#include "orvalo/core/bytevector.h"
+#include "orvalo/core/debug_p.h"
+#include "orvalo/core/iostream.h"
+#include "orvalo/core/propertymap.h"
+#include "orvalo/core/tagunion.h"
+#include "orvalo/core/tagutils_p.h"
+#include "orvalo/id3v1/id3v1tag.h"
+#include "orvalo/wavpack/wavpackproperties_p.h"
+
+using namespace Orvalo;
+
+namespace {
+
+enum {
+  APEIndex = 0,
+  ID3v1Index = 1
+};
+
+const unsigned int blockHeaderSize = 32;
+
+// The end of the block at \a offset when a WavPack block header starts
+// there, else -1.
+long long blockEnd(Orvalo::File *file, long long offset)
+{
+  file->seek(static_cast<long>(offset));
+  ByteReader r(file->readBlock(blockHeaderSize));
+  if(!r.expect("wvpk"))
+    return -1;
+  const unsigned int size = r.u32le();
+  const unsigned int version = r.u16le();
+  r.skip(blockHeaderSize - 10);
+  if(!r.ok() || version < 0x402 || version > 0x410)
+    return -1;
+  return offset + 8 + static_cast<long long>(size);
+}
+
+} // namespace
+
+class WavPack::File::FilePrivate
+{
+public:
+  ~FilePrivate() { delete properties; }
+
+  // The APE tag and the ID3v1 block behind it.
+  APE::EndTags endTags;
+  TagUnion tag;
+  Properties *properties = nullptr;
+
+  // Where the blocks end: in front of the end tags, or at the end.
+  long long streamLength(Orvalo::File *file) const
+  {
+    const long long tags = endTags.start();
+    return tags >= 0 ? tags : file->length();
+  }
+};
+
+// Defined with the file, which knows its layout; its own read hands the
+// properties the same.
+WavPack::Properties::Properties(File *file, long streamLength, ReadStyle style) :
+  Properties(PropertiesInput{ file, streamLength }, style)
+{}
+
+WavPack::File::File(const char *file, bool readProperties, Properties::ReadStyle) :
+  Orvalo::File(file), d(new FilePrivate)
+{
+  if(isOpen())
+    read(readProperties);
+}
+
+WavPack::File::File(IOStream *stream, bool readProperties, Properties::ReadStyle) :
+  Orvalo::File(stream), d(new FilePrivate)
+{
+  if(isOpen())
+    read(readProperties);
+}
+
+WavPack::File::~File() { delete d; }
+
+Orvalo::Tag *WavPack::File::tag() const { return &d->tag; }
+
+PropertyMap WavPack::File::properties() const { return d->tag.properties(); }
+
+void WavPack::File::removeUnsupportedProperties(const StringList &properties)
+{
+  d->tag.removeUnsupportedProperties(properties);
+}
+
+PropertyMap WavPack::File::setProperties(const PropertyMap &properties)
+{
+  if(auto *id3v1 = ID3v1Tag())
+    id3v1->Orvalo::Tag::setProperties(properties);
+  return APETag(true)->setProperties(properties);
+}
+
+int WavPack::File::pictureFields() const { return Orvalo::APE::Tag::pictureFields(); }
+
+PictureList WavPack::File::pictures() const
+{
+  if(const auto *ape = dynamic_cast<const Orvalo::APE::Tag *>(d->tag[APEIndex]))
+    return ape->pictures();
+  return PictureList();
+}
+
+PictureList WavPack::File::setPictures(const PictureList &pictures)
+{
+  return APETag(true)->setPictures(pictures);
+}
+
+WavPack::Properties *WavPack::File::audioProperties() const { return d->properties; }
+
+bool WavPack::File::save()
+{
+  if(readOnly() || !isValid()) {
+    ORVALO_DEBUG("WavPack::File: not saved: the file is ", readOnly() ? "read-only" : "not valid");
+    return false;
+  }
+
+  // The ID3v1 block first: the APE tag goes in front of it.
+  Orvalo::ID3v1::Tag *id3v1 = ID3v1Tag();
+  if(id3v1 && !id3v1->isEmpty()) {
+    if(!d->endTags.writeID3v1(this, id3v1->render()))
+      return false;
+  }
+  else if(!d->endTags.removeID3v1(this))
+    return false;
+
+  Orvalo::APE::Tag *ape = APETag();
+  if(ape && !ape->isEmpty())
+    return d->endTags.writeAPE(this, ape->render());
+  return d->endTags.removeAPE(this);
+}
+
+Orvalo::APE::Tag *WavPack::File::APETag(bool create)
+{
+  return d->tag.access<Orvalo::APE::Tag>(APEIndex, create);
+}
+
+Orvalo::ID3v1::Tag *WavPack::File::ID3v1Tag(bool create)
+{
+  return d->tag.access<Orvalo::ID3v1::Tag>(ID3v1Index, create);
+}
+
+void WavPack::File::strip(int tags)
+{
+  if(tags & ID3v1)
+    d->tag.set(ID3v1Index, nullptr);
+  if(tags & APE)
+    d->tag.set(APEIndex, nullptr);
+  if(!ID3v1Tag())
+    APETag(true);
+}
+
+bool WavPack::File::hasAPETag() const { return d->endTags.ape.isPresent(); }
+
+bool WavPack::File::hasID3v1Tag() const { return d->endTags.id3v1.isPresent(); }
+
+bool WavPack::File::isSupported(IOStream *stream)
+{
+  if(!stream || !stream->isOpen())
+    return false;
+  return Utils::readHeader(stream, 4, false).startsWith("wvpk");
+}
+
+void WavPack::File::read(bool readProperties)
+{
+  const long long firstBlockEnd = blockEnd(this, 0);
+  d->endTags.findID3v1(this);
+  // "TAG" inside the first block header is no ID3v1 block.
+  if(firstBlockEnd >= 0 && d->endTags.id3v1.offset < blockHeaderSize)
+    d->endTags.id3v1.clear();
+  if(d->endTags.id3v1.isPresent())
+    d->tag.set(ID3v1Index, new Orvalo::ID3v1::Tag(this, d->endTags.id3v1.offset));
+
+  // An APE size that reaches over a block header, or over the end of the
+  // first block, is wrong: removing or replacing that range would destroy
+  // audio.  A tag with its header where its size says is whole, though: the
+  // first block of a file cut short may claim bytes that the tag holds.
+  const long long floor = firstBlockEnd >= 0 ? blockHeaderSize : 0;
+  auto holdsBlocks = [this, firstBlockEnd](long long from, long long to) {
+    if(from < firstBlockEnd && firstBlockEnd < to) {
+      seek(static_cast<long>(from));
+      if(readBlock(8) != Orvalo::APE::Tag::fileIdentifier())
+        return true;
+    }
+    for(long position = find("wvpk", static_cast<long>(from)); position >= 0 && position < to;
+        position = find("wvpk", position + 1)) {
+      if(blockEnd(this, position) >= 0)
+        return true;
+    }
+    return false;
+  };
+  if(Orvalo::APE::Tag *ape = d->endTags.readAPE(this, floor, floor, holdsBlocks))
+    d->tag.set(APEIndex, ape);
+
+  // The APE tag always exists, also beside an ID3v1 tag: the ID3v1 block
+  // alone cannot hold what it has no room or characters for, and an edit
+  // would be lost.  An empty APE tag is not written.
+  APETag(true);
+
+  if(readProperties) {
+    const PropertiesInput input{ this, d->streamLength(this) };
+    d->properties = new Properties(input, Properties::Average);
+  }
+
+  // No block at the start: not WavPack (another format under a .wv name,
+  // or noise, even with tags), and a save would append a tag to it.
+  if(firstBlockEnd < 0) {
+    ORVALO_DEBUG("WavPack::File: no WavPack block at the start; not WavPack");
+    setValid(false);
+  }
+}

@@ -1,0 +1,46 @@
+// ASF in the program: its tag and the codec details for `show`.
+#include "tools/formats/format.h"
+
+#include "orvalo/asf/asffile.h"
+#include "orvalo/asf/asfproperties.h"
+
+namespace Tool {
+
+namespace {
+
+void describe(Orvalo::File *file, FormatInfo &info)
+{
+  auto *asf = static_cast<Orvalo::ASF::File *>(file);
+  if(!asf->tag()->isEmpty())
+    info.tags.push_back("ASF");
+
+  const Orvalo::ASF::Properties *p = asf->audioProperties();
+  if(!p)
+    return;
+  static const char *const codecs[] = { "unknown", "WMA1", "WMA2", "WMA9Pro", "WMA9Lossless" };
+  const int c = p->codec();
+  const std::string codec = c >= 0 && c <= 4 ? codecs[c] : std::to_string(c);
+  const std::string name = p->codecName().to8Bit(true);
+
+  nlohmann::ordered_json d;
+  d["codec"] = codec;
+  d["codec_name"] = name;
+  d["codec_description"] = p->codecDescription().to8Bit(true);
+  d["bits_per_sample"] = p->bitsPerSample();
+  d["encrypted"] = p->isEncrypted();
+  info.detailsKey = "asf";
+  info.details = d;
+  info.detailsLine = codec;
+  if(!name.empty())
+    info.detailsLine += " (" + name + ")";
+  if(p->bitsPerSample() > 0)
+    info.detailsLine += ", " + std::to_string(p->bitsPerSample()) + " bits";
+  if(p->isEncrypted())
+    info.detailsLine += ", encrypted";
+}
+
+const FormatRegistration registration({ typeid(Orvalo::ASF::File), "ASF", &describe });
+
+} // namespace
+
+} // namespace Tool

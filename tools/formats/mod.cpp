@@ -1,0 +1,118 @@
+// Tracker modules in the program: their header values for `show`.  The
+// texts (title, names, tracker) are the property map's.
+#include "tools/formats/format.h"
+
+#include "orvalo/mod/it/itfile.h"
+#include "orvalo/mod/it/itproperties.h"
+#include "orvalo/mod/modfile.h"
+#include "orvalo/mod/modproperties.h"
+#include "orvalo/mod/s3m/s3mfile.h"
+#include "orvalo/mod/s3m/s3mproperties.h"
+#include "orvalo/mod/xm/xmfile.h"
+#include "orvalo/mod/xm/xmproperties.h"
+
+namespace Tool {
+
+namespace {
+
+void describeMod(Orvalo::File *file, FormatInfo &info)
+{
+  auto *mod = static_cast<Orvalo::Mod::File *>(file);
+  info.tags.push_back("Module");
+  const Orvalo::Mod::Properties *p = mod->audioProperties();
+  info.detailsKey = "mod";
+  nlohmann::ordered_json d;
+  d["tracker"] = mod->tag()->trackerName().to8Bit(true);
+  d["instruments"] = p->instrumentCount();
+  d["length_in_patterns"] = p->lengthInPatterns();
+  info.details = d;
+  info.detailsLine = mod->tag()->trackerName().to8Bit(true) + " module, " +
+                     std::to_string(p->channels()) + " channels, " +
+                     std::to_string(p->instrumentCount()) + " instruments, " +
+                     std::to_string(p->lengthInPatterns()) + " patterns long";
+}
+
+void describeXM(Orvalo::File *file, FormatInfo &info)
+{
+  auto *xm = static_cast<Orvalo::XM::File *>(file);
+  info.tags.push_back("Module");
+  const Orvalo::XM::Properties *p = xm->audioProperties();
+  info.detailsKey = "xm";
+  nlohmann::ordered_json d;
+  d["version"] = p->version();
+  d["length_in_patterns"] = p->lengthInPatterns();
+  d["restart_position"] = p->restartPosition();
+  d["patterns"] = p->patternCount();
+  d["instruments"] = p->instrumentCount();
+  d["samples"] = p->sampleCount();
+  d["linear_frequencies"] = (p->flags() & Orvalo::XM::Properties::LinearFreqTable) != 0;
+  d["tempo"] = p->tempo();
+  d["bpm"] = p->bpmSpeed();
+  info.details = d;
+  info.detailsLine = "XM module, " + std::to_string(p->channels()) + " channels, " +
+                     std::to_string(p->patternCount()) + " patterns, " +
+                     std::to_string(p->instrumentCount()) + " instruments, " +
+                     std::to_string(p->sampleCount()) + " samples";
+}
+
+void describeS3M(Orvalo::File *file, FormatInfo &info)
+{
+  auto *s3m = static_cast<Orvalo::S3M::File *>(file);
+  info.tags.push_back("Module");
+  const Orvalo::S3M::Properties *p = s3m->audioProperties();
+  info.detailsKey = "s3m";
+  nlohmann::ordered_json d;
+  d["length_in_patterns"] = p->lengthInPatterns();
+  d["patterns"] = p->patternCount();
+  d["samples"] = p->sampleCount();
+  d["stereo"] = p->stereo();
+  d["flags"] = p->flags();
+  d["tracker_version"] = p->trackerVersion();
+  d["file_format_version"] = p->fileFormatVersion();
+  d["global_volume"] = p->globalVolume();
+  d["master_volume"] = p->masterVolume();
+  d["tempo"] = p->tempo();
+  d["speed"] = p->bpmSpeed();
+  info.details = d;
+  info.detailsLine = "S3M module, " + std::to_string(p->channels()) + " channels, " +
+                     std::to_string(p->patternCount()) + " patterns, " +
+                     std::to_string(p->sampleCount()) + " samples";
+}
+
+void describeIT(Orvalo::File *file, FormatInfo &info)
+{
+  auto *it = static_cast<Orvalo::IT::File *>(file);
+  info.tags.push_back("Module");
+  const Orvalo::IT::Properties *p = it->audioProperties();
+  info.detailsKey = "it";
+  nlohmann::ordered_json d;
+  d["version"] = p->version();
+  d["compatible_version"] = p->compatibleVersion();
+  d["length_in_patterns"] = p->lengthInPatterns();
+  d["patterns"] = p->patternCount();
+  d["instruments"] = p->instrumentCount();
+  d["samples"] = p->sampleCount();
+  d["stereo"] = p->stereo();
+  d["flags"] = p->flags();
+  d["song_message"] = (p->special() & Orvalo::IT::Properties::MessageAttached) != 0;
+  d["global_volume"] = p->globalVolume();
+  d["mix_volume"] = p->mixVolume();
+  d["tempo"] = p->tempo();
+  d["speed"] = p->bpmSpeed();
+  d["panning_separation"] = p->panningSeparation();
+  d["pitch_wheel_depth"] = p->pitchWheelDepth();
+  info.details = d;
+  info.detailsLine = "IT module, " + std::to_string(p->channels()) + " channels, " +
+                     std::to_string(p->patternCount()) + " patterns, " +
+                     std::to_string(p->instrumentCount()) + " instruments, " +
+                     std::to_string(p->sampleCount()) + " samples";
+}
+
+const FormatRegistration modRegistration({ typeid(Orvalo::Mod::File), "MOD", &describeMod });
+const FormatRegistration s3mRegistration({ typeid(Orvalo::S3M::File), "S3M", &describeS3M });
+const FormatRegistration itRegistration({ typeid(Orvalo::IT::File), "IT", &describeIT });
+const FormatRegistration xmRegistration({ typeid(Orvalo::XM::File), "XM", &describeXM });
+
+} // namespace
+
+} // namespace Tool

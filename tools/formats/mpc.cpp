@@ -1,0 +1,44 @@
+// Musepack in the program: its tags and stream details for `show`.
+#include "tools/formats/format.h"
+
+#include "orvalo/mpc/mpcfile.h"
+#include "orvalo/mpc/mpcproperties.h"
+
+namespace Tool {
+
+namespace {
+
+void describe(Orvalo::File *file, FormatInfo &info)
+{
+  auto *mpc = static_cast<Orvalo::MPC::File *>(file);
+  if(mpc->hasAPETag())
+    info.tags.push_back("APE");
+  if(mpc->hasID3v1Tag())
+    info.tags.push_back("ID3v1");
+
+  const Orvalo::MPC::Properties *p = mpc->audioProperties();
+  if(!p)
+    return;
+  info.detailsKey = "mpc";
+  nlohmann::ordered_json d;
+  d["version"] = p->mpcVersion();
+  d["total_frames"] = p->totalFrames();
+  d["sample_frames"] = p->sampleFrames();
+  d["track_gain"] = p->trackGain();
+  d["track_peak"] = p->trackPeak();
+  d["album_gain"] = p->albumGain();
+  d["album_peak"] = p->albumPeak();
+  d["id3v2_in_front"] = mpc->hasID3v2Tag();
+  info.details = d;
+  info.detailsLine = "stream version " + std::to_string(p->mpcVersion()) + ", " +
+                     std::to_string(p->sampleFrames()) + " sample frames, replay gain " +
+                     std::to_string(p->trackGain()) + "/" + std::to_string(p->trackPeak()) +
+                     " (track), " + std::to_string(p->albumGain()) + "/" +
+                     std::to_string(p->albumPeak()) + " (album)";
+}
+
+const FormatRegistration registration({ typeid(Orvalo::MPC::File), "Musepack", &describe });
+
+} // namespace
+
+} // namespace Tool

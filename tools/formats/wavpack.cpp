@@ -1,0 +1,47 @@
+// WavPack in the program: its tags and block details for `show`.
+#include "tools/formats/format.h"
+
+#include "orvalo/wavpack/wavpackfile.h"
+#include "orvalo/wavpack/wavpackproperties.h"
+
+#include <cstdio>
+
+namespace Tool {
+
+namespace {
+
+void describe(Orvalo::File *file, FormatInfo &info)
+{
+  auto *wv = static_cast<Orvalo::WavPack::File *>(file);
+  if(wv->hasAPETag())
+    info.tags.push_back("APE");
+  if(wv->hasID3v1Tag())
+    info.tags.push_back("ID3v1");
+
+  const Orvalo::WavPack::Properties *p = wv->audioProperties();
+  if(!p)
+    return;
+  info.detailsKey = "wavpack";
+  if(p->version() == 0) {
+    info.details = nullptr;
+    info.detailsLine = "no WavPack block found";
+    return;
+  }
+  char version[16];
+  std::snprintf(version, sizeof version, "0x%x", static_cast<unsigned int>(p->version()));
+  nlohmann::ordered_json d;
+  d["version"] = p->version();
+  d["bits_per_sample"] = p->bitsPerSample();
+  d["lossless"] = p->isLossless();
+  d["sample_frames"] = p->sampleFrames();
+  info.details = d;
+  info.detailsLine = std::string("version ") + version + ", " + std::to_string(p->bitsPerSample()) +
+                     " bits, " + (p->isLossless() ? "lossless" : "hybrid (lossy)") + ", " +
+                     std::to_string(p->sampleFrames()) + " sample frames";
+}
+
+const FormatRegistration registration({ typeid(Orvalo::WavPack::File), "WavPack", &describe });
+
+} // namespace
+
+} // namespace Tool
