@@ -27,6 +27,23 @@ bool offsetsPointIntoMedia(const std::string &b)
   if(offsets.empty())
     return false;
   const std::vector<Mp4Test::Box> top = Mp4Test::boxes(b, 0, b.size());
+  // A fragment's offsets are its tfhd base plus each trun's offset; the save
+  // moves the base by where the base itself points, so a base in front of
+  // the media (inside moov, say) with a trun offset that reaches into it
+  // is no file's layout and leaves the offsets unclear.
+  unsigned long long firstMedia = b.size();
+  for(const Mp4Test::Box &box : top) {
+    if((box.type == "mdat" || box.type == "moof") && box.offset < firstMedia)
+      firstMedia = box.offset;
+  }
+  for(const Mp4Test::Box &traf : Mp4Test::find(b, "moof/traf")) {
+    for(const Mp4Test::Box &child : Mp4Test::boxes(b, traf.offset + 8, traf.offset + traf.size)) {
+      const unsigned int flags = static_cast<unsigned int>(Mp4Test::be(b, child.offset + 9, 3));
+      if(child.type == "tfhd" && (flags & 1) && child.size >= 24 &&
+         Mp4Test::be(b, child.offset + 16, 8) < firstMedia)
+        return false;
+    }
+  }
   for(unsigned long long offset : offsets) {
     bool inside = false;
     for(const Mp4Test::Box &box : top) {
