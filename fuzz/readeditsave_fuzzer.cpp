@@ -24,6 +24,7 @@
 #include "orvalo/fileref/fileref.h"
 #include "orvalo/fileref/formattable_p.h"
 #include "orvalo/id3v2/id3v2framefactory.h"
+#include "orvalo/mod/modfilebase.h"
 #include "orvalo/mpeg/mpegfile.h"
 #include "orvalo/mpeg/mpegheader.h"
 #include "orvalo/ogg/oggfile.h"
@@ -158,10 +159,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
   // A healthy memory stream takes every write.  Only an Ogg stream with no
   // packet for the comment (Ogg FLAC without a VORBIS_COMMENT block, Speex
-  // that ends after its header) refuses, and then writes nothing.
+  // that ends after its header) and a module, whose text fields hold Latin-1
+  // only and so refuse the edit's title, refuse, and then write nothing.
   const ByteVector before = *stream.data();
   if(!ref.save()) {
-    if(!dynamic_cast<const Ogg::File *>(ref.file()) || *stream.data() != before)
+    const bool mayRefuse = dynamic_cast<const Ogg::File *>(ref.file()) ||
+                           dynamic_cast<const Mod::FileBase *>(ref.file());
+    if(!mayRefuse || *stream.data() != before)
       abort();
     return 0;
   }
