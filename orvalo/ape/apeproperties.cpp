@@ -69,6 +69,9 @@ APE::Properties::Properties(const PropertiesInput &input, ReadStyle style) :
   }
   d->version = version;
   file->seek(static_cast<long>(offset + 6));
+  // A header that runs into the end tags is cut short: the bytes behind it
+  // are a tag's, and change with every save.
+  const long long streamEnd = input.start + input.streamLength;
 
   if(version >= 3980) {
     file->seek(2, Orvalo::File::Current);
@@ -86,7 +89,7 @@ APE::Properties::Properties(const PropertiesInput &input, ReadStyle style) :
     const unsigned int bits = r.u16le();
     const unsigned int channels = r.u16le();
     const uint32_t rate = r.u32le();
-    if(!r.ok())
+    if(!r.ok() || file->tell() > streamEnd)
       return;
     d->bitsPerSample = static_cast<int>(bits);
     d->channels = static_cast<int>(channels);
@@ -103,7 +106,7 @@ APE::Properties::Properties(const PropertiesInput &input, ReadStyle style) :
     r.skip(8); // header and terminating bytes
     const uint32_t totalFrames = r.u32le();
     const uint32_t finalBlocks = r.u32le();
-    if(!r.ok() || totalFrames == 0)
+    if(!r.ok() || totalFrames == 0 || file->tell() > streamEnd)
       return;
     uint32_t blocksPerFrame = 9216;
     if(version >= 3950)
@@ -116,7 +119,7 @@ APE::Properties::Properties(const PropertiesInput &input, ReadStyle style) :
     // The WAV header the encoder kept: its format chunk gives the bits.
     file->seek(16, Orvalo::File::Current);
     ByteReader wav(file->readBlock(28));
-    if(wav.expect("WAVEfmt ")) {
+    if(wav.expect("WAVEfmt ") && file->tell() <= streamEnd) {
       wav.seek(26);
       const unsigned int wavBits = wav.u16le();
       if(wav.ok())

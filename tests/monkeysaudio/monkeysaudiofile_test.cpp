@@ -203,3 +203,28 @@ TEST(MonkeysAudioFile, otherBytesAreNotMonkeysAudioAndFileRefFindsIt)
   ASSERT_TRUE(byContent.save());
   EXPECT_TRUE(sameBytes(audioOf(fixture("id3v2.ape")), audioOf(unnamed.contents())));
 }
+
+// The bytes behind a header that the end of the audio cuts short are a tag's
+// once a save appends one; they must not complete the header.
+TEST(MonkeysAudioProperties, aHeaderCutShortStaysCutAfterASave)
+{
+  const struct
+  {
+    const char *name;
+    size_t cut;
+  } cases[] = { { "v3990.ape", 60 }, { "v3950.ape", 20 } };
+  for(const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ByteVectorStream stream(bytes(fixture(c.name).substr(0, c.cut)));
+    APE::File f(&stream);
+    ASSERT_EQ(0, f.audioProperties()->sampleRate());
+    f.tag()->setTitle(String(std::string(200, 't')));
+    ASSERT_TRUE(f.save());
+    ByteVectorStream again(*stream.data());
+    APE::File g(&again);
+    EXPECT_EQ(String(std::string(200, 't')), g.tag()->title());
+    EXPECT_EQ(0, g.audioProperties()->sampleRate());
+    EXPECT_EQ(0, g.audioProperties()->channels());
+    EXPECT_EQ(0u, g.audioProperties()->sampleFrames());
+  }
+}
