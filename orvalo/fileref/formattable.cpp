@@ -1,7 +1,7 @@
 #include "orvalo/fileref/formattable_p.h"
 
-#include "orvalo/asf/asffile.h"
 #include "orvalo/ape/apefile.h"
+#include "orvalo/asf/asffile.h"
 #include "orvalo/core/string.h"
 #include "orvalo/core/stringlist.h"
 #include "orvalo/flac/flacfile.h"

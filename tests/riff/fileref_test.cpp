@@ -1,5 +1,5 @@
-#include "orvalo/fileref/fileref.h"
 #include "orvalo/core/propertymap.h"
+#include "orvalo/fileref/fileref.h"
 #include "orvalo/riff/aiff/aifffile.h"
 #include "orvalo/riff/info/infotag.h"
 #include "orvalo/riff/wav/wavfile.h"
