@@ -1,6 +1,7 @@
 #include "orvalo/wavpack/wavpackfile.h"
 
 #include "orvalo/ape/apeendtags_p.h"
+#include "orvalo/ape/apefooter.h"
 #include "orvalo/ape/apetag.h"
 #include "orvalo/core/bytereader_p.h"
 #include "orvalo/core/bytevector.h"
@@ -22,6 +23,8 @@ enum {
 };
 
 const unsigned int blockHeaderSize = 32;
+// The flag of an APE header (not a footer).
+const unsigned int headerFlag = 0x20000000;
 
 // The end of the block at \a offset when a WavPack block header starts
 // there, else -1.
@@ -178,15 +181,23 @@ void WavPack::File::read(bool readProperties)
 
   // An APE size that reaches over a block header, or over the end of the
   // first block, is wrong: removing or replacing that range would destroy
-  // audio.  A tag with its header where its size says is whole, though: the
-  // first block of a file cut short may claim bytes that the tag holds.
+  // audio.  A tag with its header (of the footer's size) where its size
+  // says is whole, though: the first block of a file cut short may claim
+  // bytes that the tag holds, and only a range without a header is searched
+  // for block headers, which reads it a second time.
   const long long floor = firstBlockEnd >= 0 ? blockHeaderSize : 0;
   auto holdsBlocks = [this, firstBlockEnd](long long from, long long to) {
-    if(from < firstBlockEnd && firstBlockEnd < to) {
-      seek(static_cast<long>(from));
-      if(readBlock(8) != Orvalo::APE::Tag::fileIdentifier())
-        return true;
-    }
+    seek(static_cast<long>(from));
+    ByteReader header(readBlock(Orvalo::APE::Footer::size()));
+    const bool identified = header.expect("APETAGEX");
+    header.skip(4);
+    const unsigned int size = header.u32le();
+    header.skip(4);
+    const unsigned int flags = header.u32le();
+    if(identified && header.ok() && size == to - from && (flags & headerFlag))
+      return false;
+    if(from < firstBlockEnd && firstBlockEnd < to && !identified)
+      return true;
     for(long position = find("wvpk", static_cast<long>(from)); position >= 0 && position < to;
         position = find("wvpk", position + 1)) {
       if(blockEnd(this, position) >= 0)
