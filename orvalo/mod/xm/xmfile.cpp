@@ -40,11 +40,11 @@ unsigned int partialLE(const ByteVector &header, unsigned int offset, unsigned i
   return value;
 }
 
-String partialName(const ByteVector &header, unsigned int offset)
+ByteVector partialName(const ByteVector &header, unsigned int offset)
 {
   if(header.size() <= offset)
-    return String();
-  return Mod::fieldText(header.mid(offset, instrumentNameSize));
+    return ByteVector();
+  return header.mid(offset, instrumentNameSize);
 }
 
 } // namespace
@@ -169,7 +169,7 @@ void XM::File::read()
     pos += patternLength + partialLE(fieldsOfPattern, 3, 2);
   }
 
-  StringList instrumentNames, sampleNames;
+  Mod::NameLines instrumentNames, sampleNames;
   unsigned int sampleTotal = 0;
   for(unsigned int i = 0; i < instruments; ++i) {
     if(pos + 4 > fileLength) {
@@ -222,7 +222,7 @@ void XM::File::read()
           return;
         }
         dataSize += partialLE(sample, 0, 4);
-        sampleNames.append(partialName(sample, sampleNameOffset));
+        sampleNames.addField(partialName(sample, sampleNameOffset));
         pos += sampleHeaderSize;
       }
       pos += dataSize;
@@ -230,14 +230,12 @@ void XM::File::read()
     }
     else
       pos += instrumentSize;
-    instrumentNames.append(partialName(header, 0));
+    instrumentNames.addField(partialName(header, 0));
   }
 
   d->properties.setSampleCount(sampleTotal);
-  String comment = instrumentNames.toString("\n");
-  if(!sampleNames.isEmpty())
-    comment += "\n" + sampleNames.toString("\n");
-  d->tag.setComment(comment);
+  instrumentNames.addLines(sampleNames);
+  d->tag.setComment(instrumentNames.text());
 }
 
 bool XM::File::save()
