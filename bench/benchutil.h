@@ -199,6 +199,38 @@ inline unsigned long long tagAndHeaderBytes(const std::string &path)
   return total;
 }
 
+// The regular files in dir whose names end in one of exts, sorted, at most
+// limit of them.
+inline std::vector<std::string>
+listFilesByExtension(const std::string &dir, const std::vector<std::string> &exts, size_t limit)
+{
+  std::vector<std::string> files;
+  if(DIR *d = opendir(dir.c_str())) {
+    while(const dirent *e = readdir(d)) {
+      const std::string name = e->d_name;
+      for(const std::string &ext : exts) {
+        if(name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0)
+          files.push_back(dir + "/" + name);
+      }
+    }
+    closedir(d);
+  }
+  std::sort(files.begin(), files.end());
+  if(files.size() > limit)
+    files.resize(limit);
+  return files;
+}
+
+// The median of a few timings.
+inline double median(std::vector<double> v)
+{
+  if(v.empty())
+    return 0;
+  std::sort(v.begin(), v.end());
+  const size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
 } // namespace Bench
 
 #endif
