@@ -1,5 +1,7 @@
 // The bytes `show --json` prints for every fixture, compact and indented,
 // against tests/data/show-json/expected.jsonl (made by make.sh beside it).
+// A change to what the library reads from a fixture shows here too: then
+// rerun make.sh and commit the new lines with the change.
 
 #include "program.h"
 
@@ -65,7 +67,9 @@ TEST(ShowJson, fixturesGiveTheCommittedBytes)
   const std::vector<std::string> got = lines(relativePaths(r.out));
   ASSERT_EQ(got.size(), e.compact.size()) << r.err;
   for(size_t i = 0; i < got.size(); ++i)
-    EXPECT_EQ(got[i], e.compact[i]) << e.files[i];
+    EXPECT_EQ(got[i], e.compact[i])
+        << e.files[i] << " (if the library's reading changed on purpose, rerun "
+        << "tests/data/show-json/make.sh)";
 }
 
 // The indented form is the compact one with two spaces a level.
