@@ -177,6 +177,36 @@ inline unsigned long long tagAndHeaderBytes(const std::string &path)
   return total;
 }
 
+// The regular files of dir whose names end in ext (".ogg"), sorted, at most
+// limit of them.
+inline std::vector<std::string> filesWithExtension(const std::string &dir, const char *ext,
+                                                   size_t limit = static_cast<size_t>(-1))
+{
+  std::vector<std::string> files;
+  const size_t e = std::strlen(ext);
+  if(DIR *d = opendir(dir.c_str())) {
+    while(const dirent *entry = readdir(d)) {
+      const size_t n = std::strlen(entry->d_name);
+      if(n > e && std::strcmp(entry->d_name + n - e, ext) == 0)
+        files.push_back(dir + "/" + entry->d_name);
+    }
+    closedir(d);
+  }
+  std::sort(files.begin(), files.end());
+  if(files.size() > limit)
+    files.resize(limit);
+  return files;
+}
+
+// The median of a few timings.
+inline double median(std::vector<double> v)
+{
+  if(v.empty())
+    return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 } // namespace Bench
 
 #endif
