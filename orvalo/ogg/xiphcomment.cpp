@@ -8,37 +8,18 @@
 using namespace Orvalo;
 using namespace Ogg;
 
-class Ogg::XiphComment::XiphCommentPrivate
+namespace {
+
+// A picture field's base64 text; legacy marks COVERART.
+struct EncodedPicture
 {
-public:
-  ~XiphCommentPrivate()
-  {
-    for(FLAC::Picture *p : pictures)
-      delete p;
-  }
-
-  // Decodes the picture fields that parse() set aside, in field order,
-  // behind the pictures already held.
-  void decodePictures() const;
-
-  FieldListMap fieldListMap;
-  String vendorID;
-  // Which of DESCRIPTION and COMMENT the comment accessors use, once settled.
-  mutable String commentField;
-  // Owned here rather than in an owning List, so that copies handed out by
-  // pictureList() can never take the pictures with them.
-  mutable std::vector<FLAC::Picture *> pictures;
-  // The base64 text of picture fields not yet decoded: a scan that reads the
-  // text fields never pays for decoding a cover.  legacy marks COVERART.
-  struct EncodedPicture
-  {
-    ByteVector base64;
-    bool legacy;
-  };
-  mutable std::vector<EncodedPicture> encodedPictures;
+  ByteVector base64;
+  bool legacy;
 };
 
-void Ogg::XiphComment::XiphCommentPrivate::decodePictures() const
+// Decodes the encoded pictures behind the pictures held and forgets them.
+void decodeInto(std::vector<EncodedPicture> &encodedPictures,
+                std::vector<FLAC::Picture *> &pictures)
 {
   for(const EncodedPicture &e : encodedPictures) {
     const ByteVector decoded = ByteVector::fromBase64(e.base64);
@@ -58,6 +39,33 @@ void Ogg::XiphComment::XiphCommentPrivate::decodePictures() const
   }
   std::vector<EncodedPicture>().swap(encodedPictures);
 }
+
+} // namespace
+
+class Ogg::XiphComment::XiphCommentPrivate
+{
+public:
+  ~XiphCommentPrivate()
+  {
+    for(FLAC::Picture *p : pictures)
+      delete p;
+  }
+
+  // Decodes the picture fields that parse() set aside, in field order,
+  // behind the pictures already held.
+  void decodePictures() const { decodeInto(encodedPictures, pictures); }
+
+  FieldListMap fieldListMap;
+  String vendorID;
+  // Which of DESCRIPTION and COMMENT the comment accessors use, once settled.
+  mutable String commentField;
+  // Owned here rather than in an owning List, so that copies handed out by
+  // pictureList() can never take the pictures with them.
+  mutable std::vector<FLAC::Picture *> pictures;
+  // The base64 text of picture fields not yet decoded: a scan that reads the
+  // text fields never pays for decoding a cover.
+  mutable std::vector<EncodedPicture> encodedPictures;
+};
 
 namespace {
 
