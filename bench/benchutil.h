@@ -177,18 +177,19 @@ inline unsigned long long tagAndHeaderBytes(const std::string &path)
   return total;
 }
 
-// The regular files of dir whose names end in ext (".ogg"), sorted, at most
+// The regular files in dir whose names end in one of exts, sorted, at most
 // limit of them.
-inline std::vector<std::string> filesWithExtension(const std::string &dir, const char *ext,
-                                                   size_t limit = static_cast<size_t>(-1))
+inline std::vector<std::string>
+listFilesByExtension(const std::string &dir, const std::vector<std::string> &exts, size_t limit)
 {
   std::vector<std::string> files;
-  const size_t e = std::strlen(ext);
   if(DIR *d = opendir(dir.c_str())) {
-    while(const dirent *entry = readdir(d)) {
-      const size_t n = std::strlen(entry->d_name);
-      if(n > e && std::strcmp(entry->d_name + n - e, ext) == 0)
-        files.push_back(dir + "/" + entry->d_name);
+    while(const dirent *e = readdir(d)) {
+      const std::string name = e->d_name;
+      for(const std::string &ext : exts) {
+        if(name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0)
+          files.push_back(dir + "/" + name);
+      }
     }
     closedir(d);
   }
@@ -204,7 +205,8 @@ inline double median(std::vector<double> v)
   if(v.empty())
     return 0;
   std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  const size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
 } // namespace Bench

@@ -190,7 +190,7 @@ int main(int argc, char **argv)
   if(dir.empty())
     dir = tmpDir + (opus ? "/orvalo-opus-library" : "/orvalo-ogg-library");
   const char *ext = opus ? ".opus" : ".ogg";
-  const std::vector<std::string> files = Bench::filesWithExtension(dir, ext, limit);
+  const std::vector<std::string> files = Bench::listFilesByExtension(dir, { ext }, limit);
   if(files.empty()) {
     std::fprintf(stderr, "no %s files in %s (make them with bench/make_ogg_library.py)\n", ext,
                  dir.c_str());

@@ -479,6 +479,54 @@ static void opensTheOggFormats(void)
   }
 }
 
+/* The four module kinds: title, comment (the instrument and sample names)
+ * and channels read through the C binding; a new title is saved into the
+ * title field and the rest is read back unchanged. */
+static void opensTheModuleFormats(void)
+{
+  static const struct
+  {
+    const char *fixture;
+    const char *name;
+    const char *title;
+    const char *comment;
+    int channels;
+  } cases[] = {
+    { "mod/mk.mod", "song.mod", "four channel song", NULL, 4 },
+    { "mod/samples.s3m", "song.s3m", "Scream song", "sample one\nsample two", 4 },
+    { "mod/message.it", "song.it", "Impulse song",
+      "lead\nbass\nlead wave\nbass wave\nfirst line\nsecond line", 63 },
+    { "mod/samples.xm", "song.xm", "Extended song",
+      "piano\nempty one\ndrum\npiano C4\npiano C5\nkick", 4 },
+  };
+  size_t i;
+  for(i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+    char *path = copyFixture(cases[i].fixture, cases[i].name);
+    int round;
+    for(round = 0; round < 2; ++round) {
+      Orvalo_File *file = orvalo_file_new(path);
+      const Orvalo_AudioProperties *p;
+      CHECK(file != NULL && orvalo_file_is_valid(file));
+      if(!file)
+        break;
+      p = orvalo_file_audioproperties(file);
+      CHECK(p != NULL && orvalo_audioproperties_channels(p) == cases[i].channels);
+      CHECK(p != NULL && orvalo_audioproperties_samplerate(p) == 0 &&
+            orvalo_audioproperties_length(p) == 0);
+      CHECK_STRING(orvalo_tag_title(orvalo_file_tag(file)),
+                   round == 0 ? cases[i].title : "C title");
+      if(cases[i].comment)
+        CHECK_STRING(orvalo_tag_comment(orvalo_file_tag(file)), cases[i].comment);
+      if(round == 0) {
+        orvalo_tag_set_title(orvalo_file_tag(file), "C title");
+        CHECK(orvalo_file_save(file) == 1);
+      }
+      orvalo_file_free(file);
+    }
+    removeScratch(path);
+  }
+}
+
 /* The bytes of a fixture, in a new buffer of *size bytes. */
 static char *readFixture(const char *fixture, unsigned int *size)
 {
@@ -591,6 +639,7 @@ int main(int argc, char **argv)
   orvalo_set_string_management_enabled(managed);
   opensOnlyWhatItKnows();
   opensTheOggFormats();
+  opensTheModuleFormats();
   permissionsAreHonoured();
   readsTheBasicFields();
   opensMp2AndMp1();
