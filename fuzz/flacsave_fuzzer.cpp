@@ -76,6 +76,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     return 0;
   if(id3v2Size > 0 && file.ID3v2Tag() && file.ID3v2Tag()->header()->completeTagSize() > id3v2Size)
     return 0;
+  // Removing a tag found behind junk joins the junk with the bytes behind
+  // the tag, and the two can spell an earlier "fLaC".
+  if(removedID3v2) {
+    const ByteVector &saved = *stream.data();
+    unsigned int same = 0;
+    while(same < saved.size() && same < bytes.size() && saved[same] == bytes[same])
+      ++same;
+    const int marker = saved.find("fLaC");
+    if(marker >= 0 && static_cast<unsigned int>(marker) < same &&
+       static_cast<unsigned int>(marker) + 4 > same)
+      return 0;
+  }
   if(!file.isValid() || !file.hasXiphComment() || file.xiphComment()->title() != title)
     abort();
   if(opaqueBlocks(file) != opaque || file.pictureList().size() != pictures)

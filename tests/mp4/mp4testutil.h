@@ -126,14 +126,21 @@ inline std::vector<unsigned long long> mediaOffsets(const std::string &b)
         result.push_back(be(b, box.offset + 16 + i * width, width));
     }
   }
-  for(const Box &traf : find(b, "moof/traf")) {
-    unsigned long long base = 0;
-    for(const Box &child : boxes(b, traf.offset + 8, traf.offset + traf.size)) {
-      const unsigned int flags = static_cast<unsigned int>(be(b, child.offset + 9, 3));
-      if(child.type == "tfhd" && (flags & 1) && child.size >= 24)
-        base = be(b, child.offset + 16, 8);
-      if(child.type == "trun" && (flags & 1) && child.size >= 20)
-        result.push_back(base + static_cast<int>(be(b, child.offset + 16, 4)));
+  // Without an explicit base data offset a fragment's data is addressed from
+  // its moof (taken for every traf: the rule for later trafs only shifts all
+  // of a moof's offsets alike), so it moves with the moof.
+  for(const Box &moof : find(b, "moof")) {
+    for(const Box &traf : boxes(b, moof.offset + 8, moof.offset + moof.size)) {
+      if(traf.type != "traf")
+        continue;
+      unsigned long long base = moof.offset;
+      for(const Box &child : boxes(b, traf.offset + 8, traf.offset + traf.size)) {
+        const unsigned int flags = static_cast<unsigned int>(be(b, child.offset + 9, 3));
+        if(child.type == "tfhd" && (flags & 1) && child.size >= 24)
+          base = be(b, child.offset + 16, 8);
+        if(child.type == "trun" && (flags & 1) && child.size >= 20)
+          result.push_back(base + static_cast<int>(be(b, child.offset + 16, 4)));
+      }
     }
   }
   for(const Box &tfra : find(b, "mfra/tfra")) {
