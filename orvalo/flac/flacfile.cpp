@@ -63,10 +63,11 @@ ByteVector blockHeader(int type, bool last, unsigned int length)
 }
 
 const unsigned int windowSize = 4096;
-// The blocks kept as objects (all but PADDING and what is dropped): no
-// encoder writes more, and a chain that holds more is taken for a damaged or
-// hostile one, which would cost an object for every four bytes.  A save
-// that would write more is refused, so that the file stays readable.
+// The blocks kept as objects besides the comment (all but PADDING and what
+// is dropped): no encoder writes more, and a chain that holds more is taken
+// for a damaged or hostile one, which would cost an object for every four
+// bytes.  A save that would write more is refused, so that the file stays
+// readable.
 const unsigned int maxBlocks = 4096;
 
 // Reads the metadata area in windows, so that a chain of small blocks costs
@@ -363,7 +364,7 @@ bool FLAC::File::save()
     ORVALO_DEBUG("FLAC::File: not saved: a metadata block of 2^24 bytes or more");
     return false;
   }
-  if(blocks.size() > maxBlocks) {
+  if(blocks.size() - 1 > maxBlocks) {
     delete comment;
     ORVALO_DEBUG("FLAC::File: not saved: more metadata blocks than a file may hold");
     return false;
@@ -627,8 +628,9 @@ void FLAC::File::scan()
   const long long fileLength = length();
   long long position = d->flacStart;
 
+  unsigned int kept = 0;
   for(bool first = true;; first = false) {
-    if(d->blocks.size() > maxBlocks) {
+    if(kept > maxBlocks) {
       ORVALO_DEBUG("FLAC::File: more metadata blocks than any encoder writes");
       setValid(false);
       return;
@@ -672,6 +674,7 @@ void FLAC::File::scan()
       unsigned int dataLength = 0;
       if(Picture *picture = readPictureFields(area, dataStart, blockLength, dataAt, dataLength)) {
         d->blocks.append(picture);
+        ++kept;
         if(area.holds(dataAt, dataLength))
           picture->setData(area.at(dataAt, dataLength));
         else
@@ -688,6 +691,8 @@ void FLAC::File::scan()
       }
       if(type == MetadataBlock::VorbisComment)
         d->xiphCommentData = data;
+      else
+        ++kept;
       d->blocks.append(new UnknownMetadataBlock(type, data));
     }
 
@@ -696,7 +701,7 @@ void FLAC::File::scan()
       break;
   }
 
-  if(d->blocks.size() > maxBlocks) {
+  if(kept > maxBlocks) {
     ORVALO_DEBUG("FLAC::File: more metadata blocks than any encoder writes");
     setValid(false);
     return;

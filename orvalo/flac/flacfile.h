@@ -43,7 +43,7 @@ namespace FLAC {
  * A file is not valid without "fLaC", with a block that runs past the end of
  * the file, with a first block that is not STREAMINFO, with an empty block
  * other than PADDING and SEEKTABLE, or with more than 4096 blocks to keep
- * (more than any encoder writes).  The data of a large picture is read when
+ * besides the comment (more than any encoder writes).  The data of a large picture is read when
  * it is first asked for (the picture lists, metadataBlocks(), save()).
  *
  * save() rewrites the whole metadata area behind "fLaC" once:

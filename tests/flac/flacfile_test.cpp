@@ -766,16 +766,17 @@ TEST(FLACFile, pictureDataIsReadWhenAskedFor)
 }
 
 // A chain of tiny blocks would cost an object per four bytes: past 4096
-// kept blocks, more than any encoder writes, the file is taken as damaged,
-// after reading little more than those.  A chain at the bound is read and
-// written back block for block, and a save that would pass it is refused.
+// blocks kept besides the comment, more than any encoder writes, the file is
+// taken as damaged, after reading little more than those.  A chain at the
+// bound is read and written back block for block (gaining a comment), and a
+// save that would pass it is refused.
 TEST(FLACFile, chainOfTinyBlocksIsBounded)
 {
   const RawFile raw = parseFLAC(TestUtil::readFile(TestUtil::dataPath("flac/cuesheet.flac")));
   ASSERT_TRUE(raw.ok);
   const auto chain = [&](size_t count, int type) {
-    std::vector<RawBlock> blocks = { raw.blocks[0], { 4, false, raw.first(4)->data } };
-    for(size_t i = 2; i < count; ++i)
+    std::vector<RawBlock> blocks = { raw.blocks[0] };
+    for(size_t i = 1; i < count; ++i)
       blocks.push_back({ type, false, type == 2 ? "app" + std::to_string(i) : std::string() });
     return rebuilt(raw, blocks);
   };
@@ -802,6 +803,7 @@ TEST(FLACFile, chainOfTinyBlocksIsBounded)
   FLAC::File f(&stream, nullptr);
   ASSERT_TRUE(f.isValid());
   EXPECT_EQ(f.metadataBlocks().size(), 4096u);
+  EXPECT_FALSE(f.hasXiphComment());
   f.tag()->setTitle("Many");
   ASSERT_TRUE(f.save());
   const RawFile after = parseFLAC(std::string(stream.data()->data(), stream.data()->size()));
