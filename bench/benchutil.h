@@ -177,6 +177,36 @@ inline unsigned long long tagAndHeaderBytes(const std::string &path)
   return total;
 }
 
+// The regular files named *ext in dir (ext with its dot), sorted, at most
+// limit of them: the libraries of the other formats.
+inline std::vector<std::string> filesWithExtension(const std::string &dir, const std::string &ext,
+                                                   size_t limit = static_cast<size_t>(-1))
+{
+  std::vector<std::string> files;
+  if(DIR *d = opendir(dir.c_str())) {
+    while(const dirent *e = readdir(d)) {
+      const std::string name = e->d_name;
+      if(name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0)
+        files.push_back(dir + "/" + name);
+    }
+    closedir(d);
+  }
+  std::sort(files.begin(), files.end());
+  if(files.size() > limit)
+    files.resize(limit);
+  return files;
+}
+
+// The median of some timings (which it sorts).
+inline double median(std::vector<double> &values)
+{
+  if(values.empty())
+    return 0;
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 } // namespace Bench
 
 #endif

@@ -73,11 +73,12 @@ const unsigned int maxBlocks = 4096;
 // Reads the metadata area in windows, so that a chain of small blocks costs
 // one read per window.  A block larger than a window is read in one call
 // together with the window behind it; what is skipped (padding, picture
-// data) is not read at all.  What it returns shares the window's storage.
+// data) is not read at all, and a block header behind it is read alone.
+// What it returns shares the window's storage.
 class AreaReader
 {
 public:
-  explicit AreaReader(Orvalo::File *file) : file(file) {}
+  AreaReader(Orvalo::File *file, const ByteVector &head) : file(file), window(head) {}
 
   bool holds(long long offset, unsigned int length) const
   {
@@ -88,11 +89,32 @@ public:
   ByteVector at(long long offset, unsigned int length)
   {
     if(!holds(offset, length)) {
-      file->seek(static_cast<long>(offset));
-      window = file->readBlock(length < windowSize ? windowSize : length + windowSize);
+      const long long end = start + window.size();
+      if(offset >= start && offset < end) {
+        // The front is held: only what follows it is read.
+        ByteVector joined = window.mid(static_cast<unsigned int>(offset - start));
+        file->seek(static_cast<long>(end));
+        joined.append(file->readBlock(length - joined.size() + windowSize));
+        window = joined;
+      }
+      else {
+        file->seek(static_cast<long>(offset));
+        window = file->readBlock(length < windowSize ? windowSize : length + windowSize);
+      }
       start = offset;
     }
     return window.mid(static_cast<unsigned int>(offset - start), length);
+  }
+
+  //! The block header at \a offset.
+  ByteVector header(long long offset)
+  {
+    if(!holds(offset, blockHeaderSize)) {
+      file->seek(static_cast<long>(offset));
+      window = file->readBlock(blockHeaderSize);
+      start = offset;
+    }
+    return window.mid(static_cast<unsigned int>(offset - start), blockHeaderSize);
   }
 
 private:
@@ -177,6 +199,8 @@ public:
   long long flacStart = 0;
   long long streamStart = 0;
   bool scanned = false;
+  // The first bytes of the file, read once for the ID3v2 search and the scan.
+  ByteVector head;
 
   // PICTURE blocks whose data has not been read yet: where it lies.
   struct UnreadPicture
@@ -565,7 +589,12 @@ bool FLAC::File::isSupported(IOStream *stream)
 
 void FLAC::File::read(bool readProperties)
 {
-  d->id3v2Location = Orvalo::ID3v2::findTag(this, -1, StreamMarkerStart());
+  // Most files start with "fLaC": then the first window holds the marker
+  // and the first blocks, and there is no ID3v2 tag to look for.
+  seek(0);
+  d->head = readBlock(windowSize);
+  d->id3v2Location =
+      d->head.startsWith(streamMarker) ? -1 : Orvalo::ID3v2::findTag(this, -1, StreamMarkerStart());
   if(d->id3v2Location >= 0) {
     auto *id3v2 = new Orvalo::ID3v2::Tag(this, d->id3v2Location, d->factory);
     d->tag.set(ID3v2Index, id3v2);
@@ -603,7 +632,8 @@ void FLAC::File::scan()
   // The marker normally lies right behind the ID3v2 tag or at the start: the
   // window read there holds it and the first blocks.
   const long long start = d->id3v2Location >= 0 ? d->id3v2Location + d->id3v2OriginalSize : 0;
-  AreaReader area(this);
+  AreaReader area(this, d->head);
+  d->head = ByteVector();
   long long marker = -1;
   if(area.at(start, streamMarker.size()) == streamMarker)
     marker = start;
@@ -635,7 +665,7 @@ void FLAC::File::scan()
       setValid(false);
       return;
     }
-    const ByteVector header = area.at(position, blockHeaderSize);
+    const ByteVector header = area.header(position);
     ByteReader r(header);
     const unsigned int typeAndFlag = r.u8();
     const unsigned int blockLength = r.u24be();
