@@ -73,8 +73,8 @@ const unsigned int maxBlocks = 4096;
 // Reads the metadata area in windows, so that a chain of small blocks costs
 // one read per window.  A block larger than a window is read in one call
 // together with the window behind it; what is skipped (padding, picture
-// data) is not read at all, and a block header behind it is read alone.
-// What it returns shares the window's storage.
+// data) is not read at all, and the block header behind a skip larger than
+// a window is read alone.  What it returns shares the window's storage.
 class AreaReader
 {
 public:
@@ -106,12 +106,13 @@ public:
     return window.mid(static_cast<unsigned int>(offset - start), length);
   }
 
-  //! The block header at \a offset.
-  ByteVector header(long long offset)
+  //! The block header at \a offset; with \a alone nothing behind it is
+  //! read when it is not held.
+  ByteVector header(long long offset, bool alone)
   {
     if(!holds(offset, blockHeaderSize)) {
       file->seek(static_cast<long>(offset));
-      window = file->readBlock(blockHeaderSize);
+      window = file->readBlock(alone ? blockHeaderSize : windowSize);
       start = offset;
     }
     return window.mid(static_cast<unsigned int>(offset - start), blockHeaderSize);
@@ -659,13 +660,15 @@ void FLAC::File::scan()
   long long position = d->flacStart;
 
   unsigned int kept = 0;
+  // The bytes just skipped, unread.
+  unsigned int skipped = 0;
   for(bool first = true;; first = false) {
     if(kept > maxBlocks) {
       ORVALO_DEBUG("FLAC::File: more metadata blocks than any encoder writes");
       setValid(false);
       return;
     }
-    const ByteVector header = area.header(position);
+    const ByteVector header = area.header(position, skipped >= windowSize);
     ByteReader r(header);
     const unsigned int typeAndFlag = r.u8();
     const unsigned int blockLength = r.u24be();
@@ -696,24 +699,29 @@ void FLAC::File::scan()
       return;
     }
 
-    if(type == MetadataBlock::Padding) {
-      // Not kept: a save writes padding of its own.
-    }
-    else if(type == MetadataBlock::Picture) {
+    // Padding is not kept (a save writes padding of its own), nor is a
+    // second comment.
+    skipped = blockLength;
+    if(type == MetadataBlock::Picture) {
       long long dataAt = 0;
       unsigned int dataLength = 0;
       if(Picture *picture = readPictureFields(area, dataStart, blockLength, dataAt, dataLength)) {
         d->blocks.append(picture);
         ++kept;
+        skipped = 0;
         if(area.holds(dataAt, dataLength))
           picture->setData(area.at(dataAt, dataLength));
-        else
+        else {
           d->unreadPictures.push_back({ picture, dataAt, dataLength });
+          skipped = dataLength;
+        }
       }
       else
         ORVALO_DEBUG("FLAC::File: a PICTURE block that cannot be parsed is dropped");
     }
-    else if(type != MetadataBlock::VorbisComment || d->xiphCommentData.isEmpty()) {
+    else if(type != MetadataBlock::Padding &&
+            (type != MetadataBlock::VorbisComment || d->xiphCommentData.isEmpty())) {
+      skipped = 0;
       const ByteVector data = area.at(dataStart, blockLength);
       if(data.size() != blockLength) {
         setValid(false);

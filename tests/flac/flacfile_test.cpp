@@ -685,9 +685,11 @@ public:
   {
     const ByteVector block = ByteVectorStream::readBlock(length);
     bytesRead += block.size();
+    ++reads;
     return block;
   }
   unsigned long bytesRead = 0;
+  unsigned long reads = 0;
 };
 
 std::string pictureBlock(const std::string &image)
@@ -796,6 +798,20 @@ TEST(FLACFile, chainOfTinyBlocksIsBounded)
   {
     ByteVectorStream stream(bv(chain(4097, 2)));
     EXPECT_FALSE(FLAC::File(&stream, nullptr).isValid());
+  }
+  {
+    // Blocks that are skipped, not kept, are still read in windows: here
+    // 100,000 further comment blocks behind a large padding block.
+    std::string dropped;
+    for(int i = 0; i < 100000; ++i)
+      dropped += blockBytes(4, false, "x");
+    const std::string file = "fLaC" + blockBytes(0, false, raw.blocks[0].data) +
+                             blockBytes(1, false, std::string(10000, '\0')) + dropped +
+                             blockBytes(1, true, "") + raw.audio;
+    ReadCountingStream stream(bv(file));
+    FLAC::File f(&stream, nullptr);
+    EXPECT_TRUE(f.isValid());
+    EXPECT_LT(stream.reads, 200u);
   }
 
   const std::string many = chain(4096, 2);
