@@ -170,6 +170,14 @@ FLAC::Picture *readPictureFields(AreaReader &area, long long offset, unsigned in
   return picture;
 }
 
+// A PICTURE block whose data has not been read yet, and where it lies.
+struct UnreadPicture
+{
+  FLAC::Picture *picture;
+  long long offset;
+  unsigned int length;
+};
+
 } // namespace
 
 class FLAC::File::FilePrivate
@@ -203,13 +211,7 @@ public:
   // The first bytes of the file, read once for the ID3v2 search and the scan.
   ByteVector head;
 
-  // PICTURE blocks whose data has not been read yet: where it lies.
-  struct UnreadPicture
-  {
-    Picture *picture;
-    long long offset;
-    unsigned int length;
-  };
+  // PICTURE blocks whose data has not been read yet.
   std::vector<UnreadPicture> unreadPictures;
 
   // Reads the data of the pictures it has not read; false when some of it
