@@ -177,17 +177,19 @@ inline unsigned long long tagAndHeaderBytes(const std::string &path)
   return total;
 }
 
-// The regular files named *ext in dir (ext with its dot), sorted, at most
-// limit of them: the libraries of the other formats.
-inline std::vector<std::string> filesWithExtension(const std::string &dir, const std::string &ext,
-                                                   size_t limit = static_cast<size_t>(-1))
+// The regular files in dir whose names end in one of exts, sorted, at most
+// limit of them.
+inline std::vector<std::string>
+listFilesByExtension(const std::string &dir, const std::vector<std::string> &exts, size_t limit)
 {
   std::vector<std::string> files;
   if(DIR *d = opendir(dir.c_str())) {
     while(const dirent *e = readdir(d)) {
       const std::string name = e->d_name;
-      if(name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0)
-        files.push_back(dir + "/" + name);
+      for(const std::string &ext : exts) {
+        if(name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0)
+          files.push_back(dir + "/" + name);
+      }
     }
     closedir(d);
   }
@@ -197,14 +199,14 @@ inline std::vector<std::string> filesWithExtension(const std::string &dir, const
   return files;
 }
 
-// The median of some timings (which it sorts).
-inline double median(std::vector<double> &values)
+// The median of a few timings.
+inline double median(std::vector<double> v)
 {
-  if(values.empty())
+  if(v.empty())
     return 0;
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  std::sort(v.begin(), v.end());
+  const size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
 } // namespace Bench

@@ -155,7 +155,7 @@ int main(int argc, char **argv)
     else
       dir = a;
   }
-  const std::vector<std::string> files = Bench::filesWithExtension(dir, ".flac", limit);
+  const std::vector<std::string> files = Bench::listFilesByExtension(dir, { ".flac" }, limit);
   if(files.empty()) {
     std::fprintf(stderr, "no .flac files in %s (make them with bench/make_flac_library.py)\n",
                  dir.c_str());

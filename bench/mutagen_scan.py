@@ -55,7 +55,10 @@ def main():
             elif hasattr(value, "data"):
                 check += len(key) + len(value.data)
         info = f.info
-        check += int(info.length * 1000) + info.bitrate + info.sample_rate + info.channels
+        # Not every reader has every figure (WavPack has no bitrate, TrueAudio
+        # no channel count).
+        check += int(info.length * 1000) + sum(
+            getattr(info, k, 0) or 0 for k in ("bitrate", "sample_rate", "channels"))
     elapsed = time.perf_counter() - start
     print("mutagen %s: %d files in %.3f s, %.0f files/s; %d failed (check %d)"
           % ("cold" if args.cold else "warm", len(files), elapsed, len(files) / elapsed, failed, check))

@@ -1,6 +1,7 @@
 #include "orvalo/ape/apefile.h"
 
 #include "orvalo/ape/apeendtags_p.h"
+#include "orvalo/ape/apefiletags_p.h"
 #include "orvalo/ape/apeproperties_p.h"
 #include "orvalo/ape/apetag.h"
 #include "orvalo/core/bytereader_p.h"
@@ -18,11 +19,6 @@ using namespace Orvalo;
 
 namespace {
 
-enum {
-  APEIndex = 0,
-  ID3v1Index = 1
-};
-
 const unsigned int headerWindow = 1024;
 
 } // namespace
@@ -35,15 +31,14 @@ public:
   // A leading ID3v2 tag, skipped but not read.
   TagRegion id3v2;
   // The APE tag and the ID3v1 block behind it.
-  APE::EndTags endTags;
-  TagUnion tag;
+  APE::FileTags tags;
   Properties *properties = nullptr;
 
   long long streamStart() const { return id3v2.isPresent() ? id3v2.end() : 0; }
   long long streamLength(Orvalo::File *file) const
   {
-    const long long tags = endTags.start();
-    return (tags >= 0 ? tags : file->length()) - streamStart();
+    const long long end = tags.endTags.start();
+    return (end >= 0 ? end : file->length()) - streamStart();
   }
 };
 
@@ -69,34 +64,27 @@ APE::File::File(IOStream *stream, bool readProperties, Properties::ReadStyle) :
 
 APE::File::~File() { delete d; }
 
-Orvalo::Tag *APE::File::tag() const { return &d->tag; }
+Orvalo::Tag *APE::File::tag() const { return &d->tags.tag; }
 
-PropertyMap APE::File::properties() const { return d->tag.properties(); }
+PropertyMap APE::File::properties() const { return d->tags.tag.properties(); }
 
 void APE::File::removeUnsupportedProperties(const StringList &properties)
 {
-  d->tag.removeUnsupportedProperties(properties);
+  d->tags.tag.removeUnsupportedProperties(properties);
 }
 
 PropertyMap APE::File::setProperties(const PropertyMap &properties)
 {
-  if(auto *id3v1 = ID3v1Tag())
-    id3v1->Orvalo::Tag::setProperties(properties);
-  return APETag(true)->setProperties(properties);
+  return d->tags.setProperties(properties);
 }
 
 int APE::File::pictureFields() const { return Orvalo::APE::Tag::pictureFields(); }
 
-PictureList APE::File::pictures() const
-{
-  if(const auto *ape = dynamic_cast<const Orvalo::APE::Tag *>(d->tag[APEIndex]))
-    return ape->pictures();
-  return PictureList();
-}
+PictureList APE::File::pictures() const { return d->tags.pictures(); }
 
 PictureList APE::File::setPictures(const PictureList &pictures)
 {
-  return APETag(true)->setPictures(pictures);
+  return d->tags.setPictures(pictures);
 }
 
 APE::Properties *APE::File::audioProperties() const { return d->properties; }
@@ -108,44 +96,18 @@ bool APE::File::save()
     return false;
   }
 
-  // The ID3v1 block first: the APE tag goes in front of it.
-  Orvalo::ID3v1::Tag *id3v1 = ID3v1Tag();
-  if(id3v1 && !id3v1->isEmpty()) {
-    if(!d->endTags.writeID3v1(this, id3v1->render()))
-      return false;
-  }
-  else if(!d->endTags.removeID3v1(this))
-    return false;
-
-  Orvalo::APE::Tag *ape = APETag();
-  if(ape && !ape->isEmpty())
-    return d->endTags.writeAPE(this, ape->render());
-  return d->endTags.removeAPE(this);
+  return d->tags.save(this);
 }
 
-Orvalo::APE::Tag *APE::File::APETag(bool create)
-{
-  return d->tag.access<Orvalo::APE::Tag>(APEIndex, create);
-}
+Orvalo::APE::Tag *APE::File::APETag(bool create) { return d->tags.ape(create); }
 
-Orvalo::ID3v1::Tag *APE::File::ID3v1Tag(bool create)
-{
-  return d->tag.access<Orvalo::ID3v1::Tag>(ID3v1Index, create);
-}
+Orvalo::ID3v1::Tag *APE::File::ID3v1Tag(bool create) { return d->tags.id3v1(create); }
 
-void APE::File::strip(int tags)
-{
-  if(tags & ID3v1)
-    d->tag.set(ID3v1Index, nullptr);
-  if(tags & APE)
-    d->tag.set(APEIndex, nullptr);
-  if(!ID3v1Tag())
-    APETag(true);
-}
+void APE::File::strip(int tags) { d->tags.strip(tags & APE, tags & ID3v1); }
 
-bool APE::File::hasAPETag() const { return d->endTags.ape.isPresent(); }
+bool APE::File::hasAPETag() const { return d->tags.endTags.ape.isPresent(); }
 
-bool APE::File::hasID3v1Tag() const { return d->endTags.id3v1.isPresent(); }
+bool APE::File::hasID3v1Tag() const { return d->tags.endTags.id3v1.isPresent(); }
 
 bool APE::File::hasID3v2Tag() const { return d->id3v2.isPresent(); }
 
@@ -158,10 +120,11 @@ bool APE::File::isSupported(IOStream *stream)
 
 void APE::File::read(bool readProperties)
 {
-  d->endTags.findID3v1(this);
-  const long long tailStart = d->endTags.id3v1.isPresent() ? d->endTags.id3v1.offset : length();
-  if(d->endTags.id3v1.isPresent())
-    d->tag.set(ID3v1Index, new Orvalo::ID3v1::Tag(this, d->endTags.id3v1.offset));
+  d->tags.endTags.findID3v1(this);
+  const long long tailStart =
+      d->tags.endTags.id3v1.isPresent() ? d->tags.endTags.id3v1.offset : length();
+  if(d->tags.endTags.id3v1.isPresent())
+    d->tags.setID3v1(new Orvalo::ID3v1::Tag(this, d->tags.endTags.id3v1.offset));
 
   // A leading ID3v2 tag is skipped by its header.  A size that does not end
   // at the audio header is damaged when a header lies in front of that end;
@@ -192,17 +155,18 @@ void APE::File::read(bool readProperties)
   const long long headerStart = start + (stream ? mac : 0);
 
   // "TAG" inside the audio header is no ID3v1 block.
-  if(stream && d->endTags.id3v1.isPresent() && d->endTags.id3v1.offset < headerStart + 4) {
-    d->endTags.id3v1.clear();
-    d->tag.set(ID3v1Index, nullptr);
+  if(stream && d->tags.endTags.id3v1.isPresent() &&
+     d->tags.endTags.id3v1.offset < headerStart + 4) {
+    d->tags.endTags.id3v1.clear();
+    d->tags.setID3v1(nullptr);
   }
 
   // An APE size that reaches over the audio header is wrong:
   // removing or replacing that range would destroy audio.
   const long long floor = headerStart + 4;
   if(Orvalo::APE::Tag *ape =
-         d->endTags.readAPE(this, floor, floor, [](long long, long long) { return false; }))
-    d->tag.set(APEIndex, ape);
+         d->tags.endTags.readAPE(this, floor, floor, [](long long, long long) { return false; }))
+    d->tags.setAPE(ape);
 
   // The APE tag always exists, also beside an ID3v1 tag: the ID3v1 block
   // alone cannot hold what it has no room or characters for.

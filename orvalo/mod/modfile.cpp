@@ -103,13 +103,13 @@ void Mod::File::read()
 
   ByteReader r(header);
   d->tag.setTitle(fieldText(r.bytes(titleSize)));
-  StringList names;
+  NameLines names;
   for(unsigned int i = 0; i < id.instruments; ++i) {
-    names.append(fieldText(r.bytes(nameSize)));
+    names.addField(r.bytes(nameSize));
     r.skip(recordSize - nameSize);
   }
   d->properties.setLengthInPatterns(r.u8());
-  d->tag.setComment(names.toString("\n"));
+  d->tag.setComment(names.text());
 }
 
 bool Mod::File::save()

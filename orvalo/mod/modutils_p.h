@@ -8,19 +8,63 @@
 namespace Orvalo {
 namespace Mod {
 
-// The text of a fixed-size name field: it ends at the first zero byte, and
-// bytes 0xFF (a padding some trackers use) read as spaces.
+// Names joined by newlines into one text, as a module's comment holds its
+// instrument and sample names: the bytes are gathered and turned into text
+// once, instead of a string for every name.
+class NameLines
+{
+public:
+  // The text of a fixed-size name field: it ends at the first zero byte,
+  // and bytes 0xFF (a padding some trackers use) read as spaces.
+  void addField(const ByteVector &field)
+  {
+    separate();
+    const int end = field.find('\0');
+    const unsigned int start = bytes.size();
+    bytes.append(end >= 0 ? field.mid(0, static_cast<unsigned int>(end)) : field);
+    for(unsigned int i = start; i < bytes.size(); ++i) {
+      if(static_cast<unsigned char>(bytes[i]) == 0xFF)
+        bytes[i] = ' ';
+    }
+  }
+
+  // Latin-1 text taken as it stands.
+  void addText(const ByteVector &text)
+  {
+    separate();
+    bytes.append(text);
+  }
+
+  // The lines of \a other behind these.
+  void addLines(const NameLines &other)
+  {
+    if(other.isEmpty())
+      return;
+    separate();
+    bytes.append(other.bytes);
+    lines += other.lines - 1;
+  }
+
+  bool isEmpty() const { return lines == 0; }
+  String text() const { return String(bytes, String::Latin1); }
+
+private:
+  void separate()
+  {
+    if(lines++ > 0)
+      bytes.append('\n');
+  }
+
+  ByteVector bytes;
+  unsigned int lines = 0;
+};
+
+// The text of a fixed-size name field (see NameLines::addField).
 inline String fieldText(const ByteVector &field)
 {
-  ByteVector text = field;
-  const int end = text.find('\0');
-  if(end >= 0)
-    text.resize(static_cast<unsigned int>(end));
-  for(unsigned int i = 0; i < text.size(); ++i) {
-    if(static_cast<unsigned char>(text[i]) == 0xFF)
-      text[i] = ' ';
-  }
-  return String(text, String::Latin1);
+  NameLines text;
+  text.addField(field);
+  return text.text();
 }
 
 // \a s as Latin-1, cut or padded to exactly \a size bytes.

@@ -1,6 +1,7 @@
 #include "orvalo/mpc/mpcfile.h"
 
 #include "orvalo/ape/apeendtags_p.h"
+#include "orvalo/ape/apefiletags_p.h"
 #include "orvalo/ape/apetag.h"
 #include "orvalo/core/bytereader_p.h"
 #include "orvalo/core/bytevector.h"
@@ -17,11 +18,6 @@
 using namespace Orvalo;
 
 namespace {
-
-enum {
-  APEIndex = 0,
-  ID3v1Index = 1
-};
 
 // Whether \a data starts a Musepack stream: "MPCK" (version 8), "MP+"
 // (version 7), or an old header of versions 4 to 6.
@@ -45,15 +41,14 @@ public:
   TagRegion id3v2;
   bool removeID3v2 = false;
   // The APE tag and the ID3v1 block behind it.
-  APE::EndTags endTags;
-  TagUnion tag;
+  APE::FileTags tags;
   Properties *properties = nullptr;
 
   long long streamStart() const { return id3v2.isPresent() ? id3v2.end() : 0; }
   long long streamLength(Orvalo::File *file) const
   {
-    const long long tags = endTags.start();
-    return (tags >= 0 ? tags : file->length()) - streamStart();
+    const long long end = tags.endTags.start();
+    return (end >= 0 ? end : file->length()) - streamStart();
   }
 };
 
@@ -79,34 +74,27 @@ MPC::File::File(IOStream *stream, bool readProperties, Properties::ReadStyle) :
 
 MPC::File::~File() { delete d; }
 
-Orvalo::Tag *MPC::File::tag() const { return &d->tag; }
+Orvalo::Tag *MPC::File::tag() const { return &d->tags.tag; }
 
-PropertyMap MPC::File::properties() const { return d->tag.properties(); }
+PropertyMap MPC::File::properties() const { return d->tags.tag.properties(); }
 
 void MPC::File::removeUnsupportedProperties(const StringList &properties)
 {
-  d->tag.removeUnsupportedProperties(properties);
+  d->tags.tag.removeUnsupportedProperties(properties);
 }
 
 PropertyMap MPC::File::setProperties(const PropertyMap &properties)
 {
-  if(auto *id3v1 = ID3v1Tag())
-    id3v1->Orvalo::Tag::setProperties(properties);
-  return APETag(true)->setProperties(properties);
+  return d->tags.setProperties(properties);
 }
 
 int MPC::File::pictureFields() const { return Orvalo::APE::Tag::pictureFields(); }
 
-PictureList MPC::File::pictures() const
-{
-  if(const auto *ape = dynamic_cast<const Orvalo::APE::Tag *>(d->tag[APEIndex]))
-    return ape->pictures();
-  return PictureList();
-}
+PictureList MPC::File::pictures() const { return d->tags.pictures(); }
 
 PictureList MPC::File::setPictures(const PictureList &pictures)
 {
-  return APETag(true)->setPictures(pictures);
+  return d->tags.setPictures(pictures);
 }
 
 MPC::Properties *MPC::File::audioProperties() const { return d->properties; }
@@ -122,53 +110,30 @@ bool MPC::File::save()
     if(!removeBlock(static_cast<unsigned long>(d->id3v2.offset),
                     static_cast<unsigned long>(d->id3v2.size)))
       return false;
-    d->endTags.shiftBehind(d->id3v2, -d->id3v2.size);
+    d->tags.endTags.shiftBehind(d->id3v2, -d->id3v2.size);
     d->id3v2.clear();
   }
   d->removeID3v2 = false;
 
-  // The ID3v1 block first: the APE tag goes in front of it.
-  Orvalo::ID3v1::Tag *id3v1 = ID3v1Tag();
-  if(id3v1 && !id3v1->isEmpty()) {
-    if(!d->endTags.writeID3v1(this, id3v1->render()))
-      return false;
-  }
-  else if(!d->endTags.removeID3v1(this))
-    return false;
-
-  Orvalo::APE::Tag *ape = APETag();
-  if(ape && !ape->isEmpty())
-    return d->endTags.writeAPE(this, ape->render());
-  return d->endTags.removeAPE(this);
+  return d->tags.save(this);
 }
 
-Orvalo::APE::Tag *MPC::File::APETag(bool create)
-{
-  return d->tag.access<Orvalo::APE::Tag>(APEIndex, create);
-}
+Orvalo::APE::Tag *MPC::File::APETag(bool create) { return d->tags.ape(create); }
 
-Orvalo::ID3v1::Tag *MPC::File::ID3v1Tag(bool create)
-{
-  return d->tag.access<Orvalo::ID3v1::Tag>(ID3v1Index, create);
-}
+Orvalo::ID3v1::Tag *MPC::File::ID3v1Tag(bool create) { return d->tags.id3v1(create); }
 
 void MPC::File::strip(int tags)
 {
-  if(tags & ID3v1)
-    d->tag.set(ID3v1Index, nullptr);
-  if(tags & APE)
-    d->tag.set(APEIndex, nullptr);
-  if(!ID3v1Tag())
-    APETag(true);
+  d->tags.strip(tags & APE, tags & ID3v1);
   if(tags & ID3v2)
     d->removeID3v2 = true;
 }
 
 void MPC::File::remove(int tags) { strip(tags); }
 
-bool MPC::File::hasAPETag() const { return d->endTags.ape.isPresent(); }
+bool MPC::File::hasAPETag() const { return d->tags.endTags.ape.isPresent(); }
 
-bool MPC::File::hasID3v1Tag() const { return d->endTags.id3v1.isPresent(); }
+bool MPC::File::hasID3v1Tag() const { return d->tags.endTags.id3v1.isPresent(); }
 
 bool MPC::File::hasID3v2Tag() const { return d->id3v2.isPresent(); }
 
@@ -182,10 +147,11 @@ bool MPC::File::isSupported(IOStream *stream)
 
 void MPC::File::read(bool readProperties)
 {
-  d->endTags.findID3v1(this);
-  const long long tailStart = d->endTags.id3v1.isPresent() ? d->endTags.id3v1.offset : length();
-  if(d->endTags.id3v1.isPresent())
-    d->tag.set(ID3v1Index, new Orvalo::ID3v1::Tag(this, d->endTags.id3v1.offset));
+  d->tags.endTags.findID3v1(this);
+  const long long tailStart =
+      d->tags.endTags.id3v1.isPresent() ? d->tags.endTags.id3v1.offset : length();
+  if(d->tags.endTags.id3v1.isPresent())
+    d->tags.setID3v1(new Orvalo::ID3v1::Tag(this, d->tags.endTags.id3v1.offset));
 
   // A leading ID3v2 tag is noted by its header.  A size that does not end
   // where the stream starts is damaged; the tag then ends at the stream's
@@ -217,17 +183,17 @@ void MPC::File::read(bool readProperties)
   const ByteVector identifier = readBlock(4);
   const bool stream = isStreamStart(identifier);
   // "TAG" inside the stream's identifier is no ID3v1 block.
-  if(stream && d->endTags.id3v1.isPresent() && d->endTags.id3v1.offset < start + 4) {
-    d->endTags.id3v1.clear();
-    d->tag.set(ID3v1Index, nullptr);
+  if(stream && d->tags.endTags.id3v1.isPresent() && d->tags.endTags.id3v1.offset < start + 4) {
+    d->tags.endTags.id3v1.clear();
+    d->tags.setID3v1(nullptr);
   }
 
   // An APE size that reaches over the stream's identifier is wrong:
   // removing or replacing that range would destroy audio.
   const long long floor = start + (identifier.startsWith("MP+") ? 3 : 4);
   if(Orvalo::APE::Tag *ape =
-         d->endTags.readAPE(this, floor, floor, [](long long, long long) { return false; }))
-    d->tag.set(APEIndex, ape);
+         d->tags.endTags.readAPE(this, floor, floor, [](long long, long long) { return false; }))
+    d->tags.setAPE(ape);
 
   // The APE tag always exists, also beside an ID3v1 tag: the ID3v1 block
   // alone cannot hold what it has no room or characters for.

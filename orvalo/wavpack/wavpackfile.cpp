@@ -1,6 +1,8 @@
 #include "orvalo/wavpack/wavpackfile.h"
 
 #include "orvalo/ape/apeendtags_p.h"
+#include "orvalo/ape/apefiletags_p.h"
+#include "orvalo/ape/apefooter.h"
 #include "orvalo/ape/apetag.h"
 #include "orvalo/core/bytereader_p.h"
 #include "orvalo/core/bytevector.h"
@@ -16,12 +18,9 @@ using namespace Orvalo;
 
 namespace {
 
-enum {
-  APEIndex = 0,
-  ID3v1Index = 1
-};
-
 const unsigned int blockHeaderSize = 32;
+// The flag of an APE header (not a footer).
+const unsigned int headerFlag = 0x20000000;
 
 // The end of the block at \a offset when a WavPack block header starts
 // there, else -1.
@@ -47,15 +46,14 @@ public:
   ~FilePrivate() { delete properties; }
 
   // The APE tag and the ID3v1 block behind it.
-  APE::EndTags endTags;
-  TagUnion tag;
+  APE::FileTags tags;
   Properties *properties = nullptr;
 
   // Where the blocks end: in front of the end tags, or at the end.
   long long streamLength(Orvalo::File *file) const
   {
-    const long long tags = endTags.start();
-    return tags >= 0 ? tags : file->length();
+    const long long end = tags.endTags.start();
+    return end >= 0 ? end : file->length();
   }
 };
 
@@ -81,34 +79,27 @@ WavPack::File::File(IOStream *stream, bool readProperties, Properties::ReadStyle
 
 WavPack::File::~File() { delete d; }
 
-Orvalo::Tag *WavPack::File::tag() const { return &d->tag; }
+Orvalo::Tag *WavPack::File::tag() const { return &d->tags.tag; }
 
-PropertyMap WavPack::File::properties() const { return d->tag.properties(); }
+PropertyMap WavPack::File::properties() const { return d->tags.tag.properties(); }
 
 void WavPack::File::removeUnsupportedProperties(const StringList &properties)
 {
-  d->tag.removeUnsupportedProperties(properties);
+  d->tags.tag.removeUnsupportedProperties(properties);
 }
 
 PropertyMap WavPack::File::setProperties(const PropertyMap &properties)
 {
-  if(auto *id3v1 = ID3v1Tag())
-    id3v1->Orvalo::Tag::setProperties(properties);
-  return APETag(true)->setProperties(properties);
+  return d->tags.setProperties(properties);
 }
 
 int WavPack::File::pictureFields() const { return Orvalo::APE::Tag::pictureFields(); }
 
-PictureList WavPack::File::pictures() const
-{
-  if(const auto *ape = dynamic_cast<const Orvalo::APE::Tag *>(d->tag[APEIndex]))
-    return ape->pictures();
-  return PictureList();
-}
+PictureList WavPack::File::pictures() const { return d->tags.pictures(); }
 
 PictureList WavPack::File::setPictures(const PictureList &pictures)
 {
-  return APETag(true)->setPictures(pictures);
+  return d->tags.setPictures(pictures);
 }
 
 WavPack::Properties *WavPack::File::audioProperties() const { return d->properties; }
@@ -120,44 +111,18 @@ bool WavPack::File::save()
     return false;
   }
 
-  // The ID3v1 block first: the APE tag goes in front of it.
-  Orvalo::ID3v1::Tag *id3v1 = ID3v1Tag();
-  if(id3v1 && !id3v1->isEmpty()) {
-    if(!d->endTags.writeID3v1(this, id3v1->render()))
-      return false;
-  }
-  else if(!d->endTags.removeID3v1(this))
-    return false;
-
-  Orvalo::APE::Tag *ape = APETag();
-  if(ape && !ape->isEmpty())
-    return d->endTags.writeAPE(this, ape->render());
-  return d->endTags.removeAPE(this);
+  return d->tags.save(this);
 }
 
-Orvalo::APE::Tag *WavPack::File::APETag(bool create)
-{
-  return d->tag.access<Orvalo::APE::Tag>(APEIndex, create);
-}
+Orvalo::APE::Tag *WavPack::File::APETag(bool create) { return d->tags.ape(create); }
 
-Orvalo::ID3v1::Tag *WavPack::File::ID3v1Tag(bool create)
-{
-  return d->tag.access<Orvalo::ID3v1::Tag>(ID3v1Index, create);
-}
+Orvalo::ID3v1::Tag *WavPack::File::ID3v1Tag(bool create) { return d->tags.id3v1(create); }
 
-void WavPack::File::strip(int tags)
-{
-  if(tags & ID3v1)
-    d->tag.set(ID3v1Index, nullptr);
-  if(tags & APE)
-    d->tag.set(APEIndex, nullptr);
-  if(!ID3v1Tag())
-    APETag(true);
-}
+void WavPack::File::strip(int tags) { d->tags.strip(tags & APE, tags & ID3v1); }
 
-bool WavPack::File::hasAPETag() const { return d->endTags.ape.isPresent(); }
+bool WavPack::File::hasAPETag() const { return d->tags.endTags.ape.isPresent(); }
 
-bool WavPack::File::hasID3v1Tag() const { return d->endTags.id3v1.isPresent(); }
+bool WavPack::File::hasID3v1Tag() const { return d->tags.endTags.id3v1.isPresent(); }
 
 bool WavPack::File::isSupported(IOStream *stream)
 {
@@ -169,24 +134,32 @@ bool WavPack::File::isSupported(IOStream *stream)
 void WavPack::File::read(bool readProperties)
 {
   const long long firstBlockEnd = blockEnd(this, 0);
-  d->endTags.findID3v1(this);
+  d->tags.endTags.findID3v1(this);
   // "TAG" inside the first block header is no ID3v1 block.
-  if(firstBlockEnd >= 0 && d->endTags.id3v1.offset < blockHeaderSize)
-    d->endTags.id3v1.clear();
-  if(d->endTags.id3v1.isPresent())
-    d->tag.set(ID3v1Index, new Orvalo::ID3v1::Tag(this, d->endTags.id3v1.offset));
+  if(firstBlockEnd >= 0 && d->tags.endTags.id3v1.offset < blockHeaderSize)
+    d->tags.endTags.id3v1.clear();
+  if(d->tags.endTags.id3v1.isPresent())
+    d->tags.setID3v1(new Orvalo::ID3v1::Tag(this, d->tags.endTags.id3v1.offset));
 
   // An APE size that reaches over a block header, or over the end of the
   // first block, is wrong: removing or replacing that range would destroy
-  // audio.  A tag with its header where its size says is whole, though: the
-  // first block of a file cut short may claim bytes that the tag holds.
+  // audio.  A tag with its header (of the footer's size) where its size
+  // says is whole, though: the first block of a file cut short may claim
+  // bytes that the tag holds, and only a range without a header is searched
+  // for block headers, which reads it a second time.
   const long long floor = firstBlockEnd >= 0 ? blockHeaderSize : 0;
   auto holdsBlocks = [this, firstBlockEnd](long long from, long long to) {
-    if(from < firstBlockEnd && firstBlockEnd < to) {
-      seek(static_cast<long>(from));
-      if(readBlock(8) != Orvalo::APE::Tag::fileIdentifier())
-        return true;
-    }
+    seek(static_cast<long>(from));
+    ByteReader header(readBlock(Orvalo::APE::Footer::size()));
+    const bool identified = header.expect("APETAGEX");
+    header.skip(4);
+    const unsigned int size = header.u32le();
+    header.skip(4);
+    const unsigned int flags = header.u32le();
+    if(identified && header.ok() && size == to - from && (flags & headerFlag))
+      return false;
+    if(from < firstBlockEnd && firstBlockEnd < to && !identified)
+      return true;
     for(long position = find("wvpk", static_cast<long>(from)); position >= 0 && position < to;
         position = find("wvpk", position + 1)) {
       if(blockEnd(this, position) >= 0)
@@ -194,8 +167,8 @@ void WavPack::File::read(bool readProperties)
     }
     return false;
   };
-  if(Orvalo::APE::Tag *ape = d->endTags.readAPE(this, floor, floor, holdsBlocks))
-    d->tag.set(APEIndex, ape);
+  if(Orvalo::APE::Tag *ape = d->tags.endTags.readAPE(this, floor, floor, holdsBlocks))
+    d->tags.setAPE(ape);
 
   // The APE tag always exists, also beside an ID3v1 tag: the ID3v1 block
   // alone cannot hold what it has no room or characters for, and an edit

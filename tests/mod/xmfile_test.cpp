@@ -143,6 +143,9 @@ TEST(XMFile, brokenHeadersMakeTheFileInvalid)
     { "sample headers past the end", putLE(original, firstInstrument + 29, 0x10000000, 4) },
     { "cut in a sample header", original.substr(0, firstSample + 20) },
     { "cut in the header", original.substr(0, 50) },
+    { "cut in the header's fields", original.substr(0, 70) },
+    { "cut in a pattern header", original.substr(0, 336 + 6) },
+    { "cut in an instrument's sample header size", original.substr(0, firstInstrument + 31) },
   };
   for(const auto &c : cases) {
     SCOPED_TRACE(c.what);

@@ -29,23 +29,25 @@ std::string fixture(const std::string &name)
   return TestUtil::readFile(TestUtil::dataPath("monkeysaudio/" + name));
 }
 
-const char *const fixtures[] = { "id3v2.ape",      "tagged.ape", "v3850-3000.ape",
-                                 "v3850-4000.ape", "v3950.ape",  "v3990.ape" };
+const char *const fixtures[] = { "id3v2.ape",      "jmac.ape",  "tagged.ape", "v3850-3000.ape",
+                                 "v3850-4000.ape", "v3950.ape", "v3990.ape" };
 
 } // namespace
 
 TEST(MonkeysAudioProperties, agreeWithWhatTheFixturesWereMadeWith)
 {
-  // Hand-made headers (make_headers.py gives the arithmetic); ffprobe reads
-  // the same lengths (3.366349, 13.397370, 9.228500 and 1.164500 s) and
-  // rates.  It gives 16 bits for the two 8-bit files of the old layout,
-  // whose bits are read here from the WAV header the encoder kept.
+  // A real file from jmac, and hand-made headers (make_headers.py gives the
+  // arithmetic); ffprobe reads the same lengths (0.3, 3.366349, 13.397370,
+  // 9.228500 and 1.164500 s) and rates.  It gives 16 bits for the two 8-bit
+  // files of the old layout, whose bits are read here from the WAV header
+  // the encoder kept.
   struct Case
   {
     const char *name;
     int version, length, rate, channels, bits;
     unsigned int frames;
   } cases[] = {
+    { "jmac.ape", 3990, 300, 8000, 1, 16, 2400 },
     { "v3990.ape", 3990, 3366, 44100, 2, 16, 148456 },
     { "tagged.ape", 3990, 3366, 44100, 2, 16, 148456 },
     { "v3950.ape", 3950, 13397, 22050, 1, 16, 295412 },
@@ -111,6 +113,14 @@ TEST(MonkeysAudioFile, readsTheTagsAndSkipsALeadingID3v2Tag)
     EXPECT_EQ(String("Monkey"), f.tag()->title());
     EXPECT_EQ(String("Mutagen"), f.tag()->artist());
     EXPECT_EQ(String("Monkey v1"), f.ID3v1Tag()->title());
+  }
+  {
+    ByteVectorStream stream(bytes(fixture("jmac.ape")));
+    APE::File f(&stream);
+    EXPECT_TRUE(f.hasAPETag());
+    EXPECT_FALSE(f.hasID3v1Tag());
+    EXPECT_EQ(String("Java"), f.tag()->title());
+    EXPECT_EQ(String("jmac"), f.tag()->artist());
   }
   {
     ByteVectorStream stream(bytes(fixture("id3v2.ape")));

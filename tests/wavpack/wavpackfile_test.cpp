@@ -425,6 +425,26 @@ TEST(WavPackFile, anAPESizeReachingOverBlocksIsNotBelieved)
   }
 }
 
+TEST(WavPackFile, aWholeTagHoldingABlockHeaderIsBelieved)
+{
+  // An item may hold any bytes, a WavPack block among them (a copy of the
+  // file's first block here); the tag's header where its size says vouches
+  // for the range, which is not searched for blocks.
+  const std::string original = fixture("lossless.wv");
+  const std::string audio = audioOf(original);
+  ByteVectorStream stream(bytes(original));
+  {
+    WavPack::File f(&stream);
+    f.APETag()->setData("Sample", bytes(original.substr(0, 4096)));
+    ASSERT_TRUE(f.save());
+  }
+  WavPack::File g(&stream);
+  ASSERT_TRUE(g.hasAPETag());
+  EXPECT_EQ(bytes(original.substr(0, 4096)), g.APETag()->itemListMap()["SAMPLE"].binaryData());
+  EXPECT_EQ(String("Sample"), g.APETag()->itemListMap()["SAMPLE"].key());
+  EXPECT_TRUE(sameBytes(audio, str(*stream.data()).substr(0, audio.size())));
+}
+
 TEST(WavPackFile, otherBytesAreNotAWavPackFile)
 {
   const std::string noise(4000, 'n');

@@ -124,7 +124,7 @@ void IT::File::read()
   d->properties.setPanningSeparation(separation);
   d->properties.setPitchWheelDepth(pitchWheelDepth);
 
-  String message;
+  ByteVector message;
   if(special & Properties::MessageAttached) {
     seek(static_cast<long>(messageOffset));
     ByteVector text = readBlock(messageLength);
@@ -139,7 +139,7 @@ void IT::File::read()
       if(text[i] == '\r')
         text[i] = '\n';
     }
-    message = String(text, String::Latin1);
+    message = text;
   }
 
   r.seek(panningOffset);
@@ -168,7 +168,7 @@ void IT::File::read()
   d->properties.setLengthInPatterns(
       static_cast<unsigned short>(Mod::countOrders(table.mid(0, orderCount))));
 
-  StringList names;
+  Mod::NameLines names;
   for(unsigned int i = 0; i < instrumentCount + sampleCount; ++i) {
     const bool isInstrument = i < instrumentCount;
     seek(static_cast<long>(table.toUInt(orderCount + 4 * i, false)));
@@ -178,11 +178,11 @@ void IT::File::read()
       setValid(false);
       return;
     }
-    names.append(Mod::fieldText(h.mid(nameOffset, nameSize)));
+    names.addField(h.mid(nameOffset, nameSize));
   }
   if(!message.isEmpty())
-    names.append(message);
-  d->tag.setComment(names.toString("\n"));
+    names.addText(message);
+  d->tag.setComment(names.text());
   d->tag.setTrackerName("Impulse Tracker");
 }
 

@@ -132,7 +132,7 @@ void S3M::File::read()
   d->properties.setLengthInPatterns(
       static_cast<unsigned short>(Mod::countOrders(table.mid(0, orderCount))));
 
-  StringList names;
+  Mod::NameLines names;
   for(unsigned int i = 0; i < sampleCount; ++i) {
     const unsigned long pointer = table.toUShort(orderCount + 2 * i, false);
     seek(static_cast<long>(pointer * 16));
@@ -141,9 +141,9 @@ void S3M::File::read()
       setValid(false);
       return;
     }
-    names.append(Mod::fieldText(sample.mid(sampleNameOffset, sampleNameSize)));
+    names.addField(sample.mid(sampleNameOffset, sampleNameSize));
   }
-  d->tag.setComment(names.toString("\n"));
+  d->tag.setComment(names.text());
   d->tag.setTrackerName("ScreamTracker III");
 }
 

@@ -40,11 +40,11 @@ unsigned int partialLE(const ByteVector &header, unsigned int offset, unsigned i
   return value;
 }
 
-String partialName(const ByteVector &header, unsigned int offset)
+ByteVector partialName(const ByteVector &header, unsigned int offset)
 {
   if(header.size() <= offset)
-    return String();
-  return Mod::fieldText(header.mid(offset, instrumentNameSize));
+    return ByteVector();
+  return header.mid(offset, instrumentNameSize);
 }
 
 } // namespace
@@ -87,8 +87,9 @@ PropertyMap XM::File::setProperties(const PropertyMap &properties)
 
 void XM::File::read()
 {
+  // The header with the fields this reader knows, in one read.
   seek(0);
-  const ByteVector head = readBlock(headerSizeOffset + 4);
+  const ByteVector head = readBlock(headerSizeOffset + 4 + headerFieldsSize);
   ByteReader r(head);
   const ByteVector id = r.bytes(identifierSize);
   if(!r.ok() || (id != identifier && id != ByteVector(identifierSize, '\0'))) {
@@ -126,11 +127,11 @@ void XM::File::read()
 
   const unsigned int fieldBytes =
       static_cast<unsigned int>(std::min<unsigned long long>(headerSize - 4, headerFieldsSize));
-  const ByteVector fields = readBlock(fieldBytes);
-  if(fields.size() != fieldBytes) {
+  if(head.size() < headerSizeOffset + 4 + fieldBytes) {
     setValid(false);
     return;
   }
+  const ByteVector fields = head.mid(headerSizeOffset + 4, fieldBytes);
   const unsigned int patterns = partialLE(fields, 6, 2);
   const unsigned int instruments = partialLE(fields, 8, 2);
   d->properties.setLengthInPatterns(static_cast<unsigned short>(partialLE(fields, 0, 2)));
@@ -152,57 +153,54 @@ void XM::File::read()
       setValid(false);
       return;
     }
+    // The length and the fields behind it in one read.
     seek(static_cast<long>(pos));
-    const ByteVector header = readBlock(4);
-    const unsigned long long patternLength = header.size() == 4 ? header.toUInt(0, false) : 0;
+    const ByteVector header = readBlock(4 + patternFieldsSize);
+    const unsigned long long patternLength = header.size() >= 4 ? header.toUInt(0, false) : 0;
     if(patternLength < 4) {
       setValid(false);
       return;
     }
     const unsigned int n = static_cast<unsigned int>(
         std::min<unsigned long long>(patternLength - 4, patternFieldsSize));
-    const ByteVector fieldsOfPattern = readBlock(n);
-    if(fieldsOfPattern.size() != n) {
+    if(header.size() < 4 + n) {
       setValid(false);
       return;
     }
+    const ByteVector fieldsOfPattern = header.mid(4, n);
     pos += patternLength + partialLE(fieldsOfPattern, 3, 2);
   }
 
-  StringList instrumentNames, sampleNames;
+  Mod::NameLines instrumentNames, sampleNames;
   unsigned int sampleTotal = 0;
   for(unsigned int i = 0; i < instruments; ++i) {
     if(pos + 4 > fileLength) {
       setValid(false);
       return;
     }
+    // The size, the fields and the sample header size behind them in one
+    // read.
     seek(static_cast<long>(pos));
-    const ByteVector sizeField = readBlock(4);
-    const unsigned long long instrumentSize =
-        sizeField.size() == 4 ? sizeField.toUInt(0, false) : 0;
+    const ByteVector block = readBlock(4 + instrumentFieldsSize + 4);
+    const unsigned long long instrumentSize = block.size() >= 4 ? block.toUInt(0, false) : 0;
     if(instrumentSize < 4) {
       setValid(false);
       return;
     }
     const unsigned int n = static_cast<unsigned int>(
         std::min<unsigned long long>(instrumentSize - 4, instrumentFieldsSize));
-    const ByteVector header = readBlock(n);
-    if(header.size() != n) {
+    if(block.size() < 4 + n) {
       setValid(false);
       return;
     }
+    const ByteVector header = block.mid(4, n);
     const unsigned int samples = partialLE(header, 23, 2);
     if(samples > 0) {
-      if(instrumentSize < n + 8ULL) {
+      if(instrumentSize < n + 8ULL || block.size() < 8 + n) {
         setValid(false);
         return;
       }
-      const ByteVector sampleSizeField = readBlock(4);
-      if(sampleSizeField.size() != 4) {
-        setValid(false);
-        return;
-      }
-      const unsigned long long sampleHeaderSize = sampleSizeField.toUInt(0, false);
+      const unsigned long long sampleHeaderSize = block.toUInt(4 + n, false);
       pos += instrumentSize;
       // Headers of no bytes would let a count read nothing at all; the
       // headers must fit in what remains.
@@ -222,7 +220,7 @@ void XM::File::read()
           return;
         }
         dataSize += partialLE(sample, 0, 4);
-        sampleNames.append(partialName(sample, sampleNameOffset));
+        sampleNames.addField(partialName(sample, sampleNameOffset));
         pos += sampleHeaderSize;
       }
       pos += dataSize;
@@ -230,14 +228,12 @@ void XM::File::read()
     }
     else
       pos += instrumentSize;
-    instrumentNames.append(partialName(header, 0));
+    instrumentNames.addField(partialName(header, 0));
   }
 
   d->properties.setSampleCount(sampleTotal);
-  String comment = instrumentNames.toString("\n");
-  if(!sampleNames.isEmpty())
-    comment += "\n" + sampleNames.toString("\n");
-  d->tag.setComment(comment);
+  instrumentNames.addLines(sampleNames);
+  d->tag.setComment(instrumentNames.text());
 }
 
 bool XM::File::save()
