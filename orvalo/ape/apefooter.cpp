@@ -54,7 +54,12 @@ unsigned int Footer::completeTagSize() const
 
 unsigned int Footer::size() { return footerSize; }
 
-ByteVector Footer::fileIdentifier() { return ByteVector("APETAGEX"); }
+// Made once: every file's end is compared against it.
+ByteVector Footer::fileIdentifier()
+{
+  static const ByteVector id("APETAGEX", 8);
+  return id;
+}
 
 void Footer::setData(const ByteVector &data) { parse(data); }
 

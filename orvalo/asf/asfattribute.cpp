@@ -8,6 +8,18 @@
 namespace Orvalo {
 namespace ASF {
 
+namespace {
+
+// Most attributes hold no picture: they share one invalid picture, which is
+// never released, so no attribute outlives it.
+const Picture &noPicture()
+{
+  static const Picture *const none = new Picture(Picture::fromInvalid());
+  return *none;
+}
+
+} // namespace
+
 class Attribute::AttributePrivate
 {
 public:
@@ -15,7 +27,7 @@ public:
   AttributeTypes type = UnicodeType;
   String stringValue;
   ByteVector byteVectorValue;
-  Picture pictureValue = Picture::fromInvalid();
+  Picture pictureValue = noPicture();
   unsigned long long numericValue = 0;
   int stream = 0;
   int language = 0;
@@ -265,42 +277,43 @@ AttributeReader::Result AttributeReader::read(ByteReader &r, int kind, String &n
 
   const ByteVector value = r.bytes(valueLength);
   ByteReader v(value);
-  Attribute a;
   switch(type) {
   case Attribute::UnicodeType:
-    a = Attribute(readText(value));
+    attribute = Attribute(readText(value));
     break;
-  case Attribute::BytesType:
-    a = Attribute(value);
+  case Attribute::BytesType: {
     if(name == "WM/Picture") {
       Picture picture;
       picture.parse(value);
-      if(picture.isValid())
-        a = Attribute(picture);
+      if(picture.isValid()) {
+        attribute = Attribute(picture);
+        break;
+      }
     }
+    attribute = Attribute(value);
     break;
+  }
   case Attribute::GuidType:
-    a = Attribute::fromGuid(value);
+    attribute = Attribute::fromGuid(value);
     break;
   case Attribute::BoolType:
-    a = Attribute(kind == Attribute::ContentDescriptor ? v.u32le() != 0 : v.u16le() != 0);
+    attribute = Attribute(kind == Attribute::ContentDescriptor ? v.u32le() != 0 : v.u16le() != 0);
     break;
   case Attribute::DWordType:
-    a = Attribute(static_cast<unsigned int>(v.u32le()));
+    attribute = Attribute(static_cast<unsigned int>(v.u32le()));
     break;
   case Attribute::QWordType:
-    a = Attribute(static_cast<unsigned long long>(v.u64le()));
+    attribute = Attribute(static_cast<unsigned long long>(v.u64le()));
     break;
   case Attribute::WordType:
-    a = Attribute(static_cast<unsigned short>(v.u16le()));
+    attribute = Attribute(static_cast<unsigned short>(v.u16le()));
     break;
   default:
     // A type this library does not know is stepped over.
     return Skipped;
   }
-  a.d->stream = stream;
-  a.d->language = language;
-  attribute = a;
+  attribute.d->stream = stream;
+  attribute.d->language = language;
   return Read;
 }
 

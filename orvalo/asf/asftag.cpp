@@ -1,5 +1,6 @@
 #include "orvalo/asf/asftag.h"
 
+#include "orvalo/core/map.h"
 #include "orvalo/core/propertymap.h"
 #include "orvalo/core/stringlist.h"
 
@@ -60,23 +61,28 @@ const char *const keyTranslation[][2] = {
 
 const char *const pictureName = "WM/Picture";
 
-String propertyKeyOf(const String &name)
+// The translation table both ways, built once: a scan looks up every
+// attribute name.
+const Map<String, String> &translationOf(bool toKey)
 {
-  for(const auto &pair : keyTranslation) {
-    if(name == pair[0])
-      return pair[1];
-  }
-  return String();
+  static const Map<String, String> toKeys = [] {
+    Map<String, String> m;
+    for(const auto &pair : keyTranslation)
+      m.insert(pair[0], pair[1]);
+    return m;
+  }();
+  static const Map<String, String> toNames = [] {
+    Map<String, String> m;
+    for(const auto &pair : keyTranslation)
+      m.insert(pair[1], pair[0]);
+    return m;
+  }();
+  return toKey ? toKeys : toNames;
 }
 
-String attributeNameOf(const String &key)
-{
-  for(const auto &pair : keyTranslation) {
-    if(key == pair[1])
-      return pair[0];
-  }
-  return String();
-}
+String propertyKeyOf(const String &name) { return translationOf(true).value(name); }
+
+String attributeNameOf(const String &key) { return translationOf(false).value(key); }
 
 // The text of an attribute as a property value: numbers as decimal text.
 String valueText(const Attribute &a)

@@ -28,6 +28,11 @@ namespace {
 // the number of system calls low; memory stays bounded by two blocks.
 constexpr size_t copyBlockSize = 1024 * 1024;
 
+// Reads of up to this many bytes go through the stream's cache, and each
+// read that misses it takes this many bytes more.
+constexpr unsigned long cacheLimit = 1024 * 1024;
+constexpr unsigned long readAhead = 4096;
+
 // Tags are read and rewritten at any position.  A directory is no file, and
 // a FIFO or socket has no positions: opening or reading one waits for a
 // writer that may never come.
@@ -152,6 +157,39 @@ public:
   // its buffer each time, and readers seek before nearly every read.  Writes
   // go through standard I/O, seeking it here first.
   long position = 0;
+
+  // The last two blocks read from a regular file, for the reads that follow
+  // them: readers ask for a header, then the body behind it, then a few
+  // bytes further on, and go back and forth between the start and the end
+  // of the file; each read would otherwise cost a system call.  A read that
+  // misses reads a little more than asked (in front of the request where it
+  // reaches the end of the file, where tags are read backwards).  Any write
+  // drops them.
+  bool regular = false;
+  ByteVector cache[2];
+  long cacheStart[2] = { 0, 0 };
+  // The block used less recently.
+  int older = 0;
+  void dropCache()
+  {
+    cache[0] = ByteVector();
+    cache[1] = ByteVector();
+  }
+  // The cached block that holds length bytes at position, or all there are
+  // up to the end of the file; -1 when none does.
+  int cached(unsigned long length) const
+  {
+    for(int i = 0; i < 2; ++i) {
+      const unsigned long size = cache[i].size();
+      if(size == 0 || position < cacheStart[i] ||
+         static_cast<unsigned long>(position - cacheStart[i]) > size)
+        continue;
+      const unsigned long left = size - static_cast<unsigned long>(position - cacheStart[i]);
+      if(length <= left || cacheStart[i] + static_cast<long>(size) == knownLength)
+        return i;
+    }
+    return -1;
+  }
 
   // After standard I/O has read or written: the stream stands where it left.
   void followStdio()
@@ -376,8 +414,10 @@ FileStream::FileStream(const char *fileName, bool openReadOnly) : d(new FileStre
   // Regular files ignore the flag; anything else reads as it would have.
   if(!S_ISREG(st.st_mode))
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  else if(st.st_size <= static_cast<off_t>(LONG_MAX))
+  else if(st.st_size <= static_cast<off_t>(LONG_MAX)) {
     d->knownLength = static_cast<long>(st.st_size);
+    d->regular = true;
+  }
 
   d->file = fdopen(fd, writable ? "rb+" : "rb");
   if(!d->file) {
@@ -408,6 +448,8 @@ FileStream::FileStream(int fileDescriptor, bool openReadOnly) : d(new FileStream
   const off_t at = d->file ? lseek(fileDescriptor, 0, SEEK_CUR) : -1;
   if(at > 0)
     d->position = static_cast<long>(at);
+  struct stat st;
+  d->regular = d->file && fstat(fileDescriptor, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 FileStream::~FileStream()
@@ -436,12 +478,48 @@ ByteVector FileStream::readBlock(unsigned long length)
   }
   length = std::min<unsigned long>(length, 0xffffffffUL);
 
-  ByteVector buffer(static_cast<unsigned int>(length), 0);
+  const bool cached = d->regular && !d->journal && !d->inSave && length <= cacheLimit;
+  long fileLength = 0;
+  if(cached) {
+    const int hit = d->cached(length);
+    if(hit >= 0) {
+      const ByteVector &block = d->cache[hit];
+      const unsigned int from = static_cast<unsigned int>(d->position - d->cacheStart[hit]);
+      length = std::min<unsigned long>(length, block.size() - from);
+      d->position += static_cast<long>(length);
+      d->older = 1 - hit;
+      // A few bytes of a large block are copied, so that they do not keep the
+      // whole block alive.
+      if(block.size() > cacheLimit / 4 && length < block.size() / 8)
+        return ByteVector(block.data() + from, static_cast<unsigned int>(length));
+      return ByteVector(block, from, static_cast<unsigned int>(length));
+    }
+    // Nothing to read at or past the end.
+    fileLength = FileStream::length();
+    if(d->position >= fileLength)
+      return ByteVector();
+  }
+
+  // What is read: the request and, for the cache, the bytes behind it, or
+  // in front of it where it reaches the end of the file.
+  long start = d->position;
+  unsigned long total = length;
+  if(cached) {
+    const unsigned long block = length + readAhead;
+    if(static_cast<unsigned long>(fileLength - start) >= block)
+      total = block;
+    else {
+      start = std::max<long>(0, fileLength - static_cast<long>(block));
+      total = static_cast<unsigned long>(fileLength - start);
+    }
+  }
+
+  ByteVector buffer(static_cast<unsigned int>(total), 0);
   char *p = buffer.data();
   size_t count = 0;
   if(d->journal) {
     const int fd = fileno(d->file);
-    count = d->journal->read(d->position, p, length, [fd](long long at, char *out, size_t n) {
+    count = d->journal->read(start, p, total, [fd](long long at, char *out, size_t n) {
       size_t got = 0;
       while(got < n) {
         const ssize_t r =
@@ -453,23 +531,44 @@ ByteVector FileStream::readBlock(unsigned long length)
       }
       return got;
     });
-    length = count;
+    total = count;
   }
-  while(count < length) {
-    const ssize_t n = pread(fileno(d->file), p + count, length - count,
-                            static_cast<off_t>(d->position) + static_cast<off_t>(count));
+  while(count < total) {
+    const ssize_t n = pread(fileno(d->file), p + count, total - count,
+                            static_cast<off_t>(start) + static_cast<off_t>(count));
     if(n > 0)
       count += static_cast<size_t>(n);
     else if(n == 0 || errno != EINTR)
       break;
   }
-  d->position += static_cast<long>(count);
   buffer.resize(static_cast<unsigned int>(count));
-  return buffer;
+  if(!cached) {
+    d->position += static_cast<long>(count);
+    return buffer;
+  }
+
+  // A read that goes on from within a block takes its place: the reader
+  // has moved on.  Otherwise the block used less recently goes.
+  int slot = d->older;
+  for(int i = 0; i < 2; ++i) {
+    const long end = d->cacheStart[i] + static_cast<long>(d->cache[i].size());
+    if(!d->cache[i].isEmpty() && d->position >= d->cacheStart[i] && d->position <= end)
+      slot = i;
+  }
+  d->cache[slot] = buffer;
+  d->cacheStart[slot] = start;
+  d->older = 1 - slot;
+  const unsigned long skip = static_cast<unsigned long>(d->position - start);
+  const unsigned int got =
+      count > skip ? static_cast<unsigned int>(std::min<unsigned long>(count - skip, length)) : 0;
+  const unsigned int from = static_cast<unsigned int>(std::min<unsigned long>(skip, count));
+  d->position += static_cast<long>(got);
+  return ByteVector(buffer, from, got);
 }
 
 bool FileStream::writeBlock(const ByteVector &data)
 {
+  d->dropCache();
   if(!d->file || d->readOnly) {
     ORVALO_DEBUG("FileStream: not written: ", d->name, d->file ? " is read-only" : " is not open");
     return false;
@@ -501,6 +600,7 @@ bool FileStream::writeBlock(const ByteVector &data)
 
 bool FileStream::insert(const ByteVector &data, unsigned long start, unsigned long replace)
 {
+  d->dropCache();
   if(!d->file || d->readOnly || !fitsOffset(start) || !fitsOffset(replace) ||
      start + replace < start || !fitsOffset(start + replace)) {
     ORVALO_DEBUG("FileStream: no insert into ", d->name, " at ", start, " over ", replace,
@@ -633,6 +733,7 @@ bool FileStream::insert(const ByteVector &data, unsigned long start, unsigned lo
 
 bool FileStream::removeBlock(unsigned long start, unsigned long length)
 {
+  d->dropCache();
   // Writes would not reach a read-only file; report that instead of trying.
   if(!d->file || d->readOnly || !fitsOffset(start) || !fitsOffset(length) ||
      start + length < start || !fitsOffset(start + length)) {
@@ -752,6 +853,7 @@ long FileStream::length()
 
 bool FileStream::truncate(long length)
 {
+  d->dropCache();
   if(!d->file || d->readOnly || length < 0) {
     ORVALO_DEBUG("FileStream: ", d->name, " is not truncated to ", length);
     return false;
@@ -776,6 +878,7 @@ unsigned int FileStream::bufferSize() { return 1024; }
 
 bool FileStream::beginSafeSave(bool inPlaceWhenUnsafe)
 {
+  d->dropCache();
   abandonSafeSave();
   d->saveError.clear();
   d->inSave = true;
@@ -837,6 +940,7 @@ bool FileStream::keepJournalSmall()
 
 bool FileStream::moveToShadow()
 {
+  d->dropCache();
   d->written = 0;
   if(d->changedOnDisk() || !d->openShadow())
     return false;
@@ -860,6 +964,7 @@ bool FileStream::moveToShadow()
 
 bool FileStream::commitSafeSave()
 {
+  d->dropCache();
   if(!d->inSave)
     return true;
   d->inSave = false;
@@ -946,6 +1051,7 @@ bool FileStream::commitSafeSave()
 
 bool FileStream::abandonSafeSave()
 {
+  d->dropCache();
   d->inSave = false;
   bool edited = false;
   if(d->journal) {

@@ -40,6 +40,9 @@ StringList &StringList::append(const StringList &l)
 
 String StringList::toString(const String &separator) const
 {
+  // A single text is shared, not copied.
+  if(size() == 1)
+    return front();
   String result;
   for(auto it = begin(); it != end(); ++it) {
     if(it != begin())

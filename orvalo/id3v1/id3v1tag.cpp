@@ -107,7 +107,12 @@ ByteVector Tag::render() const
   return data;
 }
 
-ByteVector Tag::fileIdentifier() { return ByteVector("TAG", 3); }
+// Made once: every file's end is compared against it.
+ByteVector Tag::fileIdentifier()
+{
+  static const ByteVector id("TAG", 3);
+  return id;
+}
 
 String Tag::title() const { return d->title; }
 

@@ -333,25 +333,38 @@ void FrameFactory::rebuildAggregateFrames(Tag *tag) const
   if(!tag || tag->header()->majorVersion() >= 4)
     return;
 
-  // Version 2.2 names the date and time frames TDA and TIM.
+  // Version 2.2 names the date and time frames TDA and TIM.  The frames are
+  // looked for in the frame list: the map by identifier is made only for
+  // callers that ask for it.
   const bool v22 = tag->header()->majorVersion() < 3;
-  const FrameList &tdrcFrames = tag->frameList("TDRC");
-  const FrameList &tdatFrames = tag->frameList(v22 ? "TDA" : "TDAT");
-  if(tdrcFrames.size() != 1 || tdatFrames.size() != 1)
+  const ByteVector tdatID(v22 ? "TDA" : "TDAT");
+  const ByteVector timeID(v22 ? "TIM" : "TIME");
+  const ByteVector tdrcID("TDRC", 4);
+  Frame *tdrcFrame = nullptr, *tdatFrame = nullptr, *timeFrame = nullptr;
+  unsigned int tdrcCount = 0, tdatCount = 0, timeCount = 0;
+  for(Frame *frame : tag->frameList()) {
+    const ByteVector &id = frameIDOf(frame);
+    if(id == tdrcID && ++tdrcCount == 1)
+      tdrcFrame = frame;
+    else if(id == tdatID && ++tdatCount == 1)
+      tdatFrame = frame;
+    else if(id == timeID && ++timeCount == 1)
+      timeFrame = frame;
+  }
+  if(tdrcCount != 1 || tdatCount != 1)
     return;
 
-  TextIdentificationFrame *tdrc = dynamic_cast<TextIdentificationFrame *>(tdrcFrames.front());
+  TextIdentificationFrame *tdrc = dynamic_cast<TextIdentificationFrame *>(tdrcFrame);
   String date;
   if(!tdrc || tdrc->fieldList().size() != 1 || tdrc->fieldList().front().size() != 4 ||
-     !unknownFrameText(tdatFrames.front(), &date) || date.size() != 4)
+     !unknownFrameText(tdatFrame, &date) || date.size() != 4)
     return;
 
   // TDAT is DDMM, TIME is HHMM; the 2.4 form is yyyy-MM-ddTHH:mm.
   String text = tdrc->fieldList().front() + "-" + date.substr(2, 2) + "-" + date.substr(0, 2);
 
-  const FrameList &timeFrames = tag->frameList(v22 ? "TIM" : "TIME");
   String time;
-  if(timeFrames.size() == 1 && unknownFrameText(timeFrames.front(), &time) && time.size() == 4)
+  if(timeCount == 1 && unknownFrameText(timeFrame, &time) && time.size() == 4)
     text += "T" + time.substr(0, 2) + ":" + time.substr(2, 2);
 
   // TDAT and TIME stay in the tag, flagged to be dropped when it is written.

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 
 #include "orvalo/id3v2/id3v2frame.h"
@@ -67,12 +68,44 @@ void Frame::Header::setData(const ByteVector &data, bool synchSafeInts)
 namespace {
 
 // The identifier gets its own bytes, so that a kept identifier does not hold
-// the whole tag; they are copied into the storage it already has rather than
-// into a new vector per frame.
+// the whole tag.  Identifiers repeat from frame to frame and tag to tag: each
+// thread keeps one vector for each valid identifier it meets (up to a bound)
+// and the headers share it, so that a frame's identifier costs no allocation.
 void setFrameIDBytes(ByteVector &id, const ByteVector &data, unsigned int size)
 {
-  id.resize(size);
-  std::memcpy(id.data(), data.data(), size);
+  const char *p = data.data();
+  uint32_t key = 0;
+  bool valid = true;
+  for(unsigned int i = 0; i < size; ++i) {
+    const char c = p[i];
+    valid = valid && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
+    key = key << 8 | static_cast<unsigned char>(c);
+  }
+  if(valid) {
+    struct Entry
+    {
+      uint32_t key = 0;
+      ByteVector id;
+    };
+    constexpr unsigned int slots = 256;
+    thread_local Entry table[slots];
+    // Sizes 3 and 4 give different keys: a valid identifier has no zero byte.
+    unsigned int slot = (key * 2654435761u) >> 24;
+    for(unsigned int probe = 0; probe < 8; ++probe, slot = (slot + 1) % slots) {
+      Entry &e = table[slot];
+      if(e.key == key) {
+        id = e.id;
+        return;
+      }
+      if(e.key == 0) {
+        e.key = key;
+        e.id = ByteVector(p, size);
+        id = e.id;
+        return;
+      }
+    }
+  }
+  ByteVector(p, size).swap(id);
 }
 
 } // namespace

@@ -65,7 +65,12 @@ unsigned int Header::completeTagSize() const
 
 unsigned int Header::size() { return headerSize; }
 
-ByteVector Header::fileIdentifier() { return ByteVector("ID3", 3); }
+// Made once: readers compare every header they meet against it.
+ByteVector Header::fileIdentifier()
+{
+  static const ByteVector id("ID3", 3);
+  return id;
+}
 
 void Header::setData(const ByteVector &data) { parse(data); }
 

@@ -21,8 +21,10 @@
 #include "orvalo/id3v2/id3v2synchdata.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <unordered_set>
 #include <vector>
@@ -131,7 +133,9 @@ public:
       else
         ++it;
     }
-    for(auto &entry : frameListMap) {
+    if(!hasMap())
+      return;
+    for(auto &entry : map()) {
       FrameList &list = entry.second;
       for(auto it = list.begin(); it != list.end();) {
         if(frames.count(*it))
@@ -148,8 +152,47 @@ public:
   Header header;
   ExtendedHeader *extendedHeader = nullptr;
   Footer *footer = nullptr;
-  FrameListMap frameListMap;
   FrameList frameList;
+
+  // The frames by identifier, made on the first call that asks for them: a
+  // scan that reads the common fields and the property map never does.  From
+  // then on addFrame() and removeFrame() keep it up to date.
+  const FrameListMap &map() const
+  {
+    if(!mapBuilt.load(std::memory_order_acquire)) {
+      std::lock_guard<std::mutex> lock(mapMutex);
+      if(!mapBuilt.load(std::memory_order_relaxed)) {
+        for(Frame *frame : frameList)
+          frameListMap[frameIDOf(frame)].append(frame);
+        mapBuilt.store(true, std::memory_order_release);
+      }
+    }
+    return frameListMap;
+  }
+  FrameListMap &map()
+  {
+    static_cast<const TagPrivate *>(this)->map();
+    return frameListMap;
+  }
+
+  // The first frame with identifier id, found without the map.
+  Frame *first(const ByteVector &id) const
+  {
+    for(Frame *frame : frameList) {
+      if(frameIDOf(frame) == id)
+        return frame;
+    }
+    return nullptr;
+  }
+
+private:
+  mutable FrameListMap frameListMap;
+  mutable std::atomic<bool> mapBuilt{ false };
+  mutable std::mutex mapMutex;
+
+public:
+  // Whether the map has been made; until then there is nothing to keep up to date.
+  bool hasMap() const { return mapBuilt.load(std::memory_order_acquire); }
 };
 
 ////////////////////////////////////////////////////////////////////////////////
@@ -185,45 +228,46 @@ Tag::~Tag() { delete d; }
 String Tag::title() const
 {
   static const ByteVector id("TIT2", 4);
-  const FrameList &frames = frameList(id);
-  return frames.isEmpty() ? String() : frames.front()->toString();
+  const Frame *frame = d->first(id);
+  return frame ? frame->toString() : String();
 }
 
 String Tag::artist() const
 {
   static const ByteVector id("TPE1", 4);
-  const FrameList &frames = frameList(id);
-  return frames.isEmpty() ? String() : frames.front()->toString();
+  const Frame *frame = d->first(id);
+  return frame ? frame->toString() : String();
 }
 
 String Tag::album() const
 {
   static const ByteVector id("TALB", 4);
-  const FrameList &frames = frameList(id);
-  return frames.isEmpty() ? String() : frames.front()->toString();
+  const Frame *frame = d->first(id);
+  return frame ? frame->toString() : String();
 }
 
 String Tag::comment() const
 {
   static const ByteVector id("COMM", 4);
-  const FrameList &frames = frameList(id);
-  if(frames.isEmpty())
-    return String();
   // The comment without description is the main one.
-  for(Frame *frame : frames) {
+  const Frame *first = nullptr;
+  for(const Frame *frame : d->frameList) {
+    if(frameIDOf(frame) != id)
+      continue;
+    if(!first)
+      first = frame;
     const CommentsFrame *comment = dynamic_cast<const CommentsFrame *>(frame);
     if(comment && comment->description().isEmpty())
       return comment->toString();
   }
-  return frames.front()->toString();
+  return first ? first->toString() : String();
 }
 
 String Tag::genre() const
 {
   static const ByteVector id("TCON", 4);
-  const FrameList &frames = frameList(id);
   const TextIdentificationFrame *frame =
-      frames.isEmpty() ? nullptr : dynamic_cast<const TextIdentificationFrame *>(frames.front());
+      dynamic_cast<const TextIdentificationFrame *>(d->first(id));
   if(!frame)
     return String();
 
@@ -243,15 +287,15 @@ String Tag::genre() const
 unsigned int Tag::year() const
 {
   static const ByteVector id("TDRC", 4);
-  const FrameList &frames = frameList(id);
-  return frames.isEmpty() ? 0 : leadingNumber(frames.front()->toString().substr(0, 4));
+  const Frame *frame = d->first(id);
+  return frame ? leadingNumber(frame->toString().substr(0, 4)) : 0;
 }
 
 unsigned int Tag::track() const
 {
   static const ByteVector id("TRCK", 4);
-  const FrameList &frames = frameList(id);
-  return frames.isEmpty() ? 0 : leadingNumber(frames.front()->toString());
+  const Frame *frame = d->first(id);
+  return frame ? leadingNumber(frame->toString()) : 0;
 }
 
 void Tag::setTitle(const String &s) { setTextFrame("TIT2", s); }
@@ -336,7 +380,7 @@ PropertyMap Tag::setProperties(const PropertyMap &origProperties)
   // Frames that already say what the map says stay as they are; the map
   // keeps only what still needs a frame.
   std::unordered_set<Frame *> obsolete;
-  for(const auto &entry : d->frameListMap) {
+  for(const auto &entry : frameListMap()) {
     for(Frame *frame : entry.second) {
       const PropertyMap frameProperties = frame->asProperties();
       // An undecoded frame says nothing; when the map sets its key, the new
@@ -456,14 +500,14 @@ ExtendedHeader *Tag::extendedHeader() const { return d->extendedHeader; }
 
 Footer *Tag::footer() const { return d->footer; }
 
-const FrameListMap &Tag::frameListMap() const { return d->frameListMap; }
+const FrameListMap &Tag::frameListMap() const { return d->map(); }
 
 const FrameList &Tag::frameList() const { return d->frameList; }
 
 const FrameList &Tag::frameList(const ByteVector &frameID) const
 {
   static const FrameList empty;
-  const FrameListMap &map = d->frameListMap;
+  const FrameListMap &map = d->map();
   const auto it = map.find(frameID);
   return it == map.end() ? empty : it->second;
 }
@@ -473,7 +517,8 @@ void Tag::addFrame(Frame *frame)
   if(!frame)
     return;
   d->frameList.append(frame);
-  d->frameListMap[frameIDOf(frame)].append(frame);
+  if(d->hasMap())
+    d->map()[frameIDOf(frame)].append(frame);
 }
 
 void Tag::removeFrame(Frame *frame, bool del)
@@ -485,9 +530,15 @@ void Tag::removeFrame(Frame *frame, bool del)
 
   // A frame whose identifier was changed after it was added is still listed
   // under the old one.
+  if(!d->hasMap()) {
+    if(del)
+      delete frame;
+    return;
+  }
   bool listed = false;
-  auto entry = d->frameListMap.find(frame->frameID());
-  if(entry != d->frameListMap.end()) {
+  FrameListMap &map = d->map();
+  auto entry = map.find(frame->frameID());
+  if(entry != map.end()) {
     auto pos = entry->second.find(frame);
     if(pos != entry->second.end()) {
       entry->second.erase(pos);

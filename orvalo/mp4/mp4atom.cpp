@@ -94,8 +94,9 @@ void Atom::parse(AtomSource &source, long long offset, long long parentEnd, int 
   const long long end = offset + length;
 
   bool container = false;
+  const char *type = static_cast<const ByteVector &>(d->name).data();
   for(const char *c : containers) {
-    if(d->name == c) {
+    if(std::memcmp(type, c, 4) == 0) {
       container = true;
       break;
     }

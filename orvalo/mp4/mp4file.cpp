@@ -6,6 +6,7 @@
 #include "orvalo/core/stringlist.h"
 #include "orvalo/core/tagutils_p.h"
 #include "orvalo/mp4/mp4atoms.h"
+#include "orvalo/mp4/mp4fragments_p.h"
 
 namespace Orvalo {
 namespace MP4 {
@@ -87,11 +88,13 @@ void File::read(bool readProperties)
   }
 
   ByteVector mdhd, stsd;
+  long long fragments = 0;
   if(track) {
     if(Atom *atom = track->find("mdia", "mdhd"))
       mdhd = readAtom(d->atoms, atom);
     if(Atom *atom = track->find("mdia", "minf", "stbl", "stsd"))
       stsd = readAtom(d->atoms, atom);
+    fragments = fragmentDuration(*d->atoms, *moov, *track, mdhd);
   }
   long long mdatBytes = 0;
   for(Atom *top : d->atoms->atoms()) {
@@ -99,7 +102,7 @@ void File::read(bool readProperties)
     for(const Atom *mdat : mdats)
       mdatBytes = mdat->length() > LLONG_MAX - mdatBytes ? LLONG_MAX : mdatBytes + mdat->length();
   }
-  d->properties = new Properties(mdhd, stsd, mdatBytes, AudioProperties::Average);
+  d->properties = new Properties(mdhd, stsd, mdatBytes, fragments, AudioProperties::Average);
 }
 
 Tag *File::tag() const { return d->tag; }

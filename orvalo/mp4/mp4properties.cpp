@@ -87,7 +87,14 @@ Properties::Properties(const ByteVector &mdhd, const ByteVector &stsd, long long
                        ReadStyle style) :
   AudioProperties(style), d(new PropertiesPrivate())
 {
-  read(mdhd, stsd, mdatBytes);
+  read(mdhd, stsd, mdatBytes, 0);
+}
+
+Properties::Properties(const ByteVector &mdhd, const ByteVector &stsd, long long mdatBytes,
+                       long long fragmentDuration, ReadStyle style) :
+  AudioProperties(style), d(new PropertiesPrivate())
+{
+  read(mdhd, stsd, mdatBytes, fragmentDuration);
 }
 
 Properties::~Properties() { delete d; }
@@ -110,7 +117,8 @@ bool Properties::isEncrypted() const { return d->encrypted; }
 
 Properties::Codec Properties::codec() const { return d->codec; }
 
-void Properties::read(const ByteVector &mdhd, const ByteVector &stsd, long long mdatBytes)
+void Properties::read(const ByteVector &mdhd, const ByteVector &stsd, long long mdatBytes,
+                      long long fragmentDuration)
 {
   // mdhd: version 1 carries 64-bit times, version 0 32-bit ones.
   ByteReader r(mdhd, 8);
@@ -129,6 +137,8 @@ void Properties::read(const ByteVector &mdhd, const ByteVector &stsd, long long 
   }
   else
     return;
+  if(fragmentDuration > 0 && duration >= 0)
+    duration = fragmentDuration > LLONG_MAX - duration ? LLONG_MAX : duration + fragmentDuration;
   if(r.ok() && timeScale != 0 && duration > 0)
     d->length = toIntClamped(duration * 1000.0 / timeScale + 0.5);
 

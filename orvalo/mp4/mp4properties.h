@@ -18,6 +18,9 @@ namespace MP4 {
  * none.  An "mp4a" description is AAC, an "alac" one Apple Lossless; a
  * "drms" description marks the track as encrypted.
  *
+ * In a fragmented file the moov holds few samples or none; the duration of
+ * the movie fragments is added to that of "mdhd".
+ *
  * The channel count of an AAC track comes from the AudioSpecificConfig in
  * its "esds" when that names one: writers put 2 into the sample entry of
  * mono tracks too.
@@ -36,6 +39,11 @@ public:
   //! atoms (each from its first header byte); either may be empty.
   Properties(const ByteVector &mdhd, const ByteVector &stsd, long long mdatBytes,
              ReadStyle style = Average);
+  //! As above, for a fragmented file: \a fragmentDuration is the time that
+  //! its movie fragments add to the samples of the moov, in the track's time
+  //! scale (the one of "mdhd").
+  Properties(const ByteVector &mdhd, const ByteVector &stsd, long long mdatBytes,
+             long long fragmentDuration, ReadStyle style = Average);
   ~Properties() override;
 
   Properties(const Properties &) = delete;
@@ -57,7 +65,8 @@ public:
   Codec codec() const;
 
 private:
-  void read(const ByteVector &mdhd, const ByteVector &stsd, long long mdatBytes);
+  void read(const ByteVector &mdhd, const ByteVector &stsd, long long mdatBytes,
+            long long fragmentDuration);
   void readAAC(const ByteVector &stsd, long long mdatBytes);
   void readALAC(const ByteVector &stsd, long long mdatBytes);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "orvalo/core/bytereader_p.h"
@@ -47,51 +48,73 @@ enum class Kind {
   Cover
 };
 
-bool isOneOf(const ByteVector &type, std::initializer_list<const char *> names)
+// An item type as one big-endian number, so that a type is told by one
+// switch rather than by comparing text.
+constexpr uint32_t fourcc(const char (&s)[5])
 {
-  for(const char *n : names) {
-    if(type == n)
-      return true;
-  }
-  return false;
+  return static_cast<uint32_t>(static_cast<unsigned char>(s[0])) << 24 |
+         static_cast<uint32_t>(static_cast<unsigned char>(s[1])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(s[2])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(s[3]));
 }
 
 Kind kindOf(const ByteVector &type)
 {
-  if(type == freeFormType)
+  if(type.size() != 4)
+    return Kind::Text;
+  switch(type.toUInt(0U, true)) {
+  case fourcc("----"):
     return Kind::FreeForm;
-  if(type == "trkn")
+  case fourcc("trkn"):
     return Kind::IntPair;
-  if(type == "disk")
+  case fourcc("disk"):
     return Kind::IntPairNoTrailing;
-  if(isOneOf(type, { "cpil", "pgap", "pcst", "hdvd", "shwm" }))
+  case fourcc("cpil"):
+  case fourcc("pgap"):
+  case fourcc("pcst"):
+  case fourcc("hdvd"):
+  case fourcc("shwm"):
     return Kind::Bool;
-  if(isOneOf(type, { "tmpo", "\251mvi", "\251mvc" }))
+  case fourcc("tmpo"):
+  case fourcc("\251mvi"):
+  case fourcc("\251mvc"):
     return Kind::Int;
-  if(type == "rate")
+  case fourcc("rate"):
     return Kind::Rate;
-  if(isOneOf(type, { "tvsn", "tves", "cnID", "sfID", "atID", "geID", "cmID" }))
+  case fourcc("tvsn"):
+  case fourcc("tves"):
+  case fourcc("cnID"):
+  case fourcc("sfID"):
+  case fourcc("atID"):
+  case fourcc("geID"):
+  case fourcc("cmID"):
     return Kind::UInt;
-  if(type == "plID")
+  case fourcc("plID"):
     return Kind::LongLong;
-  if(isOneOf(type, { "stik", "rtng", "akID" }))
+  case fourcc("stik"):
+  case fourcc("rtng"):
+  case fourcc("akID"):
     return Kind::Byte;
-  if(type == "gnre")
+  case fourcc("gnre"):
     return Kind::Genre;
-  if(type == "covr")
+  case fourcc("covr"):
     return Kind::Cover;
-  if(isOneOf(type, { "purl", "egid" }))
+  case fourcc("purl"):
+  case fourcc("egid"):
     return Kind::TextOfAnyType;
-  return Kind::Text;
+  default:
+    return Kind::Text;
+  }
 }
 
-// The children of an item atom's content.  With freeForm the first two must
-// be "mean" and "name"; every other child must be "data", and is kept when
-// expectedType is -1 or its data type.  A child that is too small, of
+// The children of an item atom's content, each handed to visit as its data
+// type and payload (a slice of content).  With freeForm the first two must
+// be "mean" and "name"; every other child must be "data", and is handed on
+// when expectedType is -1 or its data type.  A child that is too small, of
 // another type, or that claims more bytes than its item ends the walk.
-AtomDataList parseData2(const ByteVector &content, int expectedType = -1, bool freeForm = false)
+template <typename Visit>
+void eachData(const ByteVector &content, int expectedType, bool freeForm, Visit visit)
 {
-  AtomDataList result;
   unsigned int pos = 0;
   for(int index = 0; content.size() - pos >= nameHeaderSize; ++index) {
     ByteReader r(content, pos);
@@ -103,24 +126,47 @@ AtomDataList parseData2(const ByteVector &content, int expectedType = -1, bool f
     if(freeForm && index < 2) {
       if(type != (index == 0 ? "mean" : "name"))
         break;
-      result.push_back({ dataType, content.mid(pos + nameHeaderSize, size - nameHeaderSize) });
+      visit(dataType, content.mid(pos + nameHeaderSize, size - nameHeaderSize));
     }
     else {
       if(type != "data" || size < dataHeaderSize)
         break;
       if(expectedType == -1 || expectedType == dataType)
-        result.push_back({ dataType, content.mid(pos + dataHeaderSize, size - dataHeaderSize) });
+        visit(dataType, content.mid(pos + dataHeaderSize, size - dataHeaderSize));
     }
     pos += size;
   }
+}
+
+AtomDataList parseData2(const ByteVector &content, int expectedType = -1, bool freeForm = false)
+{
+  AtomDataList result;
+  eachData(content, expectedType, freeForm, [&](int type, const ByteVector &payload) {
+    result.push_back({ type, payload });
+  });
   return result;
 }
 
-ByteVectorList parseData(const ByteVector &content, int expectedType = -1)
+// The payload of the first "data" child; false when there is none.
+bool firstData(const ByteVector &content, int &type, ByteVector &payload)
 {
-  ByteVectorList result;
-  for(const AtomData &data : parseData2(content, expectedType))
-    result.append(data.payload);
+  bool found = false;
+  eachData(content, -1, false, [&](int t, const ByteVector &p) {
+    if(!found) {
+      type = t;
+      payload = p;
+      found = true;
+    }
+  });
+  return found;
+}
+
+// The UTF-8 payloads of the "data" children of expectedType (-1: any).
+StringList utf8Data(const ByteVector &content, int expectedType)
+{
+  StringList result;
+  eachData(content, expectedType, false,
+           [&](int, const ByteVector &payload) { result.append(String(payload, String::UTF8)); });
   return result;
 }
 
@@ -620,8 +666,9 @@ void Tag::read()
                   static_cast<unsigned int>(contentLength < available ? contentLength : available));
     const ByteVector type = atom->name();
     const String key(type, String::Latin1);
+    const Kind kind = kindOf(type);
 
-    switch(kindOf(type)) {
+    switch(kind) {
     case Kind::FreeForm: {
       const AtomDataList data = parseData2(content, -1, true);
       if(data.size() < 3)
@@ -661,29 +708,29 @@ void Tag::read()
     }
     case Kind::Text:
     case Kind::TextOfAnyType: {
-      const StringList strings =
-          utf8Strings(parseData(content, kindOf(type) == Kind::Text ? DataUTF8 : -1));
+      const StringList strings = utf8Data(content, kind == Kind::Text ? DataUTF8 : -1);
       if(!strings.isEmpty())
         addItem(key, Item(strings));
       break;
     }
     case Kind::Rate: {
-      const AtomDataList data = parseData2(content);
-      if(data.empty())
+      int dataType = 0;
+      ByteVector v;
+      if(!firstData(content, dataType, v))
         break;
-      if(data.front().type == DataUTF8)
-        addItem(key, Item(StringList(String(data.front().payload, String::UTF8))));
-      else if(data.front().payload.size() >= 2)
-        addItem(key, Item(static_cast<int>(data.front().payload.toShort(0U, true))));
+      if(dataType == DataUTF8)
+        addItem(key, Item(StringList(String(v, String::UTF8))));
+      else if(v.size() >= 2)
+        addItem(key, Item(static_cast<int>(v.toShort(0U, true))));
       break;
     }
     default: {
       // Scalars: the first "data" child.
-      const ByteVectorList data = parseData(content);
-      if(data.isEmpty())
+      int dataType = 0;
+      ByteVector v;
+      if(!firstData(content, dataType, v))
         break;
-      const ByteVector &v = data.front();
-      switch(kindOf(type)) {
+      switch(kind) {
       case Kind::IntPair:
       case Kind::IntPairNoTrailing:
         if(v.size() >= 6)

@@ -479,6 +479,50 @@ static void opensTheOggFormats(void)
   }
 }
 
+/* Native FLAC: the Xiph comment through the tag, STREAMINFO through the
+ * properties, a save that keeps the other fields, by extension and by type. */
+static void opensNativeFlac(void)
+{
+  char *path = copyFixture("flac/tags16.flac", "song.flac");
+  Orvalo_File *file = orvalo_file_new(path);
+  Orvalo_Tag *tag;
+  const Orvalo_AudioProperties *properties;
+  CHECK(file != NULL && orvalo_file_is_valid(file) == 1);
+  if(!file) {
+    removeScratch(path);
+    return;
+  }
+  tag = orvalo_file_tag(file);
+  CHECK_STRING(orvalo_tag_title(tag), "Sine Title");
+  CHECK_STRING(orvalo_tag_album(tag), "Album");
+  CHECK_STRING(orvalo_tag_genre(tag), "Ambient");
+  CHECK(orvalo_tag_year(tag) == 2019);
+  CHECK(orvalo_tag_track(tag) == 3);
+  properties = orvalo_file_audioproperties(file);
+  CHECK(properties != NULL);
+  CHECK(orvalo_audioproperties_samplerate(properties) == 44100);
+  CHECK(orvalo_audioproperties_channels(properties) == 2);
+  CHECK(orvalo_audioproperties_length(properties) == 0);
+
+  orvalo_tag_set_title(tag, "Caf\xC3\xA9 FLAC");
+  orvalo_tag_set_year(tag, 2024);
+  CHECK(orvalo_file_save(file) == 1);
+  orvalo_file_free(file);
+
+  file = orvalo_file_new_type(path, Orvalo_File_FLAC);
+  CHECK(file != NULL && orvalo_file_is_valid(file) == 1);
+  if(file) {
+    tag = orvalo_file_tag(file);
+    CHECK_STRING(orvalo_tag_title(tag), "Caf\xC3\xA9 FLAC");
+    CHECK_STRING(orvalo_tag_album(tag), "Album");
+    CHECK(orvalo_tag_year(tag) == 2024);
+    CHECK(orvalo_tag_track(tag) == 3);
+    CHECK(orvalo_audioproperties_samplerate(orvalo_file_audioproperties(file)) == 44100);
+    orvalo_file_free(file);
+  }
+  removeScratch(path);
+}
+
 /* The four module kinds: title, comment (the instrument and sample names)
  * and channels read through the C binding; a new title is saved into the
  * title field and the rest is read back unchanged. */
@@ -523,6 +567,84 @@ static void opensTheModuleFormats(void)
       }
       orvalo_file_free(file);
     }
+    removeScratch(path);
+  }
+}
+
+/* MP4, ASF, WAV and AIFF files tagged by mutagen and AtomicParsley: each
+ * opens by its extension (and by its type value where it has one), reads its
+ * tag and audio properties, saves a changed tag and reads it back. */
+static void readsAndSavesTheContainers(void)
+{
+  static const struct
+  {
+    const char *fixture;
+    const char *name;
+    int type;
+    const char *title;
+    const char *artist;
+    unsigned int year;
+    unsigned int track;
+    int bitrate;
+    int sampleRate;
+    int channels;
+  } cases[] = {
+    { "mp4/alac-atomicparsley.m4a", "song.m4a", Orvalo_File_MP4, "AP Title", "AP Artist", 1999, 5,
+      128, 8000, 1 },
+    { "mp4/aac.m4a", "song.mp4", Orvalo_File_MP4, "", "", 0, 0, 19, 8000, 1 },
+    { "asf/wmav2-mono-mutagen.wma", "song.wma", Orvalo_File_ASF, "Mutagen Title", "Mutagen Artist",
+      1999, 7, 24, 22050, 1 },
+    { "asf/wmav2-stereo.wma", "song.asf", Orvalo_File_ASF, "", "", 0, 0, 64, 22050, 2 },
+    { "riff/id3.wav", "song.wav", -1, "ID3 title", "ID3 artist", 2011, 4, 176, 11025, 1 },
+    { "riff/id3.aiff", "song.aiff", -1, "AIFF title", "AIFF artist", 2019, 2, 128, 8000, 1 },
+    { "riff/sowt.aifc", "song.aifc", -1, "", "", 0, 0, 353, 22050, 1 },
+  };
+  size_t i;
+  for(i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+    char *path = copyFixture(cases[i].fixture, cases[i].name);
+    Orvalo_File *file = orvalo_file_new(path);
+    const Orvalo_AudioProperties *properties;
+    Orvalo_Tag *tag;
+    CHECK(file != NULL && orvalo_file_is_valid(file) == 1);
+    if(!file) {
+      fprintf(stderr, "  in %s\n", cases[i].fixture);
+      removeScratch(path);
+      continue;
+    }
+    tag = orvalo_file_tag(file);
+    CHECK_STRING(orvalo_tag_title(tag), cases[i].title);
+    CHECK_STRING(orvalo_tag_artist(tag), cases[i].artist);
+    CHECK(orvalo_tag_year(tag) == cases[i].year);
+    CHECK(orvalo_tag_track(tag) == cases[i].track);
+    properties = orvalo_file_audioproperties(file);
+    CHECK(orvalo_audioproperties_length(properties) == 0);
+    CHECK(orvalo_audioproperties_bitrate(properties) == cases[i].bitrate);
+    CHECK(orvalo_audioproperties_samplerate(properties) == cases[i].sampleRate);
+    CHECK(orvalo_audioproperties_channels(properties) == cases[i].channels);
+
+    orvalo_tag_set_title(tag, "Caf\xC3\xA9 C");
+    orvalo_tag_set_artist(tag, "C Artist");
+    orvalo_tag_set_album(tag, "C Album");
+    orvalo_tag_set_year(tag, 2020);
+    orvalo_tag_set_track(tag, 9);
+    CHECK(orvalo_file_save(file) == 1);
+    orvalo_file_free(file);
+
+    file = cases[i].type >= 0 ? orvalo_file_new_type(path, (Orvalo_File_Type)cases[i].type)
+                              : orvalo_file_new(path);
+    CHECK(file != NULL && orvalo_file_is_valid(file) == 1);
+    if(file) {
+      tag = orvalo_file_tag(file);
+      CHECK_STRING(orvalo_tag_title(tag), "Caf\xC3\xA9 C");
+      CHECK_STRING(orvalo_tag_artist(tag), "C Artist");
+      CHECK_STRING(orvalo_tag_album(tag), "C Album");
+      CHECK(orvalo_tag_year(tag) == 2020);
+      CHECK(orvalo_tag_track(tag) == 9);
+      properties = orvalo_file_audioproperties(file);
+      CHECK(orvalo_audioproperties_bitrate(properties) == cases[i].bitrate);
+      CHECK(orvalo_audioproperties_samplerate(properties) == cases[i].sampleRate);
+    }
+    orvalo_file_free(file);
     removeScratch(path);
   }
 }
@@ -622,6 +744,81 @@ static void picturesRoundTrip(void)
   removeScratch(path);
 }
 
+/* Covers of MP4 ("covr"), ASF ("WM/Picture") and WAV (its ID3v2 chunk)
+ * through the C calls: listed, replaced by a PNG, read back.  MP4 keeps
+ * neither type nor description: its covers read as front covers. */
+static void containerPicturesRoundTrip(void)
+{
+  static const struct
+  {
+    const char *fixture;
+    const char *name;
+    int fields;
+    unsigned int count;
+    int firstType;
+    const char *firstDescription;
+    unsigned int firstSize;
+    int dropped;
+    int typeBack;
+    const char *descriptionBack;
+  } cases[] = {
+    { "mp4/aac-mutagen.m4a", "covers.m4a",
+      Orvalo_Picture_Field_MimeType | Orvalo_Picture_Field_Data, 2, 3, "", 225, 1, 3, "" },
+    { "asf/wmav1-stereo-bigpicture.wma", "covers.wma",
+      Orvalo_Picture_Field_Type | Orvalo_Picture_Field_MimeType | Orvalo_Picture_Field_Description |
+          Orvalo_Picture_Field_Data,
+      2, 4, "Back", 225, 0, 18, "Skizze" },
+    { "riff/id3.wav", "covers.wav",
+      Orvalo_Picture_Field_Type | Orvalo_Picture_Field_MimeType | Orvalo_Picture_Field_Description |
+          Orvalo_Picture_Field_Data,
+      0, 0, "", 0, 0, 18, "Skizze" },
+  };
+  unsigned int pngSize;
+  char *png = readFixture("pictures/cover.png", &pngSize);
+  size_t i;
+  for(i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+    char *path = copyFixture(cases[i].fixture, cases[i].name);
+    Orvalo_File *file = orvalo_file_new(path);
+    Orvalo_Picture picture;
+    Orvalo_Picture wanted;
+    CHECK(orvalo_file_picture_fields(file) == cases[i].fields);
+    CHECK(orvalo_file_picture_count(file) == cases[i].count);
+    if(cases[i].count > 0) {
+      CHECK(orvalo_file_picture(file, 0, &picture) == 1);
+      CHECK(picture.type == cases[i].firstType);
+      CHECK(strcmp(picture.mime_type, "image/jpeg") == 0);
+      CHECK(strcmp(picture.description, cases[i].firstDescription) == 0);
+      CHECK(picture.size == cases[i].firstSize);
+    }
+    CHECK(orvalo_file_picture(file, cases[i].count, &picture) == 0);
+
+    memset(&wanted, 0, sizeof(wanted));
+    wanted.type = 18;
+    wanted.mime_type = "image/png";
+    wanted.description = "Skizze";
+    wanted.data = png;
+    wanted.size = pngSize;
+    CHECK(orvalo_file_set_pictures(file, &wanted, 1) == cases[i].dropped);
+    CHECK(orvalo_file_save(file) == 1);
+    orvalo_file_free(file);
+
+    file = orvalo_file_new(path);
+    CHECK(orvalo_file_picture_count(file) == 1);
+    CHECK(orvalo_file_picture(file, 0, &picture) == 1);
+    CHECK(samePicture(&picture, cases[i].typeBack, "image/png", cases[i].descriptionBack, png,
+                      pngSize));
+    CHECK(orvalo_file_remove_pictures(file) == 1);
+    CHECK(orvalo_file_save(file) == 1);
+    orvalo_file_free(file);
+
+    file = orvalo_file_new(path);
+    CHECK(orvalo_file_picture_count(file) == 0);
+    orvalo_file_free(file);
+    removeScratch(path);
+  }
+  free(png);
+}
+
 int main(int argc, char **argv)
 {
   const char *base = getenv("TMPDIR");
@@ -639,6 +836,7 @@ int main(int argc, char **argv)
   orvalo_set_string_management_enabled(managed);
   opensOnlyWhatItKnows();
   opensTheOggFormats();
+  opensNativeFlac();
   opensTheModuleFormats();
   permissionsAreHonoured();
   readsTheBasicFields();
@@ -648,6 +846,8 @@ int main(int argc, char **argv)
   chosenEncodingReachesNewFrames();
   switchingManagementKeepsListedStrings();
   picturesRoundTrip();
+  readsAndSavesTheContainers();
+  containerPicturesRoundTrip();
 
   /* Managed strings are released here, all at once; a second call has
    * nothing left to free.  Unmanaged ones were freed one by one, and this

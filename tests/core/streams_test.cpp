@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -289,6 +290,50 @@ TEST(FileStream, readsAndWritesAtThePosition)
   EXPECT_TRUE(s.truncate(10));
   EXPECT_EQ(10, s.length());
   EXPECT_EQ(content.substr(0, 10), file.contents());
+}
+
+TEST(FileStream, readsThatJumpBetweenStartAndEndGiveTheFilesBytes)
+{
+  // Readers go back and forth between a file's start and end, in steps small
+  // and large; every read gives exactly the bytes there and moves the
+  // position by as many, whatever the stream kept of earlier reads.
+  const std::string content = pattern(64 * 1024 + 77);
+  const long size = static_cast<long>(content.size());
+  TestUtil::ScopedCopy file = TestUtil::ScopedCopy::fromBytes(content, "jumps.bin");
+  FileStream s(file.c_str());
+  ASSERT_TRUE(s.isOpen());
+  const struct
+  {
+    long at;
+    unsigned long length;
+  } reads[] = {
+    { size - 131, 8 }, { size - 32, 32 },      { 0, 3 },          { 0, 10 },      { 10, 6928 },
+    { 6938, 10 },      { size - 128, 128 },    { size - 160, 8 }, { 6938, 3909 }, { 6938, 4 },
+    { 4000, 9000 },    { size - 5000, 200 },   { size - 10, 64 }, { size, 16 },   { 30000, 1 },
+    { 1, 40000 },      { 0, 3 * 1024 * 1024 }, { 12, 5 },
+  };
+  for(const auto &r : reads) {
+    s.seek(r.at);
+    const ByteVector got = s.readBlock(r.length);
+    const size_t from = static_cast<size_t>(std::min(r.at, size));
+    EXPECT_EQ(bytes(content.substr(from, r.length)), got) << r.at << " " << r.length;
+    EXPECT_EQ(static_cast<long>(from + got.size()), s.tell()) << r.at << " " << r.length;
+  }
+
+  // A write shows in the reads after it; a block read before keeps its bytes.
+  s.seek(100);
+  const ByteVector before = s.readBlock(8);
+  s.seek(102);
+  ASSERT_TRUE(s.writeBlock("WXYZ"));
+  EXPECT_EQ(bytes(content.substr(100, 8)), before);
+  s.seek(100);
+  EXPECT_EQ(bytes(content.substr(100, 2) + "WXYZ" + content.substr(106, 2)), s.readBlock(8));
+  ASSERT_TRUE(s.insert("12", 0, 0));
+  s.seek(0);
+  EXPECT_EQ(bytes("12" + content.substr(0, 4)), s.readBlock(6));
+  ASSERT_TRUE(s.truncate(50));
+  s.seek(40);
+  EXPECT_EQ(10u, s.readBlock(100).size());
 }
 
 TEST(FileStream, keepsItsPositionAcrossSeeksReadsAndWrites)

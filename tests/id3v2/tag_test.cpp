@@ -260,6 +260,32 @@ TEST(ID3v2Tag, addsAndRemovesFrames)
   EXPECT_TRUE(tag.frameList("TXXX").isEmpty());
 }
 
+TEST(ID3v2Tag, framesByIdentifierFollowEditsMadeBeforeAndAfterTheFirstLookup)
+{
+  ReadTag read(tag(4, frame24("TIT2", latin1Text("Title")) + frame24("TXXX", latin1Text("a")) +
+                          frame24("TPE1", latin1Text("Artist")) +
+                          frame24("TXXX", latin1Text("b"))));
+  ID3v2::Tag &t = read.tag;
+  EXPECT_EQ(String("Title"), t.title());
+  EXPECT_EQ(String("Artist"), t.artist());
+  // Edits before any lookup by identifier, then the lookups.
+  t.removeFrame(t.frameList().back());
+  Frame *album = textFrame("TALB", strings({ "Album" }));
+  t.addFrame(album);
+  const FrameListMap &map = t.frameListMap();
+  ASSERT_EQ(4U, map.size());
+  EXPECT_EQ(1U, t.frameList("TXXX").size());
+  EXPECT_EQ(album, t.frameList("TALB").front());
+  EXPECT_EQ(String("Album"), t.album());
+  // And after them.
+  t.addFrame(textFrame("TXXX", strings({ "c", "2" })));
+  t.removeFrames("TPE1");
+  EXPECT_EQ(2U, t.frameList("TXXX").size());
+  EXPECT_TRUE(t.frameList("TPE1").isEmpty());
+  EXPECT_TRUE(t.artist().isEmpty());
+  EXPECT_EQ(4U, t.frameList().size());
+}
+
 TEST(ID3v2Tag, copiesOfFrameListsNeverOwnFrames)
 {
   auto tag = std::make_unique<ID3v2::Tag>();

@@ -20,6 +20,7 @@ String key(const char *latin1) { return String(ByteVector(latin1), String::Latin
 const char *const fixtures[] = {
   "mp4/aac.m4a",         "mp4/aac-mutagen.m4a", "mp4/alac.m4a",    "mp4/alac-atomicparsley.m4a",
   "mp4/large-sizes.m4a", "mp4/frag.m4a",        "mp4/no-udta.3g2", "mp4/video-first.mp4",
+  "mp4/frag-moov.m4a",
 };
 
 // The sizes of the atoms on the way to every leaf add up: each container's

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "orvalo/core/bytevectorstream.h"
 #include "orvalo/mp4/mp4file.h"
 #include "orvalo/mp4/mp4properties.h"
 #include "support/testutil.h"
@@ -78,8 +80,11 @@ TEST(MP4Properties, readsTheFixtures)
     { "mp4/no-udta.3g2", MP4::Properties::AAC, 628, 19, 16 },
     // The first track is video; the sound track comes second.
     { "mp4/video-first.mp4", MP4::Properties::AAC, 628, 19, 16 },
-    // A fragmented file's moov holds no duration.
-    { "mp4/frag.m4a", MP4::Properties::AAC, 0, 16, 16 },
+    // Fragmented: the moov holds no sample or only the first; the fragments'
+    // runs hold the rest.  ffmpeg records the bitrate of what the moov holds
+    // (none: the target, or the first sample's).
+    { "mp4/frag.m4a", MP4::Properties::AAC, 628, 16, 16 },
+    { "mp4/frag-moov.m4a", MP4::Properties::AAC, 628, 21, 16 },
     // The ALAC bitrate is what ffmpeg wrote into the magic cookie.
     { "mp4/alac.m4a", MP4::Properties::ALAC, 500, 128, 16 },
     { "mp4/alac-atomicparsley.m4a", MP4::Properties::ALAC, 500, 128, 16 },
@@ -117,6 +122,11 @@ TEST(MP4Properties, aacBitrateFallsBackToTheMediaSize)
   EXPECT_EQ(10000, p.lengthInMilliseconds());
   EXPECT_EQ(44100, p.sampleRate());
   EXPECT_EQ(2, p.channels());
+
+  // Fragmented: the same media, all of it in fragments.
+  MP4::Properties fragmented(bytes(mdhd(1000, 0)), bytes(aacStsd(0, 2, false)), 1000000, 10000);
+  EXPECT_EQ(800, fragmented.bitrate());
+  EXPECT_EQ(10000, fragmented.lengthInMilliseconds());
 
   for(bool longLengths : { false, true }) {
     MP4::Properties recorded(bytes(mdhd(1000, 10000)), bytes(aacStsd(128000, 1, longLengths)),
@@ -177,4 +187,69 @@ TEST(MP4Properties, shortOrMissingAtomsLeaveZeros)
     EXPECT_EQ(0, p.sampleRate());
     EXPECT_EQ(0, p.bitrate());
   }
+}
+
+// The fixture with an "mehd" of 700 ms put into its "mvex": the whole movie's
+// duration wins over the runs.  Without "mvex" no fragment counts.
+TEST(MP4Properties, fragmentedLengthPrefersTheMovieExtendsHeader)
+{
+  const std::string original = TestUtil::readFile(TestUtil::dataPath("mp4/frag.m4a"));
+  const size_t mvex = original.find("mvex") - 4;
+  const size_t moov = original.find("moov") - 4;
+  ASSERT_EQ(1000u, Mp4Test::be(original, original.find("mvhd") + 16, 4)); // movie time scale
+  auto grow = [](std::string &b, size_t at, size_t by) {
+    b.replace(at, 4, be32(static_cast<unsigned int>(Mp4Test::be(b, at, 4) + by)));
+  };
+
+  std::string withMehd = original;
+  const std::string mehd = atom("mehd", be32(0) + be32(700));
+  withMehd.insert(mvex + 8, mehd);
+  grow(withMehd, mvex, mehd.size());
+  grow(withMehd, moov, mehd.size());
+
+  std::string withoutMvex = original;
+  withoutMvex.replace(mvex + 4, 4, "free");
+
+  const struct
+  {
+    const char *what;
+    const std::string &bytes;
+    int milliseconds;
+  } cases[] = { { "mehd", withMehd, 700 }, { "no mvex", withoutMvex, 0 } };
+  for(const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ByteVector data = bytes(c.bytes);
+    ByteVectorStream stream(data);
+    MP4::File file(&stream);
+    ASSERT_TRUE(file.isValid());
+    EXPECT_EQ(c.milliseconds, file.audioProperties()->lengthInMilliseconds());
+  }
+}
+
+// Runs with their own sample durations, a count larger than the run holds,
+// and fragments of another track: only what the bytes hold of this track
+// counts.
+TEST(MP4Properties, fragmentRunsCountOnlyTheirTrackAndTheirBytes)
+{
+  std::string b = TestUtil::readFile(TestUtil::dataPath("mp4/frag.m4a"));
+  // Five fragments of 1024, 1024, 1024, 1024 and 928 samples at 8000 Hz.
+  std::vector<size_t> tfhds;
+  for(size_t at = b.find("tfhd"); at != std::string::npos; at = b.find("tfhd", at + 4))
+    tfhds.push_back(at - 4);
+  ASSERT_EQ(5u, tfhds.size());
+  // The last fragment belongs to track 2: 4096 samples remain.
+  b.replace(tfhds[4] + 12, 4, be32(2));
+  // The first run claims 2 samples, each of its own duration (flags 0x100),
+  // with room for only the first: the trun's data offset becomes its one
+  // sample duration of 2048.
+  const size_t trun = b.find("trun", tfhds[0]) - 4;
+  b.replace(trun + 8, 8, be32(0x000100) + be32(2));
+  b.replace(trun + 16, 4, be32(2048));
+
+  ByteVector data = bytes(b);
+  ByteVectorStream stream(data);
+  MP4::File file(&stream);
+  ASSERT_TRUE(file.isValid());
+  // 2048 + 3 * 1024 samples.
+  EXPECT_EQ(640, file.audioProperties()->lengthInMilliseconds());
 }

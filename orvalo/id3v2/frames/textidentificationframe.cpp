@@ -59,7 +59,11 @@ void TextIdentificationFrame::setText(const StringList &l) { d->fieldList = l; }
 
 void TextIdentificationFrame::setText(const String &s) { d->fieldList = StringList(s); }
 
-String TextIdentificationFrame::toString() const { return d->fieldList.toString(" "); }
+String TextIdentificationFrame::toString() const
+{
+  // Most frames hold one field, which needs no separator.
+  return d->fieldList.size() == 1 ? d->fieldList.front() : d->fieldList.toString(" ");
+}
 
 String::Type TextIdentificationFrame::textEncoding() const { return d->textEncoding; }
 

@@ -78,6 +78,10 @@ ff -f lavfi -i "testsrc=size=16x16:rate=4:duration=0.5" -i "$tmp/mono.wav" -map 
 # the end) whose moov carries the tags.
 ff -i "$tmp/mono.wav" -c:a aac -b:a 16k $exact -metadata title="Fragmented" \
   -metadata album="Frag Album" -movflags frag_keyframe+empty_moov -frag_duration 100000 frag.m4a
+# Fragmented without an empty moov: the first sample stays in the moov, whose
+# mdhd counts only that one; the fragments hold the rest.
+ff -i "$tmp/mono.wav" -c:a aac -b:a 16k $exact -metadata title="Fragmented Moov" \
+  -movflags frag_keyframe -frag_duration 100000 frag-moov.m4a
 
 # 64-bit atom sizes: the ALAC file with its mdat and its moov (which comes
 # last) given the 64-bit size form, then tagged by mutagen.  ffmpeg leaves an
