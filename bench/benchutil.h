@@ -126,6 +126,28 @@ inline std::vector<std::string> libraryFromArguments(int argc, char **argv, bool
   return files;
 }
 
+// The floor reader's work on one file (see floor.cpp): open, the ID3v2
+// header and body, 4 KiB behind it, the last 160 bytes, close.  Returns the
+// bytes read; \a reads gets the read calls made.
+inline unsigned long long floorRead(const std::string &path, std::vector<unsigned char> &buffer,
+                                    unsigned long long &reads)
+{
+  const int fd = open(path.c_str(), O_RDONLY);
+  if(fd < 0)
+    return 0;
+  unsigned char h[10];
+  size_t tag = 0;
+  if(read(fd, h, 10) == 10 && h[0] == 'I' && h[1] == 'D' && h[2] == '3')
+    tag = (h[6] & 0x7f) << 21 | (h[7] & 0x7f) << 14 | (h[8] & 0x7f) << 7 | (h[9] & 0x7f);
+  buffer.resize(tag + 4096);
+  const ssize_t body = pread(fd, buffer.data(), buffer.size(), tag ? 10 : 0);
+  const off_t size = lseek(fd, 0, SEEK_END);
+  const ssize_t end = size >= 160 ? pread(fd, buffer.data(), 160, size - 160) : 0;
+  reads += size >= 160 ? 3 : 2;
+  close(fd);
+  return 10 + (body > 0 ? body : 0) + (end > 0 ? end : 0);
+}
+
 inline long peakRssKiB()
 {
   rusage u{};

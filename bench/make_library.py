@@ -8,10 +8,12 @@ so every offset stays right):
   one in four:   ID3v2.3 + CBR audio + APE + ID3v1
 Each ID3v2 tag holds 20 text frames, lyrics and a front cover of about
 200 KiB (a JPEG made once with ffmpeg).  The audio is the fixture's frames
-repeated to about --audio-kib KiB.
+repeated to about --audio-kib KiB.  With --small-tags the tags are those of
+a typical ripped or downloaded file instead: eight text frames and a
+comment, no lyrics, no cover, 1 KiB of padding.
 
 Usage: make_library.py [dir] [--count N] [--audio-kib K] [--cover-kib K]
-                       [--fixtures DIR]
+                       [--small-tags] [--fixtures DIR]
 Run it from the repository root (or give --fixtures).
 """
 
@@ -80,17 +82,19 @@ def text_frames(version):
     return frames
 
 
-def make_template(path, audio, version, cover, ape):
+def make_template(path, audio, version, cover, ape, small):
     with open(path, "wb") as f:
         f.write(audio)
     tag = ID3()
-    for frame in text_frames(version):
+    for frame in text_frames(version)[:8 if small else None]:
         tag.add(frame)
     enc = 3 if version == 4 else 0
     tag.add(COMM(encoding=enc, lang="eng", desc="", text="A comment on the track"))
-    tag.add(USLT(encoding=enc, lang="eng", desc="", text=LYRICS))
-    tag.add(APIC(encoding=enc, mime="image/jpeg", type=3, desc="Cover", data=cover))
-    tag.save(path, v1=0, v2_version=version, padding=lambda info: 2048)
+    padding = 1024 if small else 2048
+    if not small:
+        tag.add(USLT(encoding=enc, lang="eng", desc="", text=LYRICS))
+        tag.add(APIC(encoding=enc, mime="image/jpeg", type=3, desc="Cover", data=cover))
+    tag.save(path, v1=0, v2_version=version, padding=lambda info: padding)
     if ape:
         a = APEv2()
         a["Title"] = TITLE
@@ -101,7 +105,7 @@ def make_template(path, audio, version, cover, ape):
         a["Genre"] = "Electronic"
         a.save(path)
     # ID3v1 last: mutagen writes it behind the APE tag.
-    ID3(path).save(path, v1=2, v2_version=version, padding=lambda info: 2048)
+    ID3(path).save(path, v1=2, v2_version=version, padding=lambda info: padding)
     with open(path, "rb") as f:
         return bytearray(f.read())
 
@@ -120,6 +124,7 @@ def main():
     p.add_argument("--count", type=int, default=2000)
     p.add_argument("--audio-kib", type=int, default=512)
     p.add_argument("--cover-kib", type=int, default=200)
+    p.add_argument("--small-tags", action="store_true")
     p.add_argument("--fixtures", default="tests/data/mpeg")
     args = p.parse_args()
 
@@ -130,10 +135,10 @@ def main():
         templates = [
             make_template(os.path.join(work, "a.mp3"),
                           audio_body(os.path.join(args.fixtures, "vbr-xing.mp3"), args.audio_kib),
-                          4, cover, False),
+                          4, cover, False, args.small_tags),
             make_template(os.path.join(work, "b.mp3"),
                           audio_body(os.path.join(args.fixtures, "cbr.mp3"), args.audio_kib),
-                          3, cover, True),
+                          3, cover, True, args.small_tags),
         ]
     finally:
         shutil.rmtree(work)
@@ -144,8 +149,8 @@ def main():
     for t in templates:
         titles = positions(t, TITLE.encode())
         tracks = positions(t, TRACK.encode())
-        cover_at = t.find(cover[len(cover) // 2:len(cover) // 2 + 64])
-        if not titles or not tracks or cover_at < 0:
+        cover_at = -1 if args.small_tags else t.find(cover[len(cover) // 2:len(cover) // 2 + 64])
+        if not titles or not tracks or (cover_at < 0 and not args.small_tags):
             sys.exit("template strings not found")
         patches.append((titles, tracks, cover_at))
 
@@ -161,7 +166,8 @@ def main():
         for i in tracks:
             data[i:i + len(track)] = track
         # Distinct cover bytes, so no two files share their content.
-        data[cover_at:cover_at + 8] = n.to_bytes(8, "little")
+        if cover_at >= 0:
+            data[cover_at:cover_at + 8] = n.to_bytes(8, "little")
         with open(os.path.join(args.dir, "%05d.mp3" % n), "wb") as f:
             f.write(data)
         total += len(data)

@@ -107,6 +107,23 @@ std::string readAndRemove(const std::string &path)
   return s;
 }
 
+// Standard error without the library's own debug lines ("Orvalo: ...", in a
+// build with ORVALO_DEBUG_MESSAGES), which say where a parser gave up and
+// are not the program's messages.
+std::string withoutDebugLines(const std::string &err)
+{
+  std::string out;
+  std::string::size_type start = 0;
+  while(start < err.size()) {
+    auto end = err.find('\n', start);
+    end = end == std::string::npos ? err.size() : end + 1;
+    if(err.compare(start, 8, "Orvalo: ") != 0)
+      out.append(err, start, end - start);
+    start = end;
+  }
+  return out;
+}
+
 } // namespace
 
 namespace {
@@ -180,6 +197,7 @@ Result runWith(const std::vector<std::string> &args, bool unprivileged, bool ter
   result.out = readAndRemove(outPath);
   if(!terminal)
     result.err = readAndRemove(errPath);
+  result.err = withoutDebugLines(result.err);
   return result;
 }
 
