@@ -30,9 +30,10 @@ const unsigned char completedFlag = 0x80;
 const unsigned int maxLacingValue = 255;
 
 // The walk over the pages reads this much beyond what it needs, so that a
-// packet spread over pages of 4 KiB takes a read per two pages, while a
-// reader of the header packets reads little more than they hold.
-const long readAhead = 8192;
+// packet spread over pages of 4 KiB takes a read per three pages; behind the
+// page that ends the packet asked for nothing is read ahead, so a reader of
+// the header packets reads little more than they hold.
+const long readAhead = 16384;
 
 // The rest of the file moves in blocks of this size when a save changes the
 // number of pages.
