@@ -121,7 +121,9 @@ struct Scanner
     OpenedFile file(path, false, true);
     if(file.isOpen()) {
       const Report report = describe(path, file);
-      Console::out(dumpJson(report.json));
+      std::string json;
+      writeJson(report, json);
+      Console::out(json);
       if(!report.problem.empty()) {
         Console::error(path, report.problem);
         failed = true;
@@ -133,10 +135,9 @@ struct Scanner
         failed = true;
       }
       if(options.all) {
-        Json j;
-        j["path"] = path;
-        j["error"] = file.error();
-        Console::out(dumpJson(j));
+        std::string json;
+        writeErrorJson(path, file.error(), json);
+        Console::out(json);
       }
     }
     progress.fileDone();

@@ -15,6 +15,7 @@
 #include "orvalo/ogg/xiphcomment.h"
 
 #include <algorithm>
+#include <vector>
 
 using namespace Orvalo;
 
@@ -61,6 +62,122 @@ ByteVector blockHeader(int type, bool last, unsigned int length)
   return header;
 }
 
+const unsigned int windowSize = 4096;
+// The blocks kept as objects besides the comment (all but PADDING and what
+// is dropped): no encoder writes more, and a chain that holds more is taken
+// for a damaged or hostile one, which would cost an object for every four
+// bytes.  A save that would write more is refused, so that the file stays
+// readable.
+const unsigned int maxBlocks = 4096;
+
+// Reads the metadata area in windows, so that a chain of small blocks costs
+// one read per window.  A block larger than a window is read in one call
+// together with the window behind it; what is skipped (padding, picture
+// data) is not read at all, and the block header behind a skip larger than
+// a window is read alone.  What it returns shares the window's storage.
+class AreaReader
+{
+public:
+  AreaReader(Orvalo::File *file, const ByteVector &head) : file(file), window(head) {}
+
+  bool holds(long long offset, unsigned int length) const
+  {
+    return offset >= start && offset - start + length <= window.size();
+  }
+
+  //! \a length bytes at \a offset; fewer at the end of the file.
+  ByteVector at(long long offset, unsigned int length)
+  {
+    if(!holds(offset, length)) {
+      const long long end = start + window.size();
+      if(offset >= start && offset < end) {
+        // The front is held: only what follows it is read.
+        ByteVector joined = window.mid(static_cast<unsigned int>(offset - start));
+        file->seek(static_cast<long>(end));
+        joined.append(file->readBlock(length - joined.size() + windowSize));
+        window = joined;
+      }
+      else {
+        file->seek(static_cast<long>(offset));
+        window = file->readBlock(length < windowSize ? windowSize : length + windowSize);
+      }
+      start = offset;
+    }
+    return window.mid(static_cast<unsigned int>(offset - start), length);
+  }
+
+  //! The block header at \a offset; with \a alone nothing behind it is
+  //! read when it is not held.
+  ByteVector header(long long offset, bool alone)
+  {
+    if(!holds(offset, blockHeaderSize)) {
+      file->seek(static_cast<long>(offset));
+      window = file->readBlock(alone ? blockHeaderSize : windowSize);
+      start = offset;
+    }
+    return window.mid(static_cast<unsigned int>(offset - start), blockHeaderSize);
+  }
+
+private:
+  Orvalo::File *file;
+  ByteVector window;
+  long long start = 0;
+};
+
+// The fields of a PICTURE block in front of the picture data, with the
+// checks of Picture::parse; the data's place is returned, so that it is read
+// only when asked for.  Null when the block cannot be parsed.
+FLAC::Picture *readPictureFields(AreaReader &area, long long offset, unsigned int length,
+                                 long long &dataAt, unsigned int &dataLength)
+{
+  // Eight numbers of 4 bytes; each text length is held against what remains.
+  if(length < 32)
+    return nullptr;
+  unsigned int rest = length - 32;
+  ByteReader head(area.at(offset, 8));
+  const unsigned int type = head.u32be();
+  const unsigned int mimeLength = head.u32be();
+  if(!head.ok() || mimeLength > rest)
+    return nullptr;
+  rest -= mimeLength;
+  const ByteVector mime = area.at(offset + 8, mimeLength);
+  ByteReader middle(area.at(offset + 8 + mimeLength, 4));
+  const unsigned int descriptionLength = middle.u32be();
+  if(!middle.ok() || descriptionLength > rest)
+    return nullptr;
+  rest -= descriptionLength;
+  const long long descriptionAt = offset + 12 + mimeLength;
+  const ByteVector description = area.at(descriptionAt, descriptionLength);
+  ByteReader tail(area.at(descriptionAt + descriptionLength, 20));
+  const unsigned int width = tail.u32be();
+  const unsigned int height = tail.u32be();
+  const unsigned int colorDepth = tail.u32be();
+  const unsigned int numColors = tail.u32be();
+  dataLength = tail.u32be();
+  if(!tail.ok() || mime.size() != mimeLength || description.size() != descriptionLength ||
+     dataLength > rest)
+    return nullptr;
+  dataAt = descriptionAt + descriptionLength + 20;
+
+  auto *picture = new FLAC::Picture;
+  picture->setType(static_cast<FLAC::Picture::Type>(static_cast<int>(type)));
+  picture->setMimeType(String(mime, String::UTF8));
+  picture->setDescription(String(description, String::UTF8));
+  picture->setWidth(static_cast<int>(width));
+  picture->setHeight(static_cast<int>(height));
+  picture->setColorDepth(static_cast<int>(colorDepth));
+  picture->setNumColors(static_cast<int>(numColors));
+  return picture;
+}
+
+// A PICTURE block whose data has not been read yet, and where it lies.
+struct UnreadPicture
+{
+  FLAC::Picture *picture;
+  long long offset;
+  unsigned int length;
+};
+
 } // namespace
 
 class FLAC::File::FilePrivate
@@ -91,6 +208,38 @@ public:
   long long flacStart = 0;
   long long streamStart = 0;
   bool scanned = false;
+  // The first bytes of the file, read once for the ID3v2 search and the scan.
+  ByteVector head;
+
+  // PICTURE blocks whose data has not been read yet.
+  std::vector<UnreadPicture> unreadPictures;
+
+  // Reads the data of the pictures it has not read; false when some of it
+  // can no longer be read (those pictures keep their place to be tried
+  // again, so that a save never writes them empty).
+  bool readPictureData(Orvalo::File *file)
+  {
+    std::vector<UnreadPicture> failed;
+    for(const UnreadPicture &p : unreadPictures) {
+      file->seek(static_cast<long>(p.offset));
+      const ByteVector data = file->readBlock(p.length);
+      if(data.size() == p.length)
+        p.picture->setData(data);
+      else
+        failed.push_back(p);
+    }
+    unreadPictures.swap(failed);
+    return unreadPictures.empty();
+  }
+
+  void forgetUnread(const Picture *picture)
+  {
+    unreadPictures.erase(std::remove_if(unreadPictures.begin(), unreadPictures.end(),
+                                        [picture](const UnreadPicture &p) {
+                                          return picture == nullptr || p.picture == picture;
+                                        }),
+                         unreadPictures.end());
+  }
 };
 
 FLAC::File::File(const char *file, bool readProperties, AudioProperties::ReadStyle) :
@@ -138,6 +287,8 @@ int FLAC::File::pictureFields() const { return Orvalo::Picture::AllFields; }
 
 Orvalo::PictureList FLAC::File::pictures() const
 {
+  // Reading the picture data changes no state that the caller sees.
+  d->readPictureData(const_cast<File *>(this));
   Orvalo::PictureList list;
   for(const MetadataBlock *block : d->blocks) {
     const auto *p = dynamic_cast<const Picture *>(block);
@@ -187,6 +338,11 @@ bool FLAC::File::save()
     ORVALO_DEBUG("FLAC::File: not saved: the file is ", readOnly() ? "read-only" : "not valid");
     return false;
   }
+  // The pictures are written whole, so their data must be in memory.
+  if(!d->readPictureData(this)) {
+    ORVALO_DEBUG("FLAC::File: not saved: picture data can no longer be read");
+    return false;
+  }
 
   // A file that had no comment gets one, seeded from the other tags.
   if(d->xiphCommentData.isEmpty())
@@ -233,6 +389,11 @@ bool FLAC::File::save()
   if(tooLarge) {
     delete comment;
     ORVALO_DEBUG("FLAC::File: not saved: a metadata block of 2^24 bytes or more");
+    return false;
+  }
+  if(blocks.size() - 1 > maxBlocks) {
+    delete comment;
+    ORVALO_DEBUG("FLAC::File: not saved: more metadata blocks than a file may hold");
     return false;
   }
 
@@ -366,6 +527,7 @@ long FLAC::File::streamLength() { return 0; }
 
 List<FLAC::Picture *> FLAC::File::pictureList()
 {
+  d->readPictureData(this);
   List<Picture *> list;
   for(MetadataBlock *block : d->blocks) {
     if(auto *picture = dynamic_cast<Picture *>(block))
@@ -383,14 +545,20 @@ void FLAC::File::addPicture(Picture *picture)
 void FLAC::File::removePicture(Picture *picture, bool del)
 {
   const auto it = d->blocks.find(picture);
-  if(it != d->blocks.end())
+  if(it != d->blocks.end()) {
+    // A picture handed to the caller takes its data along.
+    if(!del)
+      d->readPictureData(this);
+    d->forgetUnread(picture);
     d->blocks.erase(it);
+  }
   if(del)
     delete picture;
 }
 
 void FLAC::File::removePictures()
 {
+  d->forgetUnread(nullptr);
   for(auto it = d->blocks.begin(); it != d->blocks.end();) {
     if(dynamic_cast<Picture *>(*it)) {
       delete *it;
@@ -403,6 +571,7 @@ void FLAC::File::removePictures()
 
 List<FLAC::MetadataBlock *> FLAC::File::metadataBlocks() const
 {
+  d->readPictureData(const_cast<File *>(this));
   List<MetadataBlock *> list;
   for(MetadataBlock *block : d->blocks)
     list.append(block);
@@ -423,7 +592,12 @@ bool FLAC::File::isSupported(IOStream *stream)
 
 void FLAC::File::read(bool readProperties)
 {
-  d->id3v2Location = Orvalo::ID3v2::findTag(this, -1, StreamMarkerStart());
+  // Most files start with "fLaC": then the first window holds the marker
+  // and the first blocks, and there is no ID3v2 tag to look for.
+  seek(0);
+  d->head = readBlock(windowSize);
+  d->id3v2Location =
+      d->head.startsWith(streamMarker) ? -1 : Orvalo::ID3v2::findTag(this, -1, StreamMarkerStart());
   if(d->id3v2Location >= 0) {
     auto *id3v2 = new Orvalo::ID3v2::Tag(this, d->id3v2Location, d->factory);
     d->tag.set(ID3v2Index, id3v2);
@@ -458,8 +632,16 @@ void FLAC::File::scan()
   if(d->scanned || !isValid())
     return;
 
-  long long start = d->id3v2Location >= 0 ? d->id3v2Location + d->id3v2OriginalSize : 0;
-  long long marker = find(streamMarker, static_cast<long>(start));
+  // The marker normally lies right behind the ID3v2 tag or at the start: the
+  // window read there holds it and the first blocks.
+  const long long start = d->id3v2Location >= 0 ? d->id3v2Location + d->id3v2OriginalSize : 0;
+  AreaReader area(this, d->head);
+  d->head = ByteVector();
+  long long marker = -1;
+  if(area.at(start, streamMarker.size()) == streamMarker)
+    marker = start;
+  else
+    marker = find(streamMarker, static_cast<long>(start));
   if(marker < 0 && d->id3v2Location >= 0) {
     // An ID3v2 size that reaches past "fLaC" is damaged: taken as it is, a
     // save would replace the metadata and audio behind it.  The tag ends
@@ -479,21 +661,28 @@ void FLAC::File::scan()
   const long long fileLength = length();
   long long position = d->flacStart;
 
-  for(;;) {
-    seek(static_cast<long>(position));
-    const ByteVector header = readBlock(blockHeaderSize);
+  unsigned int kept = 0;
+  // The bytes just skipped, unread.
+  unsigned int skipped = 0;
+  for(bool first = true;; first = false) {
+    if(kept > maxBlocks) {
+      ORVALO_DEBUG("FLAC::File: more metadata blocks than any encoder writes");
+      setValid(false);
+      return;
+    }
+    const ByteVector header = area.header(position, skipped >= windowSize);
     ByteReader r(header);
-    const unsigned int first = r.u8();
+    const unsigned int typeAndFlag = r.u8();
     const unsigned int blockLength = r.u24be();
     if(!r.ok()) {
       ORVALO_DEBUG("FLAC::File: a metadata block header is cut short");
       setValid(false);
       return;
     }
-    const int type = static_cast<int>(first & 0x7F);
-    const bool last = first & lastBlockFlag;
+    const int type = static_cast<int>(typeAndFlag & 0x7F);
+    const bool last = typeAndFlag & lastBlockFlag;
 
-    if(d->blocks.isEmpty() && type != MetadataBlock::StreamInfo) {
+    if(first && type != MetadataBlock::StreamInfo) {
       ORVALO_DEBUG("FLAC::File: the first metadata block is not STREAMINFO");
       setValid(false);
       return;
@@ -505,45 +694,58 @@ void FLAC::File::scan()
       return;
     }
     // Checked before reading, so that a length past the end allocates nothing.
-    if(blockLength > fileLength - position - blockHeaderSize) {
+    const long long dataStart = position + blockHeaderSize;
+    if(blockLength > fileLength - dataStart) {
       ORVALO_DEBUG("FLAC::File: a metadata block runs past the end of the file");
       setValid(false);
       return;
     }
 
-    if(type == MetadataBlock::Padding) {
-      // Not kept: a save writes padding of its own.
+    // Padding is not kept (a save writes padding of its own), nor is a
+    // second comment.
+    skipped = blockLength;
+    if(type == MetadataBlock::Picture) {
+      long long dataAt = 0;
+      unsigned int dataLength = 0;
+      if(Picture *picture = readPictureFields(area, dataStart, blockLength, dataAt, dataLength)) {
+        d->blocks.append(picture);
+        ++kept;
+        skipped = 0;
+        if(area.holds(dataAt, dataLength))
+          picture->setData(area.at(dataAt, dataLength));
+        else {
+          d->unreadPictures.push_back({ picture, dataAt, dataLength });
+          skipped = dataLength;
+        }
+      }
+      else
+        ORVALO_DEBUG("FLAC::File: a PICTURE block that cannot be parsed is dropped");
     }
-    else {
-      const ByteVector data = readBlock(blockLength);
+    else if(type != MetadataBlock::Padding &&
+            (type != MetadataBlock::VorbisComment || d->xiphCommentData.isEmpty())) {
+      skipped = 0;
+      const ByteVector data = area.at(dataStart, blockLength);
       if(data.size() != blockLength) {
         setValid(false);
         return;
       }
-      if(type == MetadataBlock::VorbisComment) {
-        if(d->xiphCommentData.isEmpty()) {
-          d->xiphCommentData = data;
-          d->blocks.append(new UnknownMetadataBlock(type, data));
-        }
-      }
-      else if(type == MetadataBlock::Picture) {
-        auto *picture = new Picture;
-        if(picture->parse(data))
-          d->blocks.append(picture);
-        else {
-          ORVALO_DEBUG("FLAC::File: a PICTURE block that cannot be parsed is dropped");
-          delete picture;
-        }
-      }
+      if(type == MetadataBlock::VorbisComment)
+        d->xiphCommentData = data;
       else
-        d->blocks.append(new UnknownMetadataBlock(type, data));
+        ++kept;
+      d->blocks.append(new UnknownMetadataBlock(type, data));
     }
 
-    position += blockHeaderSize + blockLength;
+    position = dataStart + blockLength;
     if(last)
       break;
   }
 
+  if(kept > maxBlocks) {
+    ORVALO_DEBUG("FLAC::File: more metadata blocks than any encoder writes");
+    setValid(false);
+    return;
+  }
   d->streamStart = position;
   d->scanned = true;
 }

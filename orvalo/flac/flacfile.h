@@ -41,8 +41,10 @@ namespace FLAC {
  * that order.
  *
  * A file is not valid without "fLaC", with a block that runs past the end of
- * the file, with a first block that is not STREAMINFO, or with an empty block
- * other than PADDING and SEEKTABLE.
+ * the file, with a first block that is not STREAMINFO, with an empty block
+ * other than PADDING and SEEKTABLE, or with more than 4096 blocks to keep
+ * besides the comment (more than any encoder writes).  The data of a large picture is read when
+ * it is first asked for (the picture lists, metadataBlocks(), save()).
  *
  * save() rewrites the whole metadata area behind "fLaC" once:
  * - The blocks go back in their order, the new comment in front of the first
@@ -58,7 +60,9 @@ namespace FLAC {
  *   most once.  A non-empty ID3v1 tag is written over the old one or
  *   appended; an empty one is cut off.
  * - A block of 2^24 bytes or more (a large picture or comment) cannot be
- *   described by a block header: save() then returns false before writing.
+ *   described by a block header: save() then returns false before writing,
+ *   as it does when the blocks would number more than 4096 or a picture's
+ *   data can no longer be read.
  * The audio frames are never rewritten, only moved.
  */
 class ORVALO_EXPORT File : public Orvalo::File

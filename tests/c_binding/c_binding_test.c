@@ -479,6 +479,50 @@ static void opensTheOggFormats(void)
   }
 }
 
+/* Native FLAC: the Xiph comment through the tag, STREAMINFO through the
+ * properties, a save that keeps the other fields, by extension and by type. */
+static void opensNativeFlac(void)
+{
+  char *path = copyFixture("flac/tags16.flac", "song.flac");
+  Orvalo_File *file = orvalo_file_new(path);
+  Orvalo_Tag *tag;
+  const Orvalo_AudioProperties *properties;
+  CHECK(file != NULL && orvalo_file_is_valid(file) == 1);
+  if(!file) {
+    removeScratch(path);
+    return;
+  }
+  tag = orvalo_file_tag(file);
+  CHECK_STRING(orvalo_tag_title(tag), "Sine Title");
+  CHECK_STRING(orvalo_tag_album(tag), "Album");
+  CHECK_STRING(orvalo_tag_genre(tag), "Ambient");
+  CHECK(orvalo_tag_year(tag) == 2019);
+  CHECK(orvalo_tag_track(tag) == 3);
+  properties = orvalo_file_audioproperties(file);
+  CHECK(properties != NULL);
+  CHECK(orvalo_audioproperties_samplerate(properties) == 44100);
+  CHECK(orvalo_audioproperties_channels(properties) == 2);
+  CHECK(orvalo_audioproperties_length(properties) == 0);
+
+  orvalo_tag_set_title(tag, "Caf\xC3\xA9 FLAC");
+  orvalo_tag_set_year(tag, 2024);
+  CHECK(orvalo_file_save(file) == 1);
+  orvalo_file_free(file);
+
+  file = orvalo_file_new_type(path, Orvalo_File_FLAC);
+  CHECK(file != NULL && orvalo_file_is_valid(file) == 1);
+  if(file) {
+    tag = orvalo_file_tag(file);
+    CHECK_STRING(orvalo_tag_title(tag), "Caf\xC3\xA9 FLAC");
+    CHECK_STRING(orvalo_tag_album(tag), "Album");
+    CHECK(orvalo_tag_year(tag) == 2024);
+    CHECK(orvalo_tag_track(tag) == 3);
+    CHECK(orvalo_audioproperties_samplerate(orvalo_file_audioproperties(file)) == 44100);
+    orvalo_file_free(file);
+  }
+  removeScratch(path);
+}
+
 /* The four module kinds: title, comment (the instrument and sample names)
  * and channels read through the C binding; a new title is saved into the
  * title field and the rest is read back unchanged. */
@@ -792,6 +836,7 @@ int main(int argc, char **argv)
   orvalo_set_string_management_enabled(managed);
   opensOnlyWhatItKnows();
   opensTheOggFormats();
+  opensNativeFlac();
   opensTheModuleFormats();
   permissionsAreHonoured();
   readsTheBasicFields();

@@ -673,3 +673,168 @@ TEST(FLACFile, audioMovesAtMostOncePerSave)
   EXPECT_EQ(g.ID3v2Tag()->title(), "New");
   EXPECT_EQ(g.xiphComment()->title(), "A longer title");
 }
+
+namespace {
+
+// Counts the bytes the library reads.
+class ReadCountingStream : public ByteVectorStream
+{
+public:
+  explicit ReadCountingStream(const ByteVector &data) : ByteVectorStream(data) {}
+  ByteVector readBlock(unsigned long length) override
+  {
+    const ByteVector block = ByteVectorStream::readBlock(length);
+    bytesRead += block.size();
+    ++reads;
+    return block;
+  }
+  unsigned long bytesRead = 0;
+  unsigned long reads = 0;
+};
+
+std::string pictureBlock(const std::string &image)
+{
+  FLAC::Picture p;
+  p.setType(FLAC::Picture::FrontCover);
+  p.setMimeType("image/jpeg");
+  p.setDescription("front");
+  p.setWidth(640);
+  p.setData(bv(image));
+  const ByteVector data = p.render();
+  return std::string(data.data(), data.size());
+}
+
+} // namespace
+
+// A large picture's data is skipped on open and read when it is asked for,
+// whichever way that is: the lists, a picture handed over, or a save.
+TEST(FLACFile, pictureDataIsReadWhenAskedFor)
+{
+  const RawFile raw = parseFLAC(TestUtil::readFile(TestUtil::dataPath("flac/cuesheet.flac")));
+  ASSERT_TRUE(raw.ok);
+  std::string image(100000, '\0');
+  for(size_t i = 0; i < image.size(); ++i)
+    image[i] = static_cast<char>(i * 7 + i / 251);
+  const std::string file = rebuilt(raw, { raw.blocks[0],
+                                          { 4, false, raw.first(4)->data },
+                                          { 6, false, pictureBlock(image) },
+                                          { 1, false, std::string(8192, '\0') } });
+
+  const std::function<void(FLAC::File &)> uses[] = {
+    [&](FLAC::File &f) { EXPECT_EQ(f.pictures().front().data(), bv(image)); },
+    [&](FLAC::File &f) { EXPECT_EQ(f.pictureList().front()->data(), bv(image)); },
+    [&](FLAC::File &f) {
+      FLAC::Picture *p = f.pictureList().front();
+      f.removePicture(p, false);
+      EXPECT_EQ(p->data(), bv(image));
+      EXPECT_EQ(p->description(), "front");
+      delete p;
+    },
+    [&](FLAC::File &f) {
+      auto *p = dynamic_cast<FLAC::Picture *>(f.metadataBlocks()[2]);
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(p->data(), bv(image));
+    },
+  };
+  for(const auto &use : uses) {
+    ReadCountingStream stream(bv(file));
+    FLAC::File f(&stream, nullptr);
+    ASSERT_TRUE(f.isValid());
+    EXPECT_LT(stream.bytesRead, 32768u);
+    EXPECT_EQ(f.pictureList().size(), 1u);
+    use(f);
+  }
+
+  // A save writes the picture back whole; when its data can no longer be
+  // read, nothing is written.
+  ReadCountingStream stream(bv(file));
+  {
+    FLAC::File f(&stream, nullptr);
+    f.tag()->setTitle("Saved");
+    ASSERT_TRUE(f.save());
+  }
+  FLAC::File g(&stream, nullptr);
+  EXPECT_EQ(g.tag()->title(), "Saved");
+  EXPECT_EQ(g.pictures().front().data(), bv(image));
+  EXPECT_EQ(g.pictures().front().width(), 640);
+
+  TestUtil::FailingStream failing(bv(file));
+  failing.failReadsAfter(32768);
+  FLAC::File h(&failing, nullptr);
+  ASSERT_TRUE(h.isValid());
+  h.tag()->setTitle("Not saved");
+  EXPECT_FALSE(h.save());
+  EXPECT_EQ(failing.data(), bv(file));
+}
+
+// A chain of tiny blocks would cost an object per four bytes: past 4096
+// blocks kept besides the comment, more than any encoder writes, the file is
+// taken as damaged, after reading little more than those.  A chain at the
+// bound is read and written back block for block (gaining a comment), and a
+// save that would pass it is refused.
+TEST(FLACFile, chainOfTinyBlocksIsBounded)
+{
+  const RawFile raw = parseFLAC(TestUtil::readFile(TestUtil::dataPath("flac/cuesheet.flac")));
+  ASSERT_TRUE(raw.ok);
+  const auto chain = [&](size_t count, int type) {
+    std::vector<RawBlock> blocks = { raw.blocks[0] };
+    for(size_t i = 1; i < count; ++i)
+      blocks.push_back({ type, false, type == 2 ? "app" + std::to_string(i) : std::string() });
+    return rebuilt(raw, blocks);
+  };
+  {
+    // STREAMINFO and a million empty SEEKTABLE blocks: 4 MB.
+    std::string seekTables(4000000, '\0');
+    for(size_t i = 0; i < seekTables.size(); i += 4)
+      seekTables[i] = 3;
+    const std::string hostile = "fLaC" + blockBytes(0, false, raw.blocks[0].data) + seekTables +
+                                blockBytes(1, true, "") + raw.audio;
+    ReadCountingStream stream(bv(hostile));
+    FLAC::File f(&stream, nullptr);
+    EXPECT_FALSE(f.isValid());
+    EXPECT_LT(stream.bytesRead, 64u * 1024);
+    EXPECT_FALSE(f.save());
+  }
+  {
+    ByteVectorStream stream(bv(chain(4097, 2)));
+    EXPECT_FALSE(FLAC::File(&stream, nullptr).isValid());
+  }
+  {
+    // Blocks that are skipped, not kept, are still read in windows: here
+    // 100,000 further comment blocks behind a large padding block.
+    std::string dropped;
+    for(int i = 0; i < 100000; ++i)
+      dropped += blockBytes(4, false, "x");
+    const std::string file = "fLaC" + blockBytes(0, false, raw.blocks[0].data) +
+                             blockBytes(1, false, std::string(10000, '\0')) + dropped +
+                             blockBytes(1, true, "") + raw.audio;
+    ReadCountingStream stream(bv(file));
+    FLAC::File f(&stream, nullptr);
+    EXPECT_TRUE(f.isValid());
+    EXPECT_LT(stream.reads, 200u);
+  }
+
+  const std::string many = chain(4096, 2);
+  ByteVectorStream stream(bv(many));
+  FLAC::File f(&stream, nullptr);
+  ASSERT_TRUE(f.isValid());
+  EXPECT_EQ(f.metadataBlocks().size(), 4096u);
+  EXPECT_FALSE(f.hasXiphComment());
+  f.tag()->setTitle("Many");
+  ASSERT_TRUE(f.save());
+  const RawFile after = parseFLAC(std::string(stream.data()->data(), stream.data()->size()));
+  ASSERT_TRUE(after.ok);
+  const std::vector<RawBlock> before = parseFLAC(many).uninterpreted();
+  const std::vector<RawBlock> kept = after.uninterpreted();
+  ASSERT_EQ(kept.size(), before.size());
+  for(size_t i = 0; i < before.size(); ++i)
+    ASSERT_EQ(kept[i].data, before[i].data);
+  EXPECT_TRUE(after.audio == raw.audio);
+
+  const ByteVector saved = *stream.data();
+  f.addPicture(new FLAC::Picture);
+  EXPECT_FALSE(f.save());
+  EXPECT_EQ(*stream.data(), saved);
+  ByteVectorStream again(saved);
+  EXPECT_EQ(FLAC::File(&again, nullptr).tag()->title(), "Many");
+}
