@@ -59,11 +59,11 @@ for lib in "$small" "$cover"; do
       "$build/bench/bench_scan_cost" "$lib" --limit 200 --rounds 1 > /dev/null 2>&1
     # Each part's own line (not the call sites, marked "=>"), the first one.
     callgrind_annotate --inclusive=yes --threshold=100 "$work/callgrind" 2> /dev/null |
-      awk '!/=>/ { for(k = 1; k <= 6; ++k) if(!(k in c) && index($0, "::" name[k] "(")) c[k] = $1 }
-        BEGIN { split("costFloor costLibrary costProgram programOpen programDescribe programJson", name) }
+      awk '!/=>/ { for(k = 1; k <= 7; ++k) if(!(k in c) && index($0, "::" name[k] "(")) c[k] = $1 }
+        BEGIN { split("costFloor costLibrary costProgram programOpen programProperties programDescribe programJson", name) }
         END {
-          for(k = 1; k <= 6; ++k) gsub(",", "", c[k])
-          printf "instructions per file (callgrind, 200 files): floor %.0f, library %.0f, program %.0f (open %.0f, description %.0f, JSON %.0f)\n", c[1] / 400, c[2] / 200, c[3] / 200, c[4] / 200, c[5] / 200, c[6] / 200
+          for(k = 1; k <= 7; ++k) gsub(",", "", c[k])
+          printf "instructions per file (callgrind, 200 files): floor %.0f, library %.0f, program %.0f (open %.0f, property map and pictures %.0f, description %.0f, JSON %.0f)\n", c[1] / 400, c[2] / 200, c[3] / 200, c[4] / 200, c[5] / 200, c[6] / 200, c[7] / 200
         }'
   fi
 done

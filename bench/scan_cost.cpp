@@ -189,14 +189,15 @@ __attribute__((noinline)) void costLibrary(const std::string &path)
 
 #ifdef ORVALO_BENCH_TOOL
 
-// The program's work on one file in `scan`, in its three steps, each timed
-// and counted on its own.
+// The program's work on one file in `scan`, in its steps, each timed and
+// counted on its own: the library's open, the property map and pictures it
+// asks the library for, then its own work: the description and the JSON.
 struct Step
 {
   double seconds = 0;
   unsigned long long allocations = 0;
 };
-Step programSteps[3];
+Step programSteps[4];
 std::string output;
 
 __attribute__((noinline)) Tool::OpenedFile *programOpen(const std::string &path)
@@ -204,15 +205,24 @@ __attribute__((noinline)) Tool::OpenedFile *programOpen(const std::string &path)
   return new Tool::OpenedFile(path, false, true);
 }
 
-__attribute__((noinline)) Tool::Report programDescribe(const std::string &path,
-                                                       Tool::OpenedFile &file)
+__attribute__((noinline)) Orvalo::PropertyMap programProperties(Tool::OpenedFile &file,
+                                                                Orvalo::PictureList &pictures)
 {
-  return Tool::describe(path, file);
+  pictures = file.file()->pictures();
+  return file.ref().properties();
+}
+
+__attribute__((noinline)) Tool::Report programDescribe(const std::string &path,
+                                                       Tool::OpenedFile &file,
+                                                       Orvalo::PropertyMap &properties,
+                                                       Orvalo::PictureList &pictures)
+{
+  return Tool::describe(path, file, std::move(properties), std::move(pictures));
 }
 
 __attribute__((noinline)) void programJson(const Tool::Report &report)
 {
-  output += Tool::dumpJson(report.json);
+  Tool::writeJson(report, output);
   output += '\n';
 }
 
@@ -232,13 +242,20 @@ __attribute__((noinline)) void costProgram(const std::string &path)
   Tool::OpenedFile *file = programOpen(path);
   step(0, since, allocs);
   if(file->isOpen()) {
-    const Tool::Report report = programDescribe(path, *file);
+    Orvalo::PictureList pictures;
+    Orvalo::PropertyMap properties = programProperties(*file, pictures);
     step(1, since, allocs);
-    programJson(report);
-    if(output.size() > (1 << 20))
-      output.clear();
+    {
+      const Tool::Report report = programDescribe(path, *file, properties, pictures);
+      step(2, since, allocs);
+      programJson(report);
+      if(output.size() > (1 << 20))
+        output.clear();
+      step(3, since, allocs);
+    }
+    // The report's end frees the map and pictures: the library's part.
+    step(1, since, allocs);
   }
-  step(2, since, allocs);
   delete file;
   // Closing belongs to the open.
   step(0, since, allocs);
@@ -290,14 +307,15 @@ int main(int argc, char **argv)
   // The steps are added up over every round; the best round is the row.
   const Cost program = measure(files, rounds, costProgram);
   row("program (scan -j 1)", program, n);
-  const char *const names[] = { "  open and close", "  description", "  JSON" };
+  const char *const names[] = { "  open and close", "  property map, pictures", "  description",
+                                "  JSON" };
   const double passes = n * rounds;
-  for(int i = 0; i < 3; ++i)
+  for(int i = 0; i < 4; ++i)
     std::printf("%-26s %9.2f %12s %11.1f\n", names[i], programSteps[i].seconds / passes * 1e6, "",
                 programSteps[i].allocations / passes);
-  const double ownSeconds = programSteps[1].seconds + programSteps[2].seconds;
-  std::printf("ratios: library/floor %.2fx, program/floor %.2fx, (description+JSON)/library "
-              "%.2f (check %llu)\n",
+  const double ownSeconds = programSteps[2].seconds + programSteps[3].seconds;
+  std::printf("ratios: library/floor %.2fx, program/floor %.2fx, the program's own "
+              "(description+JSON)/library %.2f (check %llu)\n",
               library.seconds / floor.seconds, program.seconds / floor.seconds,
               ownSeconds / rounds / library.seconds, checksum);
 #else

@@ -1,6 +1,7 @@
 #include "tools/fileinfo.h"
 
 #include "tools/formats.h"
+#include "tools/json.h"
 #include "tools/pictures.h"
 #include "tools/text.h"
 
@@ -37,14 +38,6 @@ std::string knownExtension(const std::string &path)
 std::string errnoText(int error)
 {
   return std::error_code(error, std::generic_category()).message();
-}
-
-Json stringArray(const Orvalo::StringList &list)
-{
-  Json a = Json::array();
-  for(const Orvalo::String &s : list)
-    a.push_back(utf8(s));
-  return a;
 }
 
 } // namespace
@@ -93,57 +86,98 @@ OpenedFile::OpenedFile(const std::string &path, bool forWriting, bool knownRegul
 
 OpenedFile::~OpenedFile() { m_ref = Orvalo::FileRef(); }
 
-Report describe(const std::string &path, OpenedFile &opened)
+Report describe(const std::string &path, OpenedFile &opened, int jsonIndent)
+{
+  Orvalo::File *file = opened.file();
+  // From the file, valid or not: a file shown as corrupt still lists them.
+  return describe(path, opened, opened.ref().properties(),
+                  file ? file->pictures() : Orvalo::PictureList(), jsonIndent);
+}
+
+Report describe(const std::string &path, OpenedFile &opened, Orvalo::PropertyMap properties,
+                Orvalo::PictureList pictures, int jsonIndent)
 {
   Report report;
-  Json &j = report.json;
   Orvalo::File *file = opened.file();
-  const FormatInfo format = describeFormat(file);
-
-  j["path"] = path;
-  j["format"] = format.name;
-  j["valid"] = file && file->isValid();
-  j["tags"] = format.tags;
-
-  const Orvalo::AudioProperties *p = opened.ref().audioProperties();
-  if(p) {
-    Json a;
-    a["length_ms"] = p->lengthInMilliseconds();
-    a["bitrate_kbps"] = p->bitrate();
-    a["sample_rate_hz"] = p->sampleRate();
-    a["channels"] = p->channels();
-    if(!format.detailsKey.empty())
-      a[format.detailsKey] = format.details;
-    j["audio"] = a;
-    if(p->lengthInMilliseconds() == 0 && p->bitrate() == 0 && p->sampleRate() == 0 &&
-       p->channels() == 0)
+  report.path = path;
+  report.format = describeFormat(file, jsonIndent);
+  report.valid = file && file->isValid();
+  if(const Orvalo::AudioProperties *p = opened.ref().audioProperties()) {
+    report.hasAudio = true;
+    report.lengthMs = p->lengthInMilliseconds();
+    report.bitrate = p->bitrate();
+    report.sampleRate = p->sampleRate();
+    report.channels = p->channels();
+    if(report.lengthMs == 0 && report.bitrate == 0 && report.sampleRate == 0 &&
+       report.channels == 0)
       report.problem = "no audio found (corrupt or truncated)";
   }
-  else
-    j["audio"] = nullptr;
-  report.detailsLine = format.detailsLine;
-
-  const Orvalo::PropertyMap properties = opened.ref().properties();
-  Json props = Json::object();
-  for(const auto &entry : properties)
-    props[utf8(entry.first)] = stringArray(entry.second);
-  j["properties"] = props;
-  j["unsupported"] = stringArray(properties.unsupportedData());
-
-  Json pictures = Json::array();
-  // From the file, valid or not: a file shown as corrupt still lists them.
-  const Orvalo::PictureList list = file ? file->pictures() : Orvalo::PictureList();
-  for(const Orvalo::Picture &pic : list) {
-    Json pj;
-    pj["type"] = pictureTypeName(pic.type());
-    pj["type_code"] = static_cast<int>(pic.type());
-    pj["mime_type"] = utf8(pic.mimeType());
-    pj["size"] = pic.data().size();
-    pj["description"] = utf8(pic.description());
-    pictures.push_back(pj);
-  }
-  j["pictures"] = pictures;
+  report.properties = std::move(properties);
+  report.pictures = std::move(pictures);
   return report;
+}
+
+namespace {
+
+void stringArray(JsonWriter &w, const Orvalo::StringList &list)
+{
+  w.beginArray();
+  for(const Orvalo::String &s : list)
+    w.value(s);
+  w.endArray();
+}
+
+} // namespace
+
+void writeJson(const Report &report, std::string &out, int indent)
+{
+  JsonWriter w(out, indent);
+  w.beginObject();
+  w.member("path", report.path);
+  w.member("format", report.format.name);
+  w.member("valid", report.valid);
+  w.key("tags").beginArray();
+  for(const std::string &tag : report.format.tags)
+    w.value(tag);
+  w.endArray();
+
+  w.key("audio");
+  if(report.hasAudio) {
+    w.beginObject();
+    w.member("length_ms", report.lengthMs);
+    w.member("bitrate_kbps", report.bitrate);
+    w.member("sample_rate_hz", report.sampleRate);
+    w.member("channels", report.channels);
+    if(!report.format.detailsKey.empty())
+      w.key(report.format.detailsKey).fragment(report.format.details);
+    w.endObject();
+  }
+  else
+    w.null();
+
+  w.key("properties").beginObject();
+  for(const auto &entry : report.properties)
+    stringArray(w.key(entry.first), entry.second);
+  w.endObject();
+  stringArray(w.key("unsupported"), report.properties.unsupportedData());
+
+  w.key("pictures").beginArray();
+  for(const Orvalo::Picture &pic : report.pictures) {
+    w.beginObject();
+    w.member("type", pictureTypeName(pic.type()));
+    w.member("type_code", static_cast<int>(pic.type()));
+    w.member("mime_type", pic.mimeType());
+    w.member("size", pic.data().size());
+    w.member("description", pic.description());
+    w.endObject();
+  }
+  w.endArray();
+  w.endObject();
+}
+
+void writeErrorJson(const std::string &path, const std::string &error, std::string &out)
+{
+  JsonWriter(out).beginObject().member("path", path).member("error", error).endObject();
 }
 
 namespace {
@@ -158,13 +192,17 @@ void line(std::string &out, const char *name, const std::string &value)
   out += '\n';
 }
 
-std::string joined(const Json &array)
+const std::string &asText(const std::string &s) { return s; }
+std::string asText(const Orvalo::String &s) { return utf8(s); }
+
+template <typename List>
+std::string joined(const List &list)
 {
   std::string s;
-  for(const auto &item : array) {
+  for(const auto &item : list) {
     if(!s.empty())
       s += ", ";
-    s += item.get<std::string>();
+    s += asText(item);
   }
   return s;
 }
@@ -173,53 +211,44 @@ std::string joined(const Json &array)
 
 std::string renderText(const Report &report)
 {
-  const Json &j = report.json;
-  std::string out = printable(j["path"].get<std::string>()) + '\n';
-  line(out, "format", j["format"].get<std::string>());
-  line(out, "valid", j["valid"].get<bool>() ? "yes" : "no");
-  if(!j["tags"].empty())
-    line(out, "tags", joined(j["tags"]));
+  std::string out = printable(report.path) + '\n';
+  line(out, "format", report.format.name);
+  line(out, "valid", report.valid ? "yes" : "no");
+  if(!report.format.tags.empty())
+    line(out, "tags", joined(report.format.tags));
 
-  const Json &a = j["audio"];
-  if(a.is_object()) {
-    line(out, "length", formatLength(a["length_ms"].get<long long>()));
-    line(out, "bitrate", std::to_string(a["bitrate_kbps"].get<int>()) + " kbit/s");
-    line(out, "sample rate", std::to_string(a["sample_rate_hz"].get<int>()) + " Hz");
-    line(out, "channels", std::to_string(a["channels"].get<int>()));
-    if(!report.detailsLine.empty())
-      line(out, "details", report.detailsLine);
+  if(report.hasAudio) {
+    line(out, "length", formatLength(report.lengthMs));
+    line(out, "bitrate", std::to_string(report.bitrate) + " kbit/s");
+    line(out, "sample rate", std::to_string(report.sampleRate) + " Hz");
+    line(out, "channels", std::to_string(report.channels));
+    if(!report.format.detailsLine.empty())
+      line(out, "details", report.format.detailsLine);
   }
 
-  const Json &props = j["properties"];
-  if(props.empty())
+  if(report.properties.isEmpty())
     line(out, "properties", "none");
   else {
     out += "  properties:\n";
-    for(const auto &entry : props.items()) {
-      for(const auto &value : entry.value())
-        out += "    " + printable(entry.key()) + '=' + printable(value.get<std::string>()) + '\n';
+    for(const auto &entry : report.properties) {
+      for(const Orvalo::String &value : entry.second)
+        out += "    " + printable(utf8(entry.first)) + '=' + printable(utf8(value)) + '\n';
     }
   }
-  if(!j["unsupported"].empty())
-    line(out, "unsupported", printable(joined(j["unsupported"])));
-  if(!j["pictures"].empty()) {
+  if(!report.properties.unsupportedData().isEmpty())
+    line(out, "unsupported", printable(joined(report.properties.unsupportedData())));
+  if(!report.pictures.isEmpty()) {
     out += "  pictures:\n";
-    for(const auto &pic : j["pictures"]) {
-      out += "    " + pic["type"].get<std::string>() + ", " +
-             printable(pic["mime_type"].get<std::string>()) + ", " +
-             std::to_string(pic["size"].get<unsigned int>()) + " bytes";
-      const std::string description = pic["description"].get<std::string>();
+    for(const Orvalo::Picture &pic : report.pictures) {
+      out += "    " + pictureTypeName(pic.type()) + ", " + printable(utf8(pic.mimeType())) + ", " +
+             std::to_string(pic.data().size()) + " bytes";
+      const std::string description = utf8(pic.description());
       if(!description.empty())
         out += ", \"" + printable(description) + '"';
       out += '\n';
     }
   }
   return out;
-}
-
-std::string dumpJson(const Json &json, int indent)
-{
-  return json.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 bool saveFile(OpenedFile &file, bool inPlace, std::string &message)

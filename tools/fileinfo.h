@@ -1,17 +1,17 @@
 #ifndef ORVALO_TOOLS_FILEINFO_H
 #define ORVALO_TOOLS_FILEINFO_H
 
-#include "orvalo/core/filestream.h"
-#include "orvalo/fileref/fileref.h"
+#include "tools/formats.h"
 
-#include <nlohmann/json.hpp>
+#include "orvalo/core/filestream.h"
+#include "orvalo/core/picture.h"
+#include "orvalo/core/propertymap.h"
+#include "orvalo/fileref/fileref.h"
 
 #include <memory>
 #include <string>
 
 namespace Tool {
-
-using Json = nlohmann::ordered_json;
 
 // A file opened through FileRef, or the reason why it could not be.  For
 // reading, the stream is opened read-only so that inspecting never needs
@@ -42,26 +42,43 @@ private:
   bool m_unsupported = false;
 };
 
-// Everything `show` prints about one file: the JSON object, and the one
-// line of format details for the text form.
+// Everything `show` prints about one file, as the library gave it.
 struct Report
 {
-  Json json;
-  std::string detailsLine;
+  std::string path;
+  FormatInfo format;
+  bool valid = false;
+  // Whether there are audio properties, and those the program shows.
+  bool hasAudio = false;
+  int lengthMs = 0;
+  int bitrate = 0;
+  int sampleRate = 0;
+  int channels = 0;
+  Orvalo::PropertyMap properties;
+  Orvalo::PictureList pictures;
   // Set when the file opened but holds no audio the format could find: it
   // is shown, and reported as corrupt.
   std::string problem;
 };
 
-Report describe(const std::string &path, OpenedFile &file);
+// The report of an opened file.  jsonIndent: the indentation of the JSON it
+// will be written as (see writeJson()).
+Report describe(const std::string &path, OpenedFile &file, int jsonIndent = -1);
+// The same from the property map and pictures already taken from the file.
+Report describe(const std::string &path, OpenedFile &file, Orvalo::PropertyMap properties,
+                Orvalo::PictureList pictures, int jsonIndent = -1);
+
+// Appends the JSON object of a report, on one line (indent < 0) or indented
+// as describe() was told; no newline.  Text that is not UTF-8 (a path from
+// the file system) shows as U+FFFD.
+void writeJson(const Report &report, std::string &out, int indent = -1);
+
+// Appends {"path": ..., "error": ...}, the record of a file that did not open.
+void writeErrorJson(const std::string &path, const std::string &error, std::string &out);
 
 // The text form of a report: a header line with the path, then indented
 // "name: value" lines.
 std::string renderText(const Report &report);
-
-// JSON as UTF-8 on one line (indent < 0) or indented.  Invalid UTF-8 (a
-// path from the file system) becomes U+FFFD instead of an exception.
-std::string dumpJson(const Json &json, int indent = -1);
 
 // The reason a path cannot be opened, from the file system: missing,
 // a directory, unreadable.  Empty when nothing is wrong at that level.

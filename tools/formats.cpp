@@ -43,9 +43,10 @@ std::string id3v2Name(const Orvalo::ID3v2::Tag *tag)
   return version ? "ID3v2." + std::to_string(version) : "ID3v2";
 }
 
-FormatInfo describeFormat(Orvalo::File *file)
+FormatInfo describeFormat(Orvalo::File *file, int jsonIndent)
 {
   FormatInfo info;
+  info.jsonIndent = jsonIndent;
   if(!file)
     return info;
   const FormatEntry *format = formatOf(file);
@@ -57,6 +58,10 @@ FormatInfo describeFormat(Orvalo::File *file)
   format->describe(file, info);
   return info;
 }
+
+// The record is an object, "audio" one of its members and the details one
+// of that.
+JsonWriter detailsWriter(FormatInfo &info) { return JsonWriter(info.details, info.jsonIndent, 2); }
 
 Orvalo::PropertyMap storeProperties(Orvalo::FileRef &ref, const Orvalo::PropertyMap &properties)
 {

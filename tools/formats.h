@@ -1,9 +1,10 @@
 #ifndef ORVALO_TOOLS_FORMATS_H
 #define ORVALO_TOOLS_FORMATS_H
 
-#include <nlohmann/json.hpp>
+#include "tools/json.h"
 
 #include <string>
+#include <vector>
 
 #include "orvalo/core/propertymap.h"
 #include "orvalo/fileref/fileref.h"
@@ -21,16 +22,22 @@ namespace Tool {
 struct FormatInfo
 {
   std::string name;
-  // Key under "audio" for the details (e.g. "mpeg"), and the details.
+  // Key under "audio" for the details (e.g. "mpeg"), and the details as
+  // JSON, written by detailsWriter() (empty: null).
   std::string detailsKey;
-  nlohmann::ordered_json details;
+  std::string details;
+  // The indentation of the JSON the details go into (-1: one line).
+  int jsonIndent = -1;
   // A one-line summary of the details for text output.
   std::string detailsLine;
   // Tag kinds present in the file, e.g. "ID3v2.4", "ID3v1".
   std::vector<std::string> tags;
 };
 
-FormatInfo describeFormat(Orvalo::File *file);
+FormatInfo describeFormat(Orvalo::File *file, int jsonIndent = -1);
+
+// A writer of info.details, at the depth the details have in a record.
+JsonWriter detailsWriter(FormatInfo &info);
 
 // Stores \a properties in the file and returns what it did not store.  An
 // MPEG file's own operation leaves its APE tag alone, whose old values would

@@ -15,9 +15,13 @@ int runShow(const ShowOptions &options)
       status = FileFailed;
       continue;
     }
-    const Report report = describe(path, file);
-    if(options.json)
-      Console::out(dumpJson(report.json, options.pretty ? 2 : -1));
+    const int indent = options.json && options.pretty ? 2 : -1;
+    const Report report = describe(path, file, indent);
+    if(options.json) {
+      std::string json;
+      writeJson(report, json, indent);
+      Console::out(json);
+    }
     else {
       std::string text = renderText(report);
       if(!first)

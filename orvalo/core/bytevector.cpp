@@ -1,4 +1,5 @@
 #include "orvalo/core/bytevector.h"
+#include "orvalo/core/recordpool_p.h"
 
 #include <algorithm>
 #include <atomic>
@@ -86,7 +87,7 @@ inline int base64Value(unsigned char c)
 
 } // namespace
 
-class ByteVector::ByteVectorPrivate
+class ByteVector::ByteVectorPrivate : public PooledRecord
 {
 public:
   explicit ByteVectorPrivate(std::vector<char> &&bytes) : data(std::move(bytes)) {}

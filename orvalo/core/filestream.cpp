@@ -416,7 +416,9 @@ FileStream::FileStream(const char *fileName, bool openReadOnly) : d(new FileStre
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   else if(st.st_size <= static_cast<off_t>(LONG_MAX)) {
     d->knownLength = static_cast<long>(st.st_size);
-    d->regular = true;
+    // Pseudo-files of the system report no size and hold bytes all the
+    // same; they are read as they always were.
+    d->regular = st.st_size > 0;
   }
 
   d->file = fdopen(fd, writable ? "rb+" : "rb");
@@ -449,7 +451,7 @@ FileStream::FileStream(int fileDescriptor, bool openReadOnly) : d(new FileStream
   if(at > 0)
     d->position = static_cast<long>(at);
   struct stat st;
-  d->regular = d->file && fstat(fileDescriptor, &st) == 0 && S_ISREG(st.st_mode);
+  d->regular = d->file && fstat(fileDescriptor, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
 FileStream::~FileStream()

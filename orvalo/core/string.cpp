@@ -1,5 +1,6 @@
 #include "orvalo/core/string.h"
 
+#include "orvalo/core/recordpool_p.h"
 #include "orvalo/core/refcounter.h"
 #include "orvalo/core/stringlist.h"
 
@@ -16,7 +17,7 @@
 
 namespace Orvalo {
 
-class String::StringPrivate : public RefCounter
+class String::StringPrivate : public RefCounter, public PooledRecord
 {
 public:
   StringPrivate() = default;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "orvalo/core/recordpool_p.h"
 #include "orvalo/core/stringlist.h"
 #include "orvalo/core/zlibinflate_p.h"
 #include "orvalo/id3v2/id3v2frame_p.h"
@@ -143,7 +144,7 @@ ByteVector FrameExtras::render(const Extras &e, unsigned int version, const Flag
 // Frame
 ////////////////////////////////////////////////////////////////////////////////
 
-class Frame::FramePrivate
+class Frame::FramePrivate : public PooledRecord
 {
 public:
   Header *header = nullptr;

@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "orvalo/core/recordpool_p.h"
 #include "orvalo/id3v2/id3v2frame.h"
 #include "orvalo/id3v2/id3v2frame_p.h"
 #include "orvalo/id3v2/id3v2synchdata.h"
@@ -28,7 +29,7 @@ bool isValidFrameID(const ByteVector &data, unsigned long long offset, unsigned 
   return true;
 }
 
-class Frame::Header::HeaderPrivate
+class Frame::Header::HeaderPrivate : public PooledRecord
 {
 public:
   ByteVector frameID;

@@ -25,10 +25,17 @@ namespace Ogg {
  * one page, or split over pages of at most 8160 bytes of body when they need
  * more than 255 lacing values.  Pages on which no packet ends get granule
  * position -1; the last new page on which a packet ends takes the granule
- * position of the old last page.  When the number of pages changes, the later pages of the stream get
- * new sequence numbers and CRCs (8 bytes each, written in place); the bytes
- * of their packets are not touched.  Pages of other streams that lay between
- * the rewritten ones follow the new pages unchanged.
+ * position of the old last page.  When the number of pages changes, the
+ * rest of the file moves behind the new pages in one pass of large blocks,
+ * and on the way the later pages of the stream get new sequence numbers and
+ * CRCs (the CRC is mended from the change of the number alone, so a page
+ * keeps a CRC that was wrong before); the bytes of their packets are not
+ * touched.  Pages of other streams that lay between the rewritten ones
+ * follow the new pages unchanged.
+ *
+ * The file keeps a small record per page read (its offset, sizes and
+ * flags), not the page; the bytes read for a packet are dropped once the
+ * packet is handed out.
  *
  * Every write is checked: save() is false when the file is read-only or the
  * stream refused a write.
@@ -78,7 +85,7 @@ protected:
 private:
   bool readPages(unsigned int i);
   bool writePacket(unsigned int i, const ByteVector &packet);
-  bool renumberPages(long offset, int delta);
+  bool replaceAndRenumber(const ByteVector &data, long start, long replaced, int delta);
 
   class FilePrivate;
   FilePrivate *d;

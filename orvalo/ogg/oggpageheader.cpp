@@ -132,8 +132,18 @@ ByteVector PageHeader::lacingValues() const
 void PageHeader::read(File *file, long pageOffset)
 {
   file->seek(pageOffset);
-  const ByteVector fixed = file->readBlock(fixedHeaderSize);
-  ByteReader r(fixed);
+  ByteVector data = file->readBlock(fixedHeaderSize);
+  if(data.size() == fixedHeaderSize && data.startsWith("OggS")) {
+    const unsigned int segments = static_cast<unsigned char>(data[fixedHeaderSize - 1]);
+    if(segments > 0)
+      data.append(file->readBlock(segments));
+  }
+  parse(data);
+}
+
+void PageHeader::parse(const ByteVector &data)
+{
+  ByteReader r(data);
   if(!r.expect("OggS"))
     return;
   r.skip(1); // structure version
@@ -153,16 +163,15 @@ void PageHeader::read(File *file, long pageOffset)
   d->streamSerialNumber = serial;
   d->pageSequenceNumber = static_cast<int>(sequence);
 
-  if(segments == 0)
+  if(segments == 0 || !r.has(segments))
     return;
-  const ByteVector table = file->readBlock(segments);
-  if(table.size() < segments)
-    return;
+  const unsigned char *table =
+      reinterpret_cast<const unsigned char *>(data.data()) + fixedHeaderSize;
 
   d->size = static_cast<int>(fixedHeaderSize + segments);
   int packetSize = 0;
   for(unsigned int i = 0; i < segments; ++i) {
-    const int value = static_cast<unsigned char>(table[i]);
+    const int value = table[i];
     d->dataSize += value;
     packetSize += value;
     if(value < maxLacingValue) {

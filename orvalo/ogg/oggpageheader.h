@@ -82,7 +82,11 @@ public:
   ByteVector render() const;
 
 private:
+  friend class File;
+
   void read(File *file, long pageOffset);
+  // Fills the header from \a data: the 27 fixed bytes and the segment table.
+  void parse(const ByteVector &data);
   ByteVector lacingValues() const;
 
   class PageHeaderPrivate;

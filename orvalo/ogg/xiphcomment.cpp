@@ -8,6 +8,40 @@
 using namespace Orvalo;
 using namespace Ogg;
 
+namespace {
+
+// A picture field's base64 text; legacy marks COVERART.
+struct EncodedPicture
+{
+  ByteVector base64;
+  bool legacy;
+};
+
+// Decodes the encoded pictures behind the pictures held and forgets them.
+void decodeInto(std::vector<EncodedPicture> &encodedPictures,
+                std::vector<FLAC::Picture *> &pictures)
+{
+  for(const EncodedPicture &e : encodedPictures) {
+    const ByteVector decoded = ByteVector::fromBase64(e.base64);
+    if(decoded.isEmpty())
+      continue;
+    auto *picture = new FLAC::Picture;
+    if(e.legacy) {
+      picture->setData(decoded);
+      picture->setMimeType("image/");
+      picture->setType(FLAC::Picture::Other);
+    }
+    else if(!picture->parse(decoded)) {
+      delete picture;
+      continue;
+    }
+    pictures.push_back(picture);
+  }
+  std::vector<EncodedPicture>().swap(encodedPictures);
+}
+
+} // namespace
+
 class Ogg::XiphComment::XiphCommentPrivate
 {
 public:
@@ -17,13 +51,20 @@ public:
       delete p;
   }
 
+  // Decodes the picture fields that parse() set aside, in field order,
+  // behind the pictures already held.
+  void decodePictures() const { decodeInto(encodedPictures, pictures); }
+
   FieldListMap fieldListMap;
   String vendorID;
   // Which of DESCRIPTION and COMMENT the comment accessors use, once settled.
   mutable String commentField;
   // Owned here rather than in an owning List, so that copies handed out by
   // pictureList() can never take the pictures with them.
-  std::vector<FLAC::Picture *> pictures;
+  mutable std::vector<FLAC::Picture *> pictures;
+  // The base64 text of picture fields not yet decoded: a scan that reads the
+  // text fields never pays for decoding a cover.
+  mutable std::vector<EncodedPicture> encodedPictures;
 };
 
 namespace {
@@ -151,6 +192,7 @@ bool XiphComment::isEmpty() const
 
 unsigned int XiphComment::fieldCount() const
 {
+  d->decodePictures();
   unsigned int count = 0;
   for(const auto &field : d->fieldListMap)
     count += field.second.size();
@@ -258,6 +300,7 @@ bool XiphComment::checkKey(const String &key)
 
 FLAC::PictureList XiphComment::pictureList() const
 {
+  d->decodePictures();
   FLAC::PictureList list;
   for(FLAC::Picture *p : d->pictures)
     list.append(p);
@@ -266,12 +309,14 @@ FLAC::PictureList XiphComment::pictureList() const
 
 void XiphComment::addPicture(FLAC::Picture *picture)
 {
+  d->decodePictures();
   if(picture)
     d->pictures.push_back(picture);
 }
 
 void XiphComment::removePicture(FLAC::Picture *picture, bool del)
 {
+  d->decodePictures();
   for(auto it = d->pictures.begin(); it != d->pictures.end(); ++it) {
     if(*it == picture) {
       d->pictures.erase(it);
@@ -284,6 +329,7 @@ void XiphComment::removePicture(FLAC::Picture *picture, bool del)
 
 void XiphComment::removeAllPictures()
 {
+  d->encodedPictures.clear();
   for(FLAC::Picture *p : d->pictures)
     delete p;
   d->pictures.clear();
@@ -293,6 +339,7 @@ int XiphComment::pictureFields() { return Picture::AllFields; }
 
 PictureList XiphComment::pictures() const
 {
+  d->decodePictures();
   PictureList list;
   for(const FLAC::Picture *p : d->pictures) {
     Picture picture(p->data(), p->mimeType(), static_cast<Picture::Type>(p->type()),
@@ -385,23 +432,7 @@ void XiphComment::parse(const ByteVector &data)
     const ByteVector value = field.mid(static_cast<unsigned int>(sep) + 1);
 
     if(name == pictureField || name == legacyCoverField) {
-      const ByteVector decoded = ByteVector::fromBase64(value);
-      if(decoded.isEmpty())
-        continue;
-      if(name == pictureField) {
-        FLAC::Picture *picture = new FLAC::Picture;
-        if(picture->parse(decoded))
-          d->pictures.push_back(picture);
-        else
-          delete picture;
-      }
-      else {
-        FLAC::Picture *picture = new FLAC::Picture;
-        picture->setData(decoded);
-        picture->setMimeType("image/");
-        picture->setType(FLAC::Picture::Other);
-        d->pictures.push_back(picture);
-      }
+      d->encodedPictures.push_back({ value, name == legacyCoverField });
       continue;
     }
     addField(name, String(value, String::UTF8), false);

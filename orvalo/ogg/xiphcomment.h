@@ -28,7 +28,9 @@ typedef Map<String, StringList> FieldListMap;
  * case.  Pictures travel as fields too: METADATA_BLOCK_PICTURE holds a
  * base64-encoded FLAC PICTURE block, and the older COVERART field the
  * base64-encoded image alone.  Both are kept as FLAC::Picture objects, not
- * as text fields, and are written back as METADATA_BLOCK_PICTURE.
+ * as text fields, and are written back as METADATA_BLOCK_PICTURE.  They are
+ * decoded when the pictures (or the field count, or the wire form) are first
+ * asked for, so reading the text fields never pays for a cover.
  *
  * Malformed input never fails the parse as a whole: a field count beyond
  * what the data can hold gives no fields, a truncated field ends the list,

@@ -8,6 +8,7 @@
 #include "orvalo/core/list.h"
 #include "orvalo/core/map.h"
 #include "orvalo/core/refcounter.h"
+#include "orvalo/core/string.h"
 
 using namespace Orvalo;
 
@@ -66,6 +67,39 @@ TEST(RefCounter, sharesMayBeTakenAndReleasedOnSeveralThreads)
   EXPECT_EQ(ByteVector("shared bytes"), shared);
 }
 
+TEST(RefCounter, textsMadeOnOneThreadMayBeReleasedOnAnother)
+{
+  // Strings and byte vectors of many sizes made on a thread, released on
+  // another while the first makes more, each checked against its own text.
+  auto make = [](int round) {
+    std::vector<std::pair<String, ByteVector>> v;
+    for(int i = 0; i < 3000; ++i) {
+      const std::string text(static_cast<size_t>(i % 70),
+                             static_cast<char>('a' + (i + round) % 26));
+      v.emplace_back(String(text), ByteVector(text.data(), static_cast<unsigned int>(text.size())));
+    }
+    return v;
+  };
+  auto check = [](const std::vector<std::pair<String, ByteVector>> &v, int round) {
+    for(size_t i = 0; i < v.size(); ++i) {
+      const std::string text(i % 70, static_cast<char>('a' + (static_cast<int>(i) + round) % 26));
+      if(v[i].first.to8Bit() != text ||
+         v[i].second != ByteVector(text.data(), static_cast<unsigned int>(text.size())))
+        return false;
+    }
+    return true;
+  };
+  for(int round = 0; round < 4; ++round) {
+    auto made = make(round);
+    std::vector<std::pair<String, ByteVector>> more;
+    std::thread releaser([&] { made.clear(); });
+    std::thread maker([&] { more = make(round + 1); });
+    releaser.join();
+    maker.join();
+    EXPECT_TRUE(check(more, round + 1));
+    EXPECT_TRUE(check(make(round + 2), round + 2));
+  }
+}
 TEST(List, modifyingACopyLeavesTheOriginal)
 {
   List<int> a{ 1, 2, 3 };

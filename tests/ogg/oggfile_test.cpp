@@ -121,6 +121,41 @@ TEST(OggFile, emptyPacketsSharingASplitPageKeepTheirIndex)
                                        std::string(300, 's'), str(audio) }));
 }
 
+// The save moves the rest of the file in blocks of 4 MiB; here an audio page
+// header starts 20 bytes before the end of the first block and must be
+// renumbered all the same, when the comment grows and when it shrinks back.
+TEST(OggFile, renumberingReachesPagesAcrossTheMoveBlocks)
+{
+  ByteVector bytes = renderPage({ filled(30, 'h') }, 0, false, true, 0);
+  bytes.append(renderPage({ filled(100, 'c') }, 1, false, true, 0));
+  const ByteVector original = [&] {
+    ByteVector b = bytes;
+    // 5736 bytes of page, then pages of 4043 bytes: the header of page 1037
+    // behind it begins at 4 MiB - 20.
+    b.append(renderPage({ noise(5686, 7) }, 2, false, true, 100));
+    for(int k = 1; k <= 1100; ++k)
+      b.append(renderPage({ noise(4000, 8 + k % 5) }, 2 + k, false, true, 100 + k, k == 1100));
+    return b;
+  }();
+  const auto originalPages = walkPages(str(original));
+  ASSERT_EQ(originalPages[1037 + 2].offset - originalPages[2].offset, 4 * 1024 * 1024 - 20);
+  const auto originalPackets = packetsOf(originalPages, 0xABCD);
+
+  ByteVectorStream stream(original);
+  const ByteVector big = noise(70000, 3);
+  for(const ByteVector &comment : { big, filled(100, 'c') }) {
+    PlainFile file(&stream);
+    file.setPacket(1, comment);
+    ASSERT_TRUE(file.save());
+    const auto pages = walkPages(str(*stream.data()));
+    EXPECT_EQ(streamProblems(pages, 0xABCD), "");
+    auto expected = originalPackets;
+    expected[1] = str(comment);
+    EXPECT_EQ(packetsOf(pages, 0xABCD), expected);
+  }
+  EXPECT_EQ(*stream.data(), original);
+}
+
 TEST(OggFile, packetThatStillFitsLeavesFollowingPagesUntouched)
 {
   SpanningStream s;

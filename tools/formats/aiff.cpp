@@ -19,14 +19,18 @@ void describe(Orvalo::File *file, FormatInfo &info)
   if(!p)
     return;
   info.detailsKey = "aiff";
-  nlohmann::ordered_json d;
-  d["aifc"] = p->isAiffC();
+  JsonWriter d = detailsWriter(info);
+  d.beginObject();
+  d.member("aifc", p->isAiffC());
   const std::string type(p->compressionType().data(), p->compressionType().size());
-  d["compression_type"] = p->isAiffC() ? nlohmann::ordered_json(type) : nullptr;
-  d["compression_name"] = p->compressionName().to8Bit(true);
-  d["bits_per_sample"] = p->bitsPerSample();
-  d["sample_frames"] = p->sampleFrames();
-  info.details = d;
+  if(p->isAiffC())
+    d.member("compression_type", type);
+  else
+    d.member("compression_type", nullptr);
+  d.member("compression_name", p->compressionName().to8Bit(true));
+  d.member("bits_per_sample", p->bitsPerSample());
+  d.member("sample_frames", p->sampleFrames());
+  d.endObject();
   info.detailsLine = std::string(p->isAiffC() ? "AIFC" : "AIFF");
   if(p->isAiffC()) {
     info.detailsLine += " \"" + type + "\"";

@@ -22,14 +22,15 @@ void describe(Orvalo::File *file, FormatInfo &info)
   const std::string codec = c >= 0 && c <= 4 ? codecs[c] : std::to_string(c);
   const std::string name = p->codecName().to8Bit(true);
 
-  nlohmann::ordered_json d;
-  d["codec"] = codec;
-  d["codec_name"] = name;
-  d["codec_description"] = p->codecDescription().to8Bit(true);
-  d["bits_per_sample"] = p->bitsPerSample();
-  d["encrypted"] = p->isEncrypted();
+  JsonWriter d = detailsWriter(info);
+  d.beginObject();
+  d.member("codec", codec);
+  d.member("codec_name", name);
+  d.member("codec_description", p->codecDescription().to8Bit(true));
+  d.member("bits_per_sample", p->bitsPerSample());
+  d.member("encrypted", p->isEncrypted());
   info.detailsKey = "asf";
-  info.details = d;
+  d.endObject();
   info.detailsLine = codec;
   if(!name.empty())
     info.detailsLine += " (" + name + ")";

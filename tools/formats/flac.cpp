@@ -32,23 +32,27 @@ void describe(Orvalo::File *file, FormatInfo &info)
   if(!p)
     return;
   info.detailsKey = "flac";
-  nlohmann::ordered_json d;
-  d["bits_per_sample"] = p->bitsPerSample();
-  d["sample_frames"] = p->sampleFrames();
+  JsonWriter d = detailsWriter(info);
+  d.beginObject();
+  d.member("bits_per_sample", p->bitsPerSample());
+  d.member("sample_frames", p->sampleFrames());
   const Orvalo::ByteVector signature = p->signature();
+  const std::string md5 = signature.isEmpty()
+                              ? std::string()
+                              : std::string(signature.toHex().data(), signature.toHex().size());
   if(signature.isEmpty())
-    d["md5"] = nullptr;
+    d.member("md5", nullptr);
   else
-    d["md5"] = std::string(signature.toHex().data(), signature.toHex().size());
-  nlohmann::ordered_json blocks = nlohmann::ordered_json::array();
+    d.member("md5", md5);
+  d.key("blocks").beginArray();
   for(const Orvalo::FLAC::MetadataBlock *block : flac->metadataBlocks())
-    blocks.push_back(blockName(block->code()));
-  d["blocks"] = blocks;
-  info.details = d;
+    d.value(blockName(block->code()));
+  d.endArray();
+  d.endObject();
   info.detailsLine = "FLAC, " + std::to_string(p->bitsPerSample()) + " bits, " +
                      std::to_string(p->sampleFrames()) + " samples";
   if(!signature.isEmpty())
-    info.detailsLine += ", MD5 " + d["md5"].get<std::string>();
+    info.detailsLine += ", MD5 " + md5;
 }
 
 // The file's own operation fills the Xiph comment only; an ID3v2 tag in the

@@ -21,11 +21,12 @@ void describeMod(Orvalo::File *file, FormatInfo &info)
   info.tags.push_back("Module");
   const Orvalo::Mod::Properties *p = mod->audioProperties();
   info.detailsKey = "mod";
-  nlohmann::ordered_json d;
-  d["tracker"] = mod->tag()->trackerName().to8Bit(true);
-  d["instruments"] = p->instrumentCount();
-  d["length_in_patterns"] = p->lengthInPatterns();
-  info.details = d;
+  JsonWriter d = detailsWriter(info);
+  d.beginObject();
+  d.member("tracker", mod->tag()->trackerName().to8Bit(true));
+  d.member("instruments", p->instrumentCount());
+  d.member("length_in_patterns", p->lengthInPatterns());
+  d.endObject();
   info.detailsLine = mod->tag()->trackerName().to8Bit(true) + " module, " +
                      std::to_string(p->channels()) + " channels, " +
                      std::to_string(p->instrumentCount()) + " instruments, " +
@@ -38,17 +39,18 @@ void describeXM(Orvalo::File *file, FormatInfo &info)
   info.tags.push_back("Module");
   const Orvalo::XM::Properties *p = xm->audioProperties();
   info.detailsKey = "xm";
-  nlohmann::ordered_json d;
-  d["version"] = p->version();
-  d["length_in_patterns"] = p->lengthInPatterns();
-  d["restart_position"] = p->restartPosition();
-  d["patterns"] = p->patternCount();
-  d["instruments"] = p->instrumentCount();
-  d["samples"] = p->sampleCount();
-  d["linear_frequencies"] = (p->flags() & Orvalo::XM::Properties::LinearFreqTable) != 0;
-  d["tempo"] = p->tempo();
-  d["bpm"] = p->bpmSpeed();
-  info.details = d;
+  JsonWriter d = detailsWriter(info);
+  d.beginObject();
+  d.member("version", p->version());
+  d.member("length_in_patterns", p->lengthInPatterns());
+  d.member("restart_position", p->restartPosition());
+  d.member("patterns", p->patternCount());
+  d.member("instruments", p->instrumentCount());
+  d.member("samples", p->sampleCount());
+  d.member("linear_frequencies", (p->flags() & Orvalo::XM::Properties::LinearFreqTable) != 0);
+  d.member("tempo", p->tempo());
+  d.member("bpm", p->bpmSpeed());
+  d.endObject();
   info.detailsLine = "XM module, " + std::to_string(p->channels()) + " channels, " +
                      std::to_string(p->patternCount()) + " patterns, " +
                      std::to_string(p->instrumentCount()) + " instruments, " +
@@ -61,19 +63,20 @@ void describeS3M(Orvalo::File *file, FormatInfo &info)
   info.tags.push_back("Module");
   const Orvalo::S3M::Properties *p = s3m->audioProperties();
   info.detailsKey = "s3m";
-  nlohmann::ordered_json d;
-  d["length_in_patterns"] = p->lengthInPatterns();
-  d["patterns"] = p->patternCount();
-  d["samples"] = p->sampleCount();
-  d["stereo"] = p->stereo();
-  d["flags"] = p->flags();
-  d["tracker_version"] = p->trackerVersion();
-  d["file_format_version"] = p->fileFormatVersion();
-  d["global_volume"] = p->globalVolume();
-  d["master_volume"] = p->masterVolume();
-  d["tempo"] = p->tempo();
-  d["speed"] = p->bpmSpeed();
-  info.details = d;
+  JsonWriter d = detailsWriter(info);
+  d.beginObject();
+  d.member("length_in_patterns", p->lengthInPatterns());
+  d.member("patterns", p->patternCount());
+  d.member("samples", p->sampleCount());
+  d.member("stereo", p->stereo());
+  d.member("flags", p->flags());
+  d.member("tracker_version", p->trackerVersion());
+  d.member("file_format_version", p->fileFormatVersion());
+  d.member("global_volume", p->globalVolume());
+  d.member("master_volume", p->masterVolume());
+  d.member("tempo", p->tempo());
+  d.member("speed", p->bpmSpeed());
+  d.endObject();
   info.detailsLine = "S3M module, " + std::to_string(p->channels()) + " channels, " +
                      std::to_string(p->patternCount()) + " patterns, " +
                      std::to_string(p->sampleCount()) + " samples";
@@ -85,23 +88,24 @@ void describeIT(Orvalo::File *file, FormatInfo &info)
   info.tags.push_back("Module");
   const Orvalo::IT::Properties *p = it->audioProperties();
   info.detailsKey = "it";
-  nlohmann::ordered_json d;
-  d["version"] = p->version();
-  d["compatible_version"] = p->compatibleVersion();
-  d["length_in_patterns"] = p->lengthInPatterns();
-  d["patterns"] = p->patternCount();
-  d["instruments"] = p->instrumentCount();
-  d["samples"] = p->sampleCount();
-  d["stereo"] = p->stereo();
-  d["flags"] = p->flags();
-  d["song_message"] = (p->special() & Orvalo::IT::Properties::MessageAttached) != 0;
-  d["global_volume"] = p->globalVolume();
-  d["mix_volume"] = p->mixVolume();
-  d["tempo"] = p->tempo();
-  d["speed"] = p->bpmSpeed();
-  d["panning_separation"] = p->panningSeparation();
-  d["pitch_wheel_depth"] = p->pitchWheelDepth();
-  info.details = d;
+  JsonWriter d = detailsWriter(info);
+  d.beginObject();
+  d.member("version", p->version());
+  d.member("compatible_version", p->compatibleVersion());
+  d.member("length_in_patterns", p->lengthInPatterns());
+  d.member("patterns", p->patternCount());
+  d.member("instruments", p->instrumentCount());
+  d.member("samples", p->sampleCount());
+  d.member("stereo", p->stereo());
+  d.member("flags", p->flags());
+  d.member("song_message", (p->special() & Orvalo::IT::Properties::MessageAttached) != 0);
+  d.member("global_volume", p->globalVolume());
+  d.member("mix_volume", p->mixVolume());
+  d.member("tempo", p->tempo());
+  d.member("speed", p->bpmSpeed());
+  d.member("panning_separation", p->panningSeparation());
+  d.member("pitch_wheel_depth", p->pitchWheelDepth());
+  d.endObject();
   info.detailsLine = "IT module, " + std::to_string(p->channels()) + " channels, " +
                      std::to_string(p->patternCount()) + " patterns, " +
                      std::to_string(p->instrumentCount()) + " instruments, " +

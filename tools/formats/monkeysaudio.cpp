@@ -20,12 +20,13 @@ void describe(Orvalo::File *file, FormatInfo &info)
   if(!p)
     return;
   info.detailsKey = "ape";
-  nlohmann::ordered_json d;
-  d["version"] = p->version();
-  d["bits_per_sample"] = p->bitsPerSample();
-  d["sample_frames"] = p->sampleFrames();
-  d["id3v2_in_front"] = ape->hasID3v2Tag();
-  info.details = d;
+  JsonWriter d = detailsWriter(info);
+  d.beginObject();
+  d.member("version", p->version());
+  d.member("bits_per_sample", p->bitsPerSample());
+  d.member("sample_frames", p->sampleFrames());
+  d.member("id3v2_in_front", ape->hasID3v2Tag());
+  d.endObject();
   info.detailsLine = "version " + std::to_string(p->version()) + ", " +
                      std::to_string(p->bitsPerSample()) + " bits, " +
                      std::to_string(p->sampleFrames()) + " sample frames";

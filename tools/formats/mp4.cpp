@@ -21,12 +21,13 @@ void describe(Orvalo::File *file, FormatInfo &info)
   const int c = p->codec();
   const std::string codec = c >= 0 && c <= 2 ? codecs[c] : std::to_string(c);
 
-  nlohmann::ordered_json d;
-  d["codec"] = codec;
-  d["bits_per_sample"] = p->bitsPerSample();
-  d["encrypted"] = p->isEncrypted();
+  JsonWriter d = detailsWriter(info);
+  d.beginObject();
+  d.member("codec", codec);
+  d.member("bits_per_sample", p->bitsPerSample());
+  d.member("encrypted", p->isEncrypted());
   info.detailsKey = "mp4";
-  info.details = d;
+  d.endObject();
   info.detailsLine = codec;
   if(p->bitsPerSample() > 0)
     info.detailsLine += ", " + std::to_string(p->bitsPerSample()) + " bits";

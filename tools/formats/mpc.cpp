@@ -20,16 +20,17 @@ void describe(Orvalo::File *file, FormatInfo &info)
   if(!p)
     return;
   info.detailsKey = "mpc";
-  nlohmann::ordered_json d;
-  d["version"] = p->mpcVersion();
-  d["total_frames"] = p->totalFrames();
-  d["sample_frames"] = p->sampleFrames();
-  d["track_gain"] = p->trackGain();
-  d["track_peak"] = p->trackPeak();
-  d["album_gain"] = p->albumGain();
-  d["album_peak"] = p->albumPeak();
-  d["id3v2_in_front"] = mpc->hasID3v2Tag();
-  info.details = d;
+  JsonWriter d = detailsWriter(info);
+  d.beginObject();
+  d.member("version", p->mpcVersion());
+  d.member("total_frames", p->totalFrames());
+  d.member("sample_frames", p->sampleFrames());
+  d.member("track_gain", p->trackGain());
+  d.member("track_peak", p->trackPeak());
+  d.member("album_gain", p->albumGain());
+  d.member("album_peak", p->albumPeak());
+  d.member("id3v2_in_front", mpc->hasID3v2Tag());
+  d.endObject();
   info.detailsLine = "stream version " + std::to_string(p->mpcVersion()) + ", " +
                      std::to_string(p->sampleFrames()) + " sample frames, replay gain " +
                      std::to_string(p->trackGain()) + "/" + std::to_string(p->trackPeak()) +

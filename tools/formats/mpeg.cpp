@@ -29,7 +29,6 @@ void describe(Orvalo::File *file, FormatInfo &info)
   info.detailsKey = "mpeg";
   // Layer 0: no frame was found, so there are no frame details to give.
   if(p->layer() == 0) {
-    info.details = nullptr;
     info.detailsLine = "no MPEG audio frame found";
     return;
   }
@@ -42,23 +41,27 @@ void describe(Orvalo::File *file, FormatInfo &info)
   const std::string version = v >= 0 && v <= 2 ? versions[v] : std::to_string(v);
   const std::string mode = m >= 0 && m <= 3 ? modes[m] : std::to_string(m);
 
-  nlohmann::ordered_json d;
-  d["version"] = version;
-  d["layer"] = layer;
-  d["channel_mode"] = mode;
-  d["protected"] = p->protectionEnabled();
-  d["copyrighted"] = p->isCopyrighted();
-  d["original"] = p->isOriginal();
+  JsonWriter d = detailsWriter(info);
+  d.beginObject();
+  d.member("version", version);
+  d.member("layer", layer);
+  d.member("channel_mode", mode);
+  d.member("protected", p->protectionEnabled());
+  d.member("copyrighted", p->isCopyrighted());
+  d.member("original", p->isOriginal());
   const Orvalo::MPEG::XingHeader *xing = p->xingHeader();
   if(xing && xing->isValid()) {
     const bool vbri = xing->type() == Orvalo::MPEG::XingHeader::VBRI;
-    d["vbr_header"] = { { "type", vbri ? "VBRI" : "Xing" },
-                        { "frames", xing->totalFrames() },
-                        { "bytes", xing->totalSize() } };
+    d.key("vbr_header")
+        .beginObject()
+        .member("type", vbri ? "VBRI" : "Xing")
+        .member("frames", xing->totalFrames())
+        .member("bytes", xing->totalSize())
+        .endObject();
   }
   else
-    d["vbr_header"] = nullptr;
-  info.details = d;
+    d.member("vbr_header", nullptr);
+  d.endObject();
 
   info.detailsLine = "MPEG-" + version + " Layer " +
                      (layer >= 1 && layer <= 3 ? layers[layer] : std::to_string(layer)) + ", " +
@@ -66,7 +69,8 @@ void describe(Orvalo::File *file, FormatInfo &info)
   if(p->protectionEnabled())
     info.detailsLine += ", CRC";
   if(xing && xing->isValid()) {
-    info.detailsLine += std::string(", ") + d["vbr_header"]["type"].get<std::string>() +
+    info.detailsLine += std::string(", ") +
+                        (xing->type() == Orvalo::MPEG::XingHeader::VBRI ? "VBRI" : "Xing") +
                         " header (" + std::to_string(xing->totalFrames()) + " frames, " +
                         std::to_string(xing->totalSize()) + " bytes)";
   }

@@ -26,12 +26,13 @@ void describeVorbis(Orvalo::File *file, FormatInfo &info)
   if(!p)
     return;
   info.detailsKey = "vorbis";
-  nlohmann::ordered_json d;
-  d["version"] = p->vorbisVersion();
-  d["bitrate_nominal"] = p->bitrateNominal();
-  d["bitrate_maximum"] = p->bitrateMaximum();
-  d["bitrate_minimum"] = p->bitrateMinimum();
-  info.details = d;
+  JsonWriter d = detailsWriter(info);
+  d.beginObject();
+  d.member("version", p->vorbisVersion());
+  d.member("bitrate_nominal", p->bitrateNominal());
+  d.member("bitrate_maximum", p->bitrateMaximum());
+  d.member("bitrate_minimum", p->bitrateMinimum());
+  d.endObject();
   info.detailsLine = "Vorbis version " + std::to_string(p->vorbisVersion()) + ", nominal " +
                      std::to_string(p->bitrateNominal()) + " bit/s";
 }
@@ -44,10 +45,11 @@ void describeOpus(Orvalo::File *file, FormatInfo &info)
   if(!p)
     return;
   info.detailsKey = "opus";
-  nlohmann::ordered_json d;
-  d["version"] = p->opusVersion();
-  d["input_sample_rate_hz"] = p->inputSampleRate();
-  info.details = d;
+  JsonWriter d = detailsWriter(info);
+  d.beginObject();
+  d.member("version", p->opusVersion());
+  d.member("input_sample_rate_hz", p->inputSampleRate());
+  d.endObject();
   info.detailsLine = "Opus version " + std::to_string(p->opusVersion()) + ", input " +
                      std::to_string(p->inputSampleRate()) + " Hz";
 }
@@ -60,10 +62,11 @@ void describeSpeex(Orvalo::File *file, FormatInfo &info)
   if(!p)
     return;
   info.detailsKey = "speex";
-  nlohmann::ordered_json d;
-  d["version"] = p->speexVersion();
-  d["bitrate_nominal"] = p->bitrateNominal();
-  info.details = d;
+  JsonWriter d = detailsWriter(info);
+  d.beginObject();
+  d.member("version", p->speexVersion());
+  d.member("bitrate_nominal", p->bitrateNominal());
+  d.endObject();
   info.detailsLine = "Speex version " + std::to_string(p->speexVersion()) + ", nominal " +
                      std::to_string(p->bitrateNominal()) + " bit/s";
 }
@@ -77,10 +80,11 @@ void describeOggFLAC(Orvalo::File *file, FormatInfo &info)
   if(!p)
     return;
   info.detailsKey = "flac";
-  nlohmann::ordered_json d;
-  d["bits_per_sample"] = p->bitsPerSample();
-  d["sample_frames"] = p->sampleFrames();
-  info.details = d;
+  JsonWriter d = detailsWriter(info);
+  d.beginObject();
+  d.member("bits_per_sample", p->bitsPerSample());
+  d.member("sample_frames", p->sampleFrames());
+  d.endObject();
   info.detailsLine = "FLAC in Ogg, " + std::to_string(p->bitsPerSample()) + " bits, " +
                      std::to_string(p->sampleFrames()) + " samples";
 }

@@ -21,15 +21,15 @@ void describe(Orvalo::File *file, FormatInfo &info)
     return;
   info.detailsKey = "trueaudio";
   if(p->ttaVersion() == 0) {
-    info.details = nullptr;
     info.detailsLine = "no TTA header found";
     return;
   }
-  nlohmann::ordered_json d;
-  d["version"] = p->ttaVersion();
-  d["bits_per_sample"] = p->bitsPerSample();
-  d["sample_frames"] = p->sampleFrames();
-  info.details = d;
+  JsonWriter d = detailsWriter(info);
+  d.beginObject();
+  d.member("version", p->ttaVersion());
+  d.member("bits_per_sample", p->bitsPerSample());
+  d.member("sample_frames", p->sampleFrames());
+  d.endObject();
   info.detailsLine = "TTA" + std::to_string(p->ttaVersion()) + ", " +
                      std::to_string(p->bitsPerSample()) + " bits, " +
                      std::to_string(p->sampleFrames()) + " sample frames";

@@ -42,16 +42,16 @@ void describe(Orvalo::File *file, FormatInfo &info)
     return;
   info.detailsKey = "wav";
   if(p->format() == 0) {
-    info.details = nullptr;
     info.detailsLine = "no WAV format chunk found";
     return;
   }
-  nlohmann::ordered_json d;
-  d["format"] = p->format();
-  d["format_name"] = formatName(p->format());
-  d["bits_per_sample"] = p->bitsPerSample();
-  d["sample_frames"] = p->sampleFrames();
-  info.details = d;
+  JsonWriter d = detailsWriter(info);
+  d.beginObject();
+  d.member("format", p->format());
+  d.member("format_name", formatName(p->format()));
+  d.member("bits_per_sample", p->bitsPerSample());
+  d.member("sample_frames", p->sampleFrames());
+  d.endObject();
   info.detailsLine = formatName(p->format()) + ", " + std::to_string(p->bitsPerSample()) +
                      " bits, " + std::to_string(p->sampleFrames()) + " sample frames";
 }

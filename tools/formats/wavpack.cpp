@@ -23,18 +23,18 @@ void describe(Orvalo::File *file, FormatInfo &info)
     return;
   info.detailsKey = "wavpack";
   if(p->version() == 0) {
-    info.details = nullptr;
     info.detailsLine = "no WavPack block found";
     return;
   }
   char version[16];
   std::snprintf(version, sizeof version, "0x%x", static_cast<unsigned int>(p->version()));
-  nlohmann::ordered_json d;
-  d["version"] = p->version();
-  d["bits_per_sample"] = p->bitsPerSample();
-  d["lossless"] = p->isLossless();
-  d["sample_frames"] = p->sampleFrames();
-  info.details = d;
+  JsonWriter d = detailsWriter(info);
+  d.beginObject();
+  d.member("version", p->version());
+  d.member("bits_per_sample", p->bitsPerSample());
+  d.member("lossless", p->isLossless());
+  d.member("sample_frames", p->sampleFrames());
+  d.endObject();
   info.detailsLine = std::string("version ") + version + ", " + std::to_string(p->bitsPerSample()) +
                      " bits, " + (p->isLossless() ? "lossless" : "hybrid (lossy)") + ", " +
                      std::to_string(p->sampleFrames()) + " sample frames";

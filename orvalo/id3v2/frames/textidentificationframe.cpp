@@ -1,5 +1,6 @@
 #include "orvalo/id3v2/frames/textidentificationframe.h"
 
+#include "orvalo/core/recordpool_p.h"
 #include "orvalo/id3v1/id3v1genres.h"
 #include "orvalo/id3v2/id3v2frame_p.h"
 #include "orvalo/id3v2/id3v2tag.h"
@@ -28,7 +29,7 @@ PropertyMap unsupportedFrame(const ByteVector &id)
 // TextIdentificationFrame
 ////////////////////////////////////////////////////////////////////////////////
 
-class TextIdentificationFrame::TextIdentificationFramePrivate
+class TextIdentificationFrame::TextIdentificationFramePrivate : public PooledRecord
 {
 public:
   String::Type textEncoding = String::Latin1;

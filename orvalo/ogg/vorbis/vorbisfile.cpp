@@ -75,6 +75,9 @@ bool Vorbis::File::isSupported(IOStream *stream)
 
 void Vorbis::File::read(bool readProperties)
 {
+  // The identification header first, while its page is still among the
+  // bytes the file has read.
+  const ByteVector identification = readProperties ? packet(0) : ByteVector();
   const ByteVector commentPacket = packet(1);
   if(!commentPacket.startsWith(commentSignature)) {
     setValid(false);
@@ -85,7 +88,7 @@ void Vorbis::File::read(bool readProperties)
   if(readProperties) {
     const Ogg::PageHeader *first = firstPageHeader();
     const Ogg::PageHeader *last = lastPageHeader();
-    d->properties = new Properties(packet(0), first ? first->absoluteGranularPosition() : -1,
+    d->properties = new Properties(identification, first ? first->absoluteGranularPosition() : -1,
                                    last ? last->absoluteGranularPosition() : -1, audioBytes(2),
                                    AudioProperties::Average);
   }

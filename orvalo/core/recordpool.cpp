@@ -1,0 +1,119 @@
+#include "orvalo/core/recordpool_p.h"
+
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORVALO_RECORD_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
+    __has_feature(memory_sanitizer)
+#define ORVALO_RECORD_POOL 0
+#endif
+#endif
+#ifndef ORVALO_RECORD_POOL
+#define ORVALO_RECORD_POOL 1
+#endif
+
+namespace Orvalo {
+
+#if ORVALO_RECORD_POOL
+
+namespace {
+
+// Sizes are rounded up to granules; each granule size has its own list.
+constexpr std::size_t granule = 16;
+constexpr std::size_t largest = 256;
+constexpr std::size_t sizes = largest / granule;
+// Enough for the records of a large tag; a thread keeps at most
+// sizes * kept * largest / 2 bytes or so.
+constexpr unsigned int kept = 512;
+
+struct FreeBlock
+{
+  FreeBlock *next;
+};
+
+// Plain data, so that it outlives every destructor of the thread: records
+// released after the blocks were given back go straight to the allocator.
+struct Lists
+{
+  FreeBlock *head[sizes];
+  unsigned int count[sizes];
+  bool watched;
+  bool closed;
+};
+
+thread_local Lists lists;
+
+// Gives the kept blocks back when the thread ends.
+struct Release
+{
+  ~Release()
+  {
+    for(std::size_t i = 0; i < sizes; ++i) {
+      while(FreeBlock *b = lists.head[i]) {
+        lists.head[i] = b->next;
+        ::operator delete(b);
+      }
+      lists.count[i] = 0;
+    }
+    lists.closed = true;
+  }
+};
+
+void watch()
+{
+  static thread_local Release release;
+  (void)release;
+  lists.watched = true;
+}
+
+inline std::size_t slot(std::size_t size) { return size == 0 ? 0 : (size - 1) / granule; }
+
+} // namespace
+
+void *PooledRecord::operator new(std::size_t size)
+{
+  if(size > largest)
+    return ::operator new(size);
+  const std::size_t i = slot(size);
+  if(FreeBlock *b = lists.head[i]) {
+    lists.head[i] = b->next;
+    --lists.count[i];
+    return b;
+  }
+  // Made at the full granule size, so that any record of the same granule
+  // can use the block later.
+  return ::operator new((i + 1) * granule);
+}
+
+void PooledRecord::operator delete(void *block, std::size_t size) noexcept
+{
+  if(!block)
+    return;
+  if(size > largest) {
+    ::operator delete(block);
+    return;
+  }
+  const std::size_t i = slot(size);
+  if(lists.closed || lists.count[i] >= kept) {
+    ::operator delete(block);
+    return;
+  }
+  if(!lists.watched)
+    watch();
+  FreeBlock *b = static_cast<FreeBlock *>(block);
+  b->next = lists.head[i];
+  lists.head[i] = b;
+  ++lists.count[i];
+}
+
+#else
+
+void *PooledRecord::operator new(std::size_t size) { return ::operator new(size); }
+
+void PooledRecord::operator delete(void *block, std::size_t) noexcept { ::operator delete(block); }
+
+#endif
+
+} // namespace Orvalo

@@ -1,0 +1,346 @@
+#include "tools/json.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace Tool {
+
+JsonWriter::JsonWriter(std::string &out, int indent, int depth) :
+  m_out(out),
+  m_indent(indent),
+  m_depth(depth < 0           ? 0
+          : depth >= maxDepth ? maxDepth - 1
+                              : depth),
+  m_base(m_depth)
+{}
+
+void JsonWriter::newline(int depth)
+{
+  m_out += '\n';
+  m_out.append(static_cast<size_t>(depth) * static_cast<size_t>(m_indent), ' ');
+}
+
+// Before an element of the open object or array.
+void JsonWriter::beforeMember()
+{
+  if(m_count[m_depth]++ > 0)
+    m_out += ',';
+  if(m_indent >= 0)
+    newline(m_depth);
+}
+
+void JsonWriter::beforeValue()
+{
+  if(m_afterKey)
+    m_afterKey = false;
+  else if(m_depth > m_base)
+    beforeMember();
+}
+
+void JsonWriter::begin(char bracket)
+{
+  beforeValue();
+  m_out += bracket;
+  if(m_depth + 1 < maxDepth)
+    m_count[++m_depth] = 0;
+}
+
+void JsonWriter::end(char bracket)
+{
+  if(m_depth > m_base) {
+    if(m_count[m_depth] > 0 && m_indent >= 0)
+      newline(m_depth - 1);
+    --m_depth;
+  }
+  m_out += bracket;
+}
+
+JsonWriter &JsonWriter::beginObject()
+{
+  begin('{');
+  return *this;
+}
+
+JsonWriter &JsonWriter::endObject()
+{
+  end('}');
+  return *this;
+}
+
+JsonWriter &JsonWriter::beginArray()
+{
+  begin('[');
+  return *this;
+}
+
+JsonWriter &JsonWriter::endArray()
+{
+  end(']');
+  return *this;
+}
+
+JsonWriter &JsonWriter::key(const char *name)
+{
+  beforeMember();
+  string(name, std::char_traits<char>::length(name));
+  m_out += m_indent >= 0 ? ": " : ":";
+  m_afterKey = true;
+  return *this;
+}
+
+JsonWriter &JsonWriter::key(const std::string &name)
+{
+  beforeMember();
+  string(name.data(), name.size());
+  m_out += m_indent >= 0 ? ": " : ":";
+  m_afterKey = true;
+  return *this;
+}
+
+namespace {
+
+// The scratch text of library strings, kept per thread so that its storage
+// is reused from record to record.
+std::string &scratch()
+{
+  thread_local std::string text;
+  text.clear();
+  return text;
+}
+
+} // namespace
+
+JsonWriter &JsonWriter::key(const Orvalo::String &name)
+{
+  std::string &text = scratch();
+  appendUtf8(text, name);
+  return key(text);
+}
+
+JsonWriter &JsonWriter::value(const char *text)
+{
+  beforeValue();
+  string(text, std::char_traits<char>::length(text));
+  return *this;
+}
+
+JsonWriter &JsonWriter::value(const std::string &text)
+{
+  beforeValue();
+  string(text.data(), text.size());
+  return *this;
+}
+
+JsonWriter &JsonWriter::value(const Orvalo::String &text)
+{
+  std::string &utf8 = scratch();
+  appendUtf8(utf8, text);
+  return value(utf8);
+}
+
+JsonWriter &JsonWriter::value(bool b)
+{
+  beforeValue();
+  m_out += b ? "true" : "false";
+  return *this;
+}
+
+JsonWriter &JsonWriter::value(std::nullptr_t)
+{
+  beforeValue();
+  m_out += "null";
+  return *this;
+}
+
+JsonWriter &JsonWriter::value(long long n)
+{
+  beforeValue();
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, n);
+  m_out.append(buf, r.ptr);
+  return *this;
+}
+
+JsonWriter &JsonWriter::value(unsigned long long n)
+{
+  beforeValue();
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, n);
+  m_out.append(buf, r.ptr);
+  return *this;
+}
+
+JsonWriter &JsonWriter::fragment(const std::string &json)
+{
+  beforeValue();
+  m_out += json.empty() ? "null" : json;
+  return *this;
+}
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at s, or 0; \a skip then
+// gets how many bytes one U+FFFD stands for: a byte that cannot start a
+// sequence alone, else the start with the continuation bytes that fit it
+// (the byte that does not fit starts afresh).
+size_t sequence(const unsigned char *s, size_t n, size_t &skip)
+{
+  const unsigned char c = s[0];
+  size_t need;
+  unsigned char low = 0x80, high = 0xbf;
+  if(c >= 0xc2 && c <= 0xdf)
+    need = 1;
+  else if(c >= 0xe0 && c <= 0xef) {
+    need = 2;
+    if(c == 0xe0)
+      low = 0xa0;
+    else if(c == 0xed)
+      high = 0x9f;
+  }
+  else if(c >= 0xf0 && c <= 0xf4) {
+    need = 3;
+    if(c == 0xf0)
+      low = 0x90;
+    else if(c == 0xf4)
+      high = 0x8f;
+  }
+  else {
+    skip = 1;
+    return 0;
+  }
+  for(size_t j = 1; j <= need; ++j) {
+    if(j >= n) {
+      skip = n;
+      return 0;
+    }
+    if(s[j] < low || s[j] > high) {
+      skip = j;
+      return 0;
+    }
+    low = 0x80;
+    high = 0xbf;
+  }
+  return need + 1;
+}
+
+} // namespace
+
+void JsonWriter::string(const char *data, size_t size)
+{
+  static const char hex[] = "0123456789abcdef";
+  const auto *s = reinterpret_cast<const unsigned char *>(data);
+  m_out += '"';
+  size_t i = 0;
+  while(i < size) {
+    // Runs of bytes that need nothing are appended at once.
+    size_t plain = i;
+    while(plain < size && s[plain] >= 0x20 && s[plain] < 0x80 && s[plain] != '"' &&
+          s[plain] != '\\')
+      ++plain;
+    m_out.append(data + i, plain - i);
+    i = plain;
+    if(i == size)
+      break;
+    const unsigned char c = s[i];
+    if(c >= 0x80) {
+      size_t skip = 0;
+      const size_t length = sequence(s + i, size - i, skip);
+      if(length) {
+        m_out.append(data + i, length);
+        i += length;
+      }
+      else {
+        m_out += "\xef\xbf\xbd";
+        i += skip;
+      }
+      continue;
+    }
+    switch(c) {
+    case '"':
+      m_out += "\\\"";
+      break;
+    case '\\':
+      m_out += "\\\\";
+      break;
+    case '\b':
+      m_out += "\\b";
+      break;
+    case '\f':
+      m_out += "\\f";
+      break;
+    case '\n':
+      m_out += "\\n";
+      break;
+    case '\r':
+      m_out += "\\r";
+      break;
+    case '\t':
+      m_out += "\\t";
+      break;
+    default:
+      m_out += "\\u00";
+      m_out += hex[c >> 4];
+      m_out += hex[c & 0xf];
+    }
+    ++i;
+  }
+  m_out += '"';
+}
+
+void appendUtf8(std::string &out, const Orvalo::String &s)
+{
+  // As String::data(UTF8): text of code units below 0x80 is its low bytes;
+  // other text goes through UTF-16, and a broken surrogate pair gives none.
+  bool ascii = true;
+  for(wchar_t c : s) {
+    if(static_cast<unsigned int>(c) & 0xff80) {
+      ascii = false;
+      break;
+    }
+  }
+  const size_t start = out.size();
+  if(ascii) {
+    out.resize(start + s.size());
+    char *p = &out[start];
+    for(wchar_t c : s)
+      *p++ = static_cast<char>(static_cast<unsigned int>(c) & 0xff);
+    return;
+  }
+  out.reserve(start + 3 * static_cast<size_t>(s.size()));
+  const auto end = s.end();
+  for(auto it = s.begin(); it != end;) {
+    uint32_t cp = static_cast<unsigned int>(*it++) & 0xffff;
+    if(cp >= 0xd800 && cp <= 0xdbff) {
+      const uint32_t trail = it != end ? static_cast<unsigned int>(*it) & 0xffff : 0;
+      if(trail < 0xdc00 || trail > 0xdfff) {
+        out.resize(start);
+        return;
+      }
+      ++it;
+      cp = 0x10000 + ((cp - 0xd800) << 10) + (trail - 0xdc00);
+    }
+    else if(cp >= 0xdc00 && cp <= 0xdfff) {
+      out.resize(start);
+      return;
+    }
+    if(cp < 0x80)
+      out += static_cast<char>(cp);
+    else if(cp < 0x800) {
+      out += static_cast<char>(0xc0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3f));
+    }
+    else if(cp < 0x10000) {
+      out += static_cast<char>(0xe0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+      out += static_cast<char>(0x80 | (cp & 0x3f));
+    }
+    else {
+      out += static_cast<char>(0xf0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+      out += static_cast<char>(0x80 | (cp & 0x3f));
+    }
+  }
+}
+
+} // namespace Tool
