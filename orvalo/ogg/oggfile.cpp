@@ -684,6 +684,10 @@ bool Ogg::File::readPages(unsigned int i)
       if(serial == d->serial)
         break;
       offset += page.size();
+      // Only the pages that carry packet i are wanted from the cache; a
+      // long walk towards it keeps no more than the read-ahead.
+      if(d->pages.empty() || d->pages.back().lastPacketIndex() < static_cast<long long>(i))
+        d->dropBefore(offset);
     }
     d->pages.push_back(page);
     if(d->pages.size() == 1 && !d->firstSearched) {
@@ -692,6 +696,8 @@ bool Ogg::File::readPages(unsigned int i)
       d->firstPageHeader = new PageHeader;
       d->firstPageHeader->parse(d->header(this, page));
     }
+    if(page.lastPacketIndex() < static_cast<long long>(i))
+      d->dropBefore(page.offset + page.size());
 
     if(page.flags & lastPageFlag) {
       d->endReached = true;
