@@ -20,9 +20,12 @@ struct ScanOptions
 {
   std::vector<std::string> paths;
   bool all = false;
-  unsigned int jobs = 1;
+  // 0: defaultJobs().
+  unsigned int jobs = 0;
 };
 int runScan(const ScanOptions &options);
+// The processors this process may run on (its affinity mask), at least 1.
+unsigned int defaultJobs();
 
 struct SetOptions
 {

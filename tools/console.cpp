@@ -44,6 +44,29 @@ void error(const std::string &message)
   std::fprintf(stderr, "orvalo: %s\n", message.c_str());
 }
 
+void appendError(std::string &lines, const std::string &name, const std::string &reason)
+{
+  lines += "orvalo: ";
+  lines += printable(name);
+  lines += ": ";
+  lines += reason;
+  lines += '\n';
+}
+
+void write(const char *out, size_t outSize, const char *err, size_t errSize)
+{
+  if(!outSize && !errSize)
+    return;
+  std::lock_guard<std::mutex> guard(lock);
+  if(outSize)
+    std::fwrite(out, 1, outSize, stdout);
+  if(errSize) {
+    clearProgress();
+    std::fflush(stdout);
+    std::fwrite(err, 1, errSize, stderr);
+  }
+}
+
 bool progressWanted() { return isatty(STDERR_FILENO) == 1; }
 
 void progress(const std::string &text)

@@ -15,6 +15,11 @@ void out(const std::string &line);
 void error(const std::string &name, const std::string &reason);
 // "orvalo: message" on standard error.
 void error(const std::string &message);
+// Appends the line error(name, reason) prints to \a lines.
+void appendError(std::string &lines, const std::string &name, const std::string &reason);
+// Bytes for standard output, then whole lines for standard error, as one
+// piece: for records printed together.
+void write(const char *out, size_t outSize, const char *err, size_t errSize);
 
 // Whether standard error is a terminal, so progress may be shown.
 bool progressWanted();

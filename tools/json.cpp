@@ -112,9 +112,11 @@ std::string &scratch()
 
 JsonWriter &JsonWriter::key(const Orvalo::String &name)
 {
-  std::string &text = scratch();
-  appendUtf8(text, name);
-  return key(text);
+  beforeMember();
+  libraryString(name);
+  m_out += m_indent >= 0 ? ": " : ":";
+  m_afterKey = true;
+  return *this;
 }
 
 JsonWriter &JsonWriter::value(const char *text)
@@ -133,9 +135,9 @@ JsonWriter &JsonWriter::value(const std::string &text)
 
 JsonWriter &JsonWriter::value(const Orvalo::String &text)
 {
-  std::string &utf8 = scratch();
-  appendUtf8(utf8, text);
-  return value(utf8);
+  beforeValue();
+  libraryString(text);
+  return *this;
 }
 
 JsonWriter &JsonWriter::value(bool b)
@@ -178,6 +180,60 @@ JsonWriter &JsonWriter::fragment(const std::string &json)
 }
 
 namespace {
+
+// Whether a byte is copied into a JSON string as it is: not a control, a
+// quote, a backslash, nor part of a multi-byte sequence (checked apart).
+struct PlainBytes
+{
+  bool plain[256];
+  // For ASCII bytes, how many more bytes their escape takes.
+  unsigned char extra[256];
+  PlainBytes()
+  {
+    for(int c = 0; c < 256; ++c) {
+      plain[c] = c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+      extra[c] = c < 0x80 && !plain[c] ? 1 : 0;
+    }
+    for(int c = 0; c < 0x20; ++c) {
+      if(c != '\b' && c != '\f' && c != '\n' && c != '\r' && c != '\t')
+        extra[c] = 5;
+    }
+  }
+};
+const PlainBytes plainBytes;
+
+// The escape of an ASCII byte that is not plain.
+void escape(std::string &out, unsigned char c)
+{
+  static const char hex[] = "0123456789abcdef";
+  switch(c) {
+  case '"':
+    out += "\\\"";
+    break;
+  case '\\':
+    out += "\\\\";
+    break;
+  case '\b':
+    out += "\\b";
+    break;
+  case '\f':
+    out += "\\f";
+    break;
+  case '\n':
+    out += "\\n";
+    break;
+  case '\r':
+    out += "\\r";
+    break;
+  case '\t':
+    out += "\\t";
+    break;
+  default:
+    out += "\\u00";
+    out += hex[c >> 4];
+    out += hex[c & 0xf];
+  }
+}
 
 // The length of the well-formed UTF-8 sequence at s, or 0; \a skip then
 // gets how many bytes one U+FFFD stands for: a byte that cannot start a
@@ -227,64 +283,70 @@ size_t sequence(const unsigned char *s, size_t n, size_t &skip)
 
 void JsonWriter::string(const char *data, size_t size)
 {
-  static const char hex[] = "0123456789abcdef";
   const auto *s = reinterpret_cast<const unsigned char *>(data);
   m_out += '"';
   size_t i = 0;
   while(i < size) {
     // Runs of bytes that need nothing are appended at once.
     size_t plain = i;
-    while(plain < size && s[plain] >= 0x20 && s[plain] < 0x80 && s[plain] != '"' &&
-          s[plain] != '\\')
+    while(plain < size && plainBytes.plain[s[plain]])
       ++plain;
     m_out.append(data + i, plain - i);
     i = plain;
     if(i == size)
       break;
-    const unsigned char c = s[i];
-    if(c >= 0x80) {
-      size_t skip = 0;
-      const size_t length = sequence(s + i, size - i, skip);
-      if(length) {
-        m_out.append(data + i, length);
-        i += length;
-      }
-      else {
-        m_out += "\xef\xbf\xbd";
-        i += skip;
-      }
+    if(s[i] < 0x80) {
+      escape(m_out, s[i]);
+      ++i;
       continue;
     }
-    switch(c) {
-    case '"':
-      m_out += "\\\"";
-      break;
-    case '\\':
-      m_out += "\\\\";
-      break;
-    case '\b':
-      m_out += "\\b";
-      break;
-    case '\f':
-      m_out += "\\f";
-      break;
-    case '\n':
-      m_out += "\\n";
-      break;
-    case '\r':
-      m_out += "\\r";
-      break;
-    case '\t':
-      m_out += "\\t";
-      break;
-    default:
-      m_out += "\\u00";
-      m_out += hex[c >> 4];
-      m_out += hex[c & 0xf];
+    size_t skip = 0;
+    const size_t length = sequence(s + i, size - i, skip);
+    if(length) {
+      m_out.append(data + i, length);
+      i += length;
     }
-    ++i;
+    else {
+      m_out += "\xef\xbf\xbd";
+      i += skip;
+    }
   }
   m_out += '"';
+}
+
+void JsonWriter::libraryString(const Orvalo::String &text)
+{
+  // Text of code units below 0x80, most of what tags hold, is escaped as
+  // it is read (its UTF-8 is its low bytes, see appendUtf8()): one pass
+  // to check it and size its escapes, one to write it.  Other text is
+  // encoded first.
+  size_t extra = 0;
+  for(wchar_t c : text) {
+    const unsigned int unit = static_cast<unsigned int>(c);
+    if(unit & 0xff80) {
+      std::string &utf8 = scratch();
+      appendUtf8(utf8, text);
+      string(utf8.data(), utf8.size());
+      return;
+    }
+    extra += plainBytes.extra[unit & 0xff];
+  }
+  const size_t start = m_out.size();
+  m_out.resize(start + text.size() + extra + 2);
+  char *p = &m_out[start];
+  *p++ = '"';
+  for(wchar_t c : text) {
+    const unsigned char b = static_cast<unsigned char>(static_cast<unsigned int>(c) & 0xff);
+    if(!plainBytes.extra[b])
+      *p++ = static_cast<char>(b);
+    else {
+      std::string escaped;
+      escape(escaped, b);
+      for(char e : escaped)
+        *p++ = e;
+    }
+  }
+  *p = '"';
 }
 
 void appendUtf8(std::string &out, const Orvalo::String &s)

@@ -67,6 +67,7 @@ private:
   void begin(char bracket);
   void end(char bracket);
   void string(const char *data, size_t size);
+  void libraryString(const Orvalo::String &text);
 
   static constexpr int maxDepth = 32;
   std::string &m_out;

@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <new>
+#include <string>
 
 int main(int argc, char **argv)
 {
@@ -31,7 +32,11 @@ int main(int argc, char **argv)
   scanCmd->add_option("DIR", scan.paths, "Directories (or files) to scan")->required();
   scanCmd->add_flag("--all", scan.all,
                     "Also list the files that do not open, with the reason under \"error\"");
-  scanCmd->add_option("-j,--jobs", scan.jobs, "Number of files scanned at once")
+  scanCmd
+      ->add_option("-j,--jobs", scan.jobs,
+                   "Number of files scanned at once (default: the processors this process may "
+                   "run on, " +
+                       std::to_string(defaultJobs()) + " here)")
       ->check(CLI::Range(1u, 256u));
 
   const char *const inPlaceHelp =

@@ -9,55 +9,54 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
+#include <sched.h>
 #include <thread>
 
 namespace fs = std::filesystem;
 
 namespace Tool {
 
+unsigned int defaultJobs()
+{
+  // The processors this process may run on (taskset, cgroups' cpusets),
+  // else those of the machine.
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  int count = 0;
+  if(sched_getaffinity(0, sizeof set, &set) == 0)
+    count = CPU_COUNT(&set);
+  if(count <= 0)
+    count = static_cast<int>(std::thread::hardware_concurrency());
+  return static_cast<unsigned int>(std::min(std::max(count, 1), 256));
+}
+
 namespace {
 
-// Paths handed from the walker to the workers.  Bounded, so a huge tree
-// does not pile up in memory ahead of the workers.
-class WorkQueue
+// A few files of one directory, in the order of the walk, and what scanning
+// them printed.  The walker hands batches to the workers; each worker
+// writes a batch's records into its own buffers, and the batches are
+// printed in the order of the walk.  A batch without files carries an
+// error of the walk itself.
+struct Batch
 {
-public:
-  void push(std::string path)
-  {
-    std::unique_lock<std::mutex> guard(m_lock);
-    m_notFull.wait(guard, [this] { return m_paths.size() < capacity; });
-    m_paths.push_back(std::move(path));
-    m_notEmpty.notify_one();
-  }
+  unsigned long long sequence = 0;
+  std::vector<std::string> paths;
+  std::string out;
+  std::string err;
+  // Where each file's records end in out and err.
+  std::vector<std::pair<size_t, size_t>> ends;
+  bool failed = false;
 
-  // False once the queue is closed and drained.
-  bool pop(std::string &path)
+  void clear()
   {
-    std::unique_lock<std::mutex> guard(m_lock);
-    m_notEmpty.wait(guard, [this] { return !m_paths.empty() || m_closed; });
-    if(m_paths.empty())
-      return false;
-    path = std::move(m_paths.front());
-    m_paths.pop_front();
-    m_notFull.notify_one();
-    return true;
+    paths.clear();
+    out.clear();
+    err.clear();
+    ends.clear();
+    failed = false;
   }
-
-  void close()
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_closed = true;
-    m_notEmpty.notify_all();
-  }
-
-private:
-  static constexpr size_t capacity = 4096;
-  std::mutex m_lock;
-  std::condition_variable m_notEmpty;
-  std::condition_variable m_notFull;
-  std::deque<std::string> m_paths;
-  bool m_closed = false;
 };
 
 class Progress
@@ -65,9 +64,9 @@ class Progress
 public:
   Progress() : m_enabled(Console::progressWanted()), m_start(Clock::now()), m_last(m_start) {}
 
-  void fileDone()
+  void filesDone(unsigned long files)
   {
-    const unsigned long done = ++m_done;
+    const unsigned long done = m_done += files;
     if(!m_enabled)
       return;
     std::unique_lock<std::mutex> guard(m_lock, std::try_to_lock);
@@ -107,47 +106,198 @@ private:
   Clock::time_point m_last;
 };
 
+// The batches between the walker and the printing: handed out in order,
+// printed in order.  At most `capacity` are under way at once (waiting,
+// being scanned, or scanned and waiting for an earlier one), so a huge tree
+// or one slow file does not pile up records in memory.
+class Pipeline
+{
+public:
+  explicit Pipeline(unsigned int jobs) : m_capacity(4 * jobs + 16) {}
+
+  // A batch to fill, from those already printed when there are any.
+  std::unique_ptr<Batch> fresh()
+  {
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_roomLeft.wait(guard, [this] { return m_underWay < m_capacity; });
+    ++m_underWay;
+    std::unique_ptr<Batch> batch;
+    if(m_spare.empty())
+      batch = std::make_unique<Batch>();
+    else {
+      batch = std::move(m_spare.back());
+      m_spare.pop_back();
+      batch->clear();
+    }
+    batch->sequence = m_nextSequence++;
+    return batch;
+  }
+
+  void push(std::unique_ptr<Batch> batch)
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_waiting.push_back(std::move(batch));
+    m_notEmpty.notify_one();
+  }
+
+  // Null once the pipeline is closed and drained.
+  std::unique_ptr<Batch> pop()
+  {
+    std::unique_lock<std::mutex> guard(m_lock);
+    m_notEmpty.wait(guard, [this] { return !m_waiting.empty() || m_closed; });
+    if(m_waiting.empty())
+      return nullptr;
+    std::unique_ptr<Batch> batch = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    return batch;
+  }
+
+  void close()
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_closed = true;
+    m_notEmpty.notify_all();
+  }
+
+  // Takes a scanned batch and prints every batch that is now next in line.
+  // One thread prints at a time; the others leave their batches to it.
+  void done(std::unique_ptr<Batch> batch)
+  {
+    std::unique_lock<std::mutex> guard(m_lock);
+    const size_t slot = batch->sequence - m_nextToPrint;
+    if(m_scanned.size() <= slot)
+      m_scanned.resize(slot + 1);
+    m_scanned[slot] = std::move(batch);
+    if(m_printing)
+      return;
+    m_printing = true;
+    while(!m_scanned.empty() && m_scanned.front()) {
+      std::unique_ptr<Batch> next = std::move(m_scanned.front());
+      m_scanned.pop_front();
+      ++m_nextToPrint;
+      guard.unlock();
+      print(*next);
+      guard.lock();
+      m_spare.push_back(std::move(next));
+      --m_underWay;
+      m_roomLeft.notify_one();
+    }
+    m_printing = false;
+  }
+
+  bool failed() const { return m_failed; }
+
+private:
+  void print(const Batch &batch)
+  {
+    if(batch.failed)
+      m_failed = true;
+    // Standard output in as few pieces as the errors between records allow.
+    size_t out = 0, err = 0;
+    for(size_t i = 0; i <= batch.ends.size(); ++i) {
+      const size_t outEnd = i < batch.ends.size() ? batch.ends[i].first : batch.out.size();
+      const size_t errEnd = i < batch.ends.size() ? batch.ends[i].second : batch.err.size();
+      if(errEnd > err || i == batch.ends.size()) {
+        Console::write(batch.out.data() + out, outEnd - out, batch.err.data() + err, errEnd - err);
+        out = outEnd;
+        err = errEnd;
+      }
+    }
+  }
+
+  const unsigned int m_capacity;
+  std::mutex m_lock;
+  std::condition_variable m_notEmpty;
+  std::condition_variable m_roomLeft;
+  std::deque<std::unique_ptr<Batch>> m_waiting;
+  // Scanned batches from the next one to print on; null where one is still
+  // being scanned.
+  std::deque<std::unique_ptr<Batch>> m_scanned;
+  std::vector<std::unique_ptr<Batch>> m_spare;
+  unsigned long long m_nextSequence = 0;
+  unsigned long long m_nextToPrint = 0;
+  unsigned int m_underWay = 0;
+  bool m_printing = false;
+  bool m_closed = false;
+  std::atomic<bool> m_failed{ false };
+};
+
+// A file a safe save writes before it renames it over the real one
+// (".NAME.orvalo-save" beside it): one left behind by a killed save is no
+// file of the library.
+bool isSaveTemporary(const fs::path &file)
+{
+  static const std::string suffix = ".orvalo-save";
+  const std::string name = file.filename().string();
+  return name.size() > suffix.size() + 1 && name[0] == '.' &&
+         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 struct Scanner
 {
-  explicit Scanner(const ScanOptions &o) : options(o) {}
+  Scanner(const ScanOptions &o, unsigned int jobs) : options(o), jobs(jobs), pipeline(jobs) {}
 
   const ScanOptions &options;
-  WorkQueue queue;
+  const unsigned int jobs;
+  Pipeline pipeline;
   Progress progress;
-  std::atomic<bool> failed{ false };
 
-  void scanFile(const std::string &path)
+  void scanFile(const std::string &path, Batch &batch)
   {
     OpenedFile file(path, false, true);
     if(file.isOpen()) {
       const Report report = describe(path, file);
-      std::string json;
-      writeJson(report, json);
-      Console::out(json);
+      writeJson(report, batch.out);
+      batch.out += '\n';
       if(!report.problem.empty()) {
-        Console::error(path, report.problem);
-        failed = true;
+        Console::appendError(batch.err, path, report.problem);
+        batch.failed = true;
       }
     }
     else {
       if(!file.isUnsupported()) {
-        Console::error(path, file.error());
-        failed = true;
+        Console::appendError(batch.err, path, file.error());
+        batch.failed = true;
       }
       if(options.all) {
-        std::string json;
-        writeErrorJson(path, file.error(), json);
-        Console::out(json);
+        writeErrorJson(path, file.error(), batch.out);
+        batch.out += '\n';
       }
     }
-    progress.fileDone();
+    batch.ends.emplace_back(batch.out.size(), batch.err.size());
   }
 
   void work()
   {
-    std::string path;
-    while(queue.pop(path))
-      scanFile(path);
+    while(std::unique_ptr<Batch> batch = pipeline.pop()) {
+      for(const std::string &path : batch->paths)
+        scanFile(path, *batch);
+      progress.filesDone(static_cast<unsigned long>(batch->paths.size()));
+      pipeline.done(std::move(batch));
+    }
+  }
+
+  // An error of the walk, printed in its place among the records.
+  void walkError(const std::string &name, const std::string &reason)
+  {
+    std::unique_ptr<Batch> batch = pipeline.fresh();
+    Console::appendError(batch->err, name, reason);
+    batch->failed = true;
+    pipeline.push(std::move(batch));
+  }
+
+  // The files of one directory in batches: small enough that a folder of
+  // a few dozen files still keeps every worker busy, large enough that
+  // handing them over costs little.
+  void queueFiles(const std::vector<fs::path> &files)
+  {
+    const size_t size = std::max<size_t>(1, std::min<size_t>(32, files.size() / (4 * jobs)));
+    for(size_t i = 0; i < files.size(); i += size) {
+      std::unique_ptr<Batch> batch = pipeline.fresh();
+      for(size_t j = i; j < files.size() && j < i + size; ++j)
+        batch->paths.push_back(files[j].string());
+      pipeline.push(std::move(batch));
+    }
   }
 
   // Depth first, each directory in name order.  Symbolic links to files are
@@ -156,18 +306,19 @@ struct Scanner
   void walk(const fs::path &root)
   {
     std::vector<fs::path> pending{ root };
+    std::vector<fs::path> files;
+    std::vector<fs::path> dirs;
     while(!pending.empty()) {
       const fs::path dir = pending.back();
       pending.pop_back();
       std::error_code ec;
       fs::directory_iterator it(dir, ec);
       if(ec) {
-        Console::error(dir.string(), ec.message());
-        failed = true;
+        walkError(dir.string(), ec.message());
         continue;
       }
-      std::vector<fs::path> files;
-      std::vector<fs::path> dirs;
+      files.clear();
+      dirs.clear();
       for(const fs::directory_iterator end; it != end; it.increment(ec)) {
         std::error_code entryError;
         const fs::file_status link = it->symlink_status(entryError);
@@ -175,18 +326,16 @@ struct Scanner
           continue;
         if(fs::is_directory(link))
           dirs.push_back(it->path());
-        else if(fs::is_regular_file(link) ||
-                (fs::is_symlink(link) && fs::is_regular_file(it->status(entryError))))
+        else if((fs::is_regular_file(link) ||
+                 (fs::is_symlink(link) && fs::is_regular_file(it->status(entryError)))) &&
+                !isSaveTemporary(it->path()))
           files.push_back(it->path());
       }
-      if(ec) {
-        Console::error(dir.string(), ec.message());
-        failed = true;
-      }
+      if(ec)
+        walkError(dir.string(), ec.message());
       std::sort(files.begin(), files.end());
       std::sort(dirs.begin(), dirs.end());
-      for(const fs::path &file : files)
-        queue.push(file.string());
+      queueFiles(files);
       pending.insert(pending.end(), dirs.rbegin(), dirs.rend());
     }
   }
@@ -196,17 +345,15 @@ struct Scanner
     std::error_code ec;
     const fs::file_status st = fs::status(path, ec);
     if(ec || !fs::exists(st)) {
-      Console::error(path, fileSystemError(path).empty() ? ec.message() : fileSystemError(path));
-      failed = true;
+      const std::string why = fileSystemError(path);
+      walkError(path, why.empty() ? ec.message() : why);
     }
     else if(fs::is_directory(st))
       walk(path);
-    else if(!fs::is_regular_file(st)) {
-      Console::error(path, "not a regular file");
-      failed = true;
-    }
+    else if(!fs::is_regular_file(st))
+      walkError(path, "not a regular file");
     else
-      queue.push(path);
+      queueFiles({ fs::path(path) });
   }
 };
 
@@ -214,19 +361,19 @@ struct Scanner
 
 int runScan(const ScanOptions &options)
 {
-  Scanner scanner(options);
+  const unsigned int jobs = options.jobs ? options.jobs : defaultJobs();
+  Scanner scanner(options, jobs);
   std::vector<std::thread> workers;
-  const unsigned int jobs = std::max(1u, options.jobs);
   for(unsigned int i = 0; i < jobs; ++i)
     workers.emplace_back([&scanner] { scanner.work(); });
   for(const std::string &path : options.paths)
     scanner.walkArgument(path);
-  scanner.queue.close();
+  scanner.pipeline.close();
   for(std::thread &t : workers)
     t.join();
   scanner.progress.finish();
   std::fflush(stdout);
-  return scanner.failed ? FileFailed : Success;
+  return scanner.pipeline.failed() ? FileFailed : Success;
 }
 
 } // namespace Tool

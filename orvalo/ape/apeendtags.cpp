@@ -100,6 +100,35 @@ bool APE::EndTags::writeAPE(File *file, const ByteVector &data)
   return true;
 }
 
+bool APE::EndTags::write(File *file, const ByteVector &apeData, const ByteVector &id3v1Data)
+{
+  const long long length = file->length();
+  const long long location = start() >= 0 ? start() : length;
+  if(length < 0 || location > length)
+    return false;
+  ByteVector data = apeData;
+  data.append(id3v1Data);
+  if(!data.isEmpty()) {
+    file->seek(static_cast<long>(location));
+    if(!file->writeBlock(data)) {
+      ORVALO_DEBUG("APE::EndTags: writing ", data.size(), " bytes of end tags at ", location,
+                   " failed");
+      return false;
+    }
+  }
+  const long long end = location + static_cast<long long>(data.size());
+  if(end < length && !file->truncate(static_cast<long>(end))) {
+    ORVALO_DEBUG("APE::EndTags: cutting the file at ", end, " behind the end tags failed");
+    return false;
+  }
+  const auto apeSize = static_cast<long long>(apeData.size());
+  ape = apeData.isEmpty() ? TagRegion() : TagRegion{ location, apeSize };
+  id3v1 = id3v1Data.isEmpty()
+              ? TagRegion()
+              : TagRegion{ location + apeSize, static_cast<long long>(id3v1Data.size()) };
+  return true;
+}
+
 bool APE::EndTags::removeID3v1(File *file)
 {
   if(!id3v1.isPresent())

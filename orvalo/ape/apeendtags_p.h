@@ -55,6 +55,13 @@ public:
   bool writeID3v1(Orvalo::File *file, const ByteVector &data);
   bool writeAPE(Orvalo::File *file, const ByteVector &data);
 
+  // Writes both as one block over the old end tags: \a apeData (a rendered
+  // APE tag) in front of \a id3v1Data (a rendered ID3v1 block); an empty one
+  // removes that tag.  Nothing lies behind the end tags, so nothing moves:
+  // the block is written in place and the file ends behind it.  False when
+  // the stream refused a write.
+  bool write(Orvalo::File *file, const ByteVector &apeData, const ByteVector &id3v1Data);
+
   // Remove the tag from the file, when there is one.  False when the stream
   // refused.
   bool removeID3v1(Orvalo::File *file);

@@ -30,9 +30,10 @@ class Tag;
  * tag always exists (empty when the file has none), so an edit is kept
  * whole even where the file had only an ID3v1 tag.
  *
- * save() writes each tag over its old place, or appends it (the APE tag in
- * front of the ID3v1 block); an empty or missing tag is removed from the
- * file.  The audio is never touched.
+ * save() writes the APE tag and the ID3v1 block behind it as one block over
+ * the old ones, or appends it, and the file ends behind it: nothing in front
+ * moves, so a save writes the tags alone whatever their size.  An empty or
+ * missing tag is removed from the file.  The audio is never touched.
  *
  * A file with no "MAC " header in its first bytes (behind the ID3v2 tag) is
  * not Monkey's Audio: it is not valid, and save() refuses to touch it.

@@ -45,19 +45,12 @@ PictureList APE::FileTags::setPictures(const PictureList &pictures)
 
 bool APE::FileTags::save(Orvalo::File *file)
 {
-  // The ID3v1 block first: the APE tag goes in front of it.
+  // The APE tag goes in front of the ID3v1 block; empty tags are not
+  // written.
   ID3v1::Tag *v1 = id3v1();
-  if(v1 && !v1->isEmpty()) {
-    if(!endTags.writeID3v1(file, v1->render()))
-      return false;
-  }
-  else if(!endTags.removeID3v1(file))
-    return false;
-
   Tag *t = ape();
-  if(t && !t->isEmpty())
-    return endTags.writeAPE(file, t->render());
-  return endTags.removeAPE(file);
+  return endTags.write(file, t && !t->isEmpty() ? t->render() : ByteVector(),
+                       v1 && !v1->isEmpty() ? v1->render() : ByteVector());
 }
 
 void APE::FileTags::strip(bool apeTag, bool id3v1Tag)

@@ -28,10 +28,16 @@ namespace {
 // the number of system calls low; memory stays bounded by two blocks.
 constexpr size_t copyBlockSize = 1024 * 1024;
 
-// Reads of up to this many bytes go through the stream's cache, and each
-// read that misses it takes this many bytes more.
+// Reads of up to this many bytes go through the stream's cache.  A read that
+// misses it takes more: a small one is a header, behind which little is read
+// next; a larger one is a body, behind which the next structure starts (the
+// first audio frame behind a tag).  A read that reaches the end of the file
+// takes the bytes in front of it instead, where the end tags lie.
 constexpr unsigned long cacheLimit = 1024 * 1024;
+constexpr unsigned long smallRead = 1024;
+constexpr unsigned long smallReadAhead = 256;
 constexpr unsigned long readAhead = 4096;
+constexpr unsigned long readBehind = 2048;
 
 // Tags are read and rewritten at any position.  A directory is no file, and
 // a FIFO or socket has no positions: opening or reading one waits for a
@@ -416,7 +422,9 @@ FileStream::FileStream(const char *fileName, bool openReadOnly) : d(new FileStre
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   else if(st.st_size <= static_cast<off_t>(LONG_MAX)) {
     d->knownLength = static_cast<long>(st.st_size);
-    d->regular = true;
+    // Pseudo-files of the system report no size and hold bytes all the
+    // same; they are read as they always were.
+    d->regular = st.st_size > 0;
   }
 
   d->file = fdopen(fd, writable ? "rb+" : "rb");
@@ -449,7 +457,7 @@ FileStream::FileStream(int fileDescriptor, bool openReadOnly) : d(new FileStream
   if(at > 0)
     d->position = static_cast<long>(at);
   struct stat st;
-  d->regular = d->file && fstat(fileDescriptor, &st) == 0 && S_ISREG(st.st_mode);
+  d->regular = d->file && fstat(fileDescriptor, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
 FileStream::~FileStream()
@@ -505,11 +513,12 @@ ByteVector FileStream::readBlock(unsigned long length)
   long start = d->position;
   unsigned long total = length;
   if(cached) {
-    const unsigned long block = length + readAhead;
+    const unsigned long block = length + (length < smallRead ? smallReadAhead : readAhead);
     if(static_cast<unsigned long>(fileLength - start) >= block)
       total = block;
     else {
-      start = std::max<long>(0, fileLength - static_cast<long>(block));
+      start =
+          std::max<long>(0, std::min(start, fileLength - static_cast<long>(length + readBehind)));
       total = static_cast<unsigned long>(fileLength - start);
     }
   }

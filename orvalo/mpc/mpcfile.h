@@ -33,10 +33,11 @@ namespace MPC {
  * file has none), so an edit is kept whole even where the file had only an
  * ID3v1 tag.
  *
- * save() writes each tag over its old place, or appends it (the APE tag in
- * front of the ID3v1 block); an empty or missing tag is removed from the
- * file, and so is the ID3v2 tag after strip(ID3v2).  The audio is never
- * touched.
+ * save() writes the APE tag and the ID3v1 block behind it as one block over
+ * the old ones, or appends it, and the file ends behind it: nothing in front
+ * moves, so a save writes the tags alone whatever their size.  An empty or
+ * missing tag is removed from the file, and so is the ID3v2 tag after
+ * strip(ID3v2).  The audio is never touched.
  *
  * Bytes that start (behind an ID3v2 tag) with neither "MPCK", "MP+" nor an
  * old header of versions 4 to 6 are not Musepack: such a file is not valid,

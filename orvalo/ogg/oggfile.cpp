@@ -30,9 +30,10 @@ const unsigned char completedFlag = 0x80;
 const unsigned int maxLacingValue = 255;
 
 // The walk over the pages reads this much beyond what it needs, so that a
-// packet spread over pages of 4 KiB takes a read per two pages, while a
-// reader of the header packets reads little more than they hold.
-const long readAhead = 8192;
+// packet spread over pages of 4 KiB takes a read per three pages; behind the
+// page that ends the packet asked for nothing is read ahead, so a reader of
+// the header packets reads little more than they hold.
+const long readAhead = 16384;
 
 // The rest of the file moves in blocks of this size when a save changes the
 // number of pages.
@@ -133,15 +134,22 @@ unsigned int crcMultiply(unsigned int a, unsigned int b)
 unsigned int mendedCrc(unsigned int crc, unsigned int oldSequence, unsigned int newSequence,
                        unsigned long bytesBehind)
 {
-  // x^(8 * 2^k) modulo the polynomial: what 2^k zero bytes do to a register.
+  // x^(8n) modulo the polynomial is what n zero bytes do to a register;
+  // n is taken apart into its low and its high byte.
   static const struct ZeroBytes
   {
-    unsigned int power[32];
+    unsigned int low[256];
+    unsigned int high[256];
+    unsigned int wrap;
     ZeroBytes()
     {
-      power[0] = 0x100;
-      for(int k = 1; k < 32; ++k)
-        power[k] = crcMultiply(power[k - 1], power[k - 1]);
+      low[0] = high[0] = 1;
+      for(int k = 1; k < 256; ++k)
+        low[k] = crcMultiply(low[k - 1], 0x100);
+      const unsigned int step = crcMultiply(low[255], 0x100);
+      for(int k = 1; k < 256; ++k)
+        high[k] = crcMultiply(high[k - 1], step);
+      wrap = crcMultiply(high[255], step);
     }
   } zeros;
 
@@ -152,10 +160,9 @@ unsigned int mendedCrc(unsigned int crc, unsigned int oldSequence, unsigned int 
     for(int bit = 0; bit < 8; ++bit)
       c = crcTimesX(c);
   }
-  for(int k = 0; bytesBehind && k < 32; ++k, bytesBehind >>= 1) {
-    if(bytesBehind & 1)
-      c = crcMultiply(c, zeros.power[k]);
-  }
+  for(; bytesBehind >= 65536; bytesBehind -= 65536)
+    c = crcMultiply(c, zeros.wrap);
+  c = crcMultiply(crcMultiply(c, zeros.low[bytesBehind & 0xFF]), zeros.high[bytesBehind >> 8]);
   return crc ^ c;
 }
 
@@ -677,6 +684,10 @@ bool Ogg::File::readPages(unsigned int i)
       if(serial == d->serial)
         break;
       offset += page.size();
+      // Only the pages that carry packet i are wanted from the cache; a
+      // long walk towards it keeps no more than the read-ahead.
+      if(d->pages.empty() || d->pages.back().lastPacketIndex() < static_cast<long long>(i))
+        d->dropBefore(offset);
     }
     d->pages.push_back(page);
     if(d->pages.size() == 1 && !d->firstSearched) {
@@ -685,6 +696,8 @@ bool Ogg::File::readPages(unsigned int i)
       d->firstPageHeader = new PageHeader;
       d->firstPageHeader->parse(d->header(this, page));
     }
+    if(page.lastPacketIndex() < static_cast<long long>(i))
+      d->dropBefore(page.offset + page.size());
 
     if(page.flags & lastPageFlag) {
       d->endReached = true;

@@ -31,9 +31,11 @@ namespace WavPack {
  * edit is kept whole even where the file had only an ID3v1 tag.
  *
  * An APE tag whose size would reach over a block header is not believed (it
- * is left in the file as data).  save() writes each tag over its old place,
- * or appends it (the APE tag in front of the ID3v1 block); an empty or
- * missing tag is removed from the file.  The blocks are never touched.
+ * is left in the file as data).  save() writes the APE tag and the ID3v1
+ * block behind it as one block over the old ones, or appends it, and the
+ * file ends behind it: nothing in front moves, so a save writes the tags
+ * alone whatever their size.  An empty or missing tag is removed from the
+ * file.  The blocks are never touched.
  *
  * Bytes that do not start with a WavPack block header are not WavPack, even
  * with tags: such a file is not valid, and save() refuses to touch it.

@@ -11,6 +11,7 @@
 #include "orvalo/core/bytevectorstream.h"
 #include "orvalo/id3v1/id3v1tag.h"
 #include "support/barefile.h"
+#include "support/movecountingstream.h"
 
 using namespace Orvalo;
 
@@ -83,6 +84,50 @@ TEST(APEEndTags, writesTheAPETagInFrontOfTheID3v1BlockAndKeepsBothPlaces)
   ASSERT_TRUE(tags.removeID3v1(&file));
   EXPECT_EQ(-1, tags.start());
   EXPECT_EQ(audio, *stream.data());
+}
+
+TEST(APEEndTags, writeReplacesBothTagsInPlaceWithoutMovingBytes)
+{
+  // The APE title before and after ("" for no APE tag), and whether an ID3v1
+  // block is there before and after.
+  struct Case
+  {
+    const char *before;
+    bool v1Before;
+    const char *after;
+    bool v1After;
+  };
+  const Case cases[] = {
+    { "", false, "Title", true },
+    { "Short", true, "A much longer title than before", true },
+    { "A much longer title than before", true, "Short", true },
+    { "Title", true, "Title", false },
+    { "Title", true, "", true },
+    { "Title", true, "", false },
+    { "", true, "Title", true },
+    { "Title", false, "Title", true },
+  };
+  const ByteVector audio(static_cast<unsigned int>(audioSize), 'a');
+  for(const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.before) + (c.v1Before ? "+v1" : "") + " -> " + c.after +
+                 (c.v1After ? "+v1" : ""));
+    const ByteVector apeBefore = *c.before ? apeTag(c.before) : ByteVector();
+    const ByteVector apeAfter = *c.after ? apeTag(c.after) : ByteVector();
+    const ByteVector v1 = id3v1Tag();
+    std::unique_ptr<APE::Tag> ape;
+    APE::EndTags tags = reread(audio + apeBefore + (c.v1Before ? v1 : ByteVector()), ape);
+    TestUtil::MoveCountingStream stream(audio + apeBefore + (c.v1Before ? v1 : ByteVector()));
+    TestUtil::BareFile file(&stream);
+
+    ASSERT_TRUE(tags.write(&file, apeAfter, c.v1After ? v1 : ByteVector()));
+    const ByteVector expected = audio + apeAfter + (c.v1After ? v1 : ByteVector());
+    EXPECT_EQ(expected, *stream.data());
+    EXPECT_EQ(0, stream.moved);
+    const APE::EndTags found = reread(expected, ape);
+    EXPECT_EQ(found.ape.offset, tags.ape.offset);
+    EXPECT_EQ(found.ape.size, tags.ape.size);
+    EXPECT_EQ(found.id3v1.offset, tags.id3v1.offset);
+  }
 }
 
 TEST(APEEndTags, anAPESizeReachingIntoTheAudioIsNotBelieved)

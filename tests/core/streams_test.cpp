@@ -336,6 +336,17 @@ TEST(FileStream, readsThatJumpBetweenStartAndEndGiveTheFilesBytes)
   EXPECT_EQ(10u, s.readBlock(100).size());
 }
 
+#ifdef __linux__
+TEST(FileStream, pseudoFilesThatReportNoSizeStillRead)
+{
+  // The system's pseudo-files are regular files of size 0 that hold bytes.
+  FileStream s("/proc/self/status", true);
+  ASSERT_TRUE(s.isOpen());
+  EXPECT_EQ(ByteVector("Name:"), s.readBlock(5));
+  EXPECT_FALSE(s.readBlock(100).isEmpty());
+}
+#endif
+
 TEST(FileStream, keepsItsPositionAcrossSeeksReadsAndWrites)
 {
   const std::string content = pattern(100);

@@ -4,9 +4,9 @@
 #include <new>
 
 #include "orvalo/core/bytevectorlist.h"
-#include "orvalo/core/bytevectorstream.h"
 #include "orvalo/ogg/flac/oggflacfile.h"
 #include "orvalo/ogg/oggpage.h"
+#include "support/testutil.h"
 
 using namespace Orvalo;
 
@@ -63,16 +63,17 @@ void operator delete[](void *p, size_t) noexcept { released(p); }
 
 namespace {
 
-ByteVector page(const ByteVector &packet, int sequence, bool last)
+ByteVector page(const ByteVector &packet, int sequence, bool last, unsigned int serial = 0x5151)
 {
-  Ogg::Page p(ByteVectorList{ packet }, 0x5151, sequence, false, true, last);
+  Ogg::Page p(ByteVectorList{ packet }, serial, sequence, false, true, last);
   p.header()->setAbsoluteGranularPosition(0);
   return p.render();
 }
 
-// An Ogg FLAC stream whose STREAMINFO is followed by count empty PADDING
-// blocks, each a 4-byte packet on a 32-byte page of its own.
-ByteVector manyTinyPages(int count)
+// An Ogg FLAC stream whose STREAMINFO is followed by count tiny pages, each
+// of 32 bytes: empty PADDING blocks, one a page, or pages of another stream
+// in front of the one block that follows.
+ByteVector manyTinyPages(int count, bool foreign)
 {
   ByteVector first("\x7F"
                    "FLAC\x01\x00\x00\x01"
@@ -86,9 +87,12 @@ ByteVector manyTinyPages(int count)
   first.append(ByteVector(16, 0));
   ByteVector file = page(first, 0, false);
   for(int i = 1; i <= count; ++i) {
-    const char type = i == count ? '\x81' : '\x01';
-    file.append(page(ByteVector(type) + ByteVector(3, 0), i, i == count));
+    const char type = i == count || foreign ? '\x81' : '\x01';
+    file.append(
+        page(ByteVector(type) + ByteVector(3, 0), i, i == count, foreign ? 0x7777 : 0x5151));
   }
+  if(foreign)
+    file.append(page(ByteVector("\x81\x00\x00\x00", 4), 1, true));
   return file;
 }
 
@@ -96,23 +100,34 @@ ByteVector manyTinyPages(int count)
 
 TEST(OggMemory, thousandsOfTinyPagesTakeASmallMultipleOfTheFile)
 {
-  const ByteVector data = manyTinyPages(5000);
-  ASSERT_EQ(data.size(), 79u + 5000u * 32u);
-  ByteVectorStream stream(data);
-
-  const size_t before = liveBytes;
-  peakBytes = before;
-  size_t held = 0;
+  // A record of 24 bytes per page of the stream, in a vector that may stand
+  // at twice its length, is what the file keeps; reading adds a few blocks
+  // of bytes, and a walk over pages of another stream keeps none of them.
+  const struct
   {
-    Ogg::FLAC::File file(&stream);
-    ASSERT_TRUE(file.isValid());
-    ASSERT_NE(file.audioProperties(), nullptr);
-    EXPECT_EQ(file.audioProperties()->sampleRate(), 44100);
-    held = liveBytes - before;
+    bool foreign;
+    double held, peak;
+  } cases[] = { { false, 2.0, 3.0 }, { true, 0.25, 0.25 } };
+  for(const auto &c : cases) {
+    SCOPED_TRACE(c.foreign ? "pages of another stream" : "pages of the stream");
+    const ByteVector data = manyTinyPages(20000, c.foreign);
+    ASSERT_GE(data.size(), 20000u * 32u);
+    // From a file, so that what the reads bring in is counted too.
+    const auto copy =
+        TestUtil::ScopedCopy::fromBytes(std::string(data.data(), data.size()), "tiny.oga");
+
+    const size_t before = liveBytes;
+    peakBytes = before;
+    size_t held = 0;
+    {
+      Ogg::FLAC::File file(copy.c_str());
+      ASSERT_TRUE(file.isValid());
+      ASSERT_NE(file.audioProperties(), nullptr);
+      EXPECT_EQ(file.audioProperties()->sampleRate(), 44100);
+      held = liveBytes - before;
+    }
+    const size_t peak = peakBytes - before;
+    EXPECT_LE(held, c.held * data.size());
+    EXPECT_LE(peak, c.peak * data.size());
   }
-  const size_t peak = peakBytes - before;
-  // A record of 24 bytes per page, in a vector that may stand at twice its
-  // length, is what the file keeps; reading adds a few blocks of bytes.
-  EXPECT_LE(held, 2 * data.size());
-  EXPECT_LE(peak, 3 * data.size());
 }

@@ -164,5 +164,9 @@ TEST(JsonWriter, libraryStringsGiveTheBytesOfTo8Bit)
     std::string out;
     Tool::appendUtf8(out, s);
     ASSERT_EQ(out, s.to8Bit(true));
+    // Written as a value and as a key, the same as the bytes of to8Bit().
+    std::string written;
+    JsonWriter(written).beginObject().key(s).value(s).endObject();
+    ASSERT_EQ(written, dumped(Ordered({ { s.to8Bit(true), s.to8Bit(true) } })));
   }
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <sched.h>
 #include <sys/stat.h>
 
 using nlohmann::json;
@@ -110,11 +111,63 @@ TEST(Scan, threadsGiveTheSameObjects)
   for(int i = 0; i < 20; ++i)
     copyFixture(i % 2 ? "mpeg/vbr-xing.mp3" : "mpeg/all-tags.mp3",
                 tree.top + "/many/" + std::to_string(i) + ".mp3");
-  const ToolTest::Result one = run({ "scan", tree.top });
+  const ToolTest::Result one = run({ "scan", "-j", "1", tree.top });
   const ToolTest::Result four = run({ "scan", "-j", "4", tree.top });
   EXPECT_EQ(four.status, 0) << four.err;
-  EXPECT_EQ(byPath(four.out), byPath(one.out));
+  // In the order of the walk, whatever the number of threads.
+  EXPECT_EQ(four.out, one.out);
+  EXPECT_EQ(run({ "scan", tree.top }).out, one.out);
   EXPECT_EQ(byPath(one.out).size(), 24u);
+  std::vector<std::string> paths;
+  for(const json &j : ToolTest::jsonLines(one.out))
+    paths.push_back(j["path"].get<std::string>());
+  // Each directory's files in name order, then its directories.
+  const std::vector<std::string> first = {
+    tree.top + "/three.mp2",  tree.top + "/\xef\xbf\xbd\xef\xbf\xbd.mp3",
+    tree.top + "/a/one.mp3",  tree.top + "/a/b/two.mp3",
+    tree.top + "/many/0.mp3", tree.top + "/many/1.mp3",
+    tree.top + "/many/10.mp3"
+  };
+  EXPECT_EQ(std::vector<std::string>(paths.begin(), paths.begin() + 7), first);
+  EXPECT_EQ(paths.back(), tree.top + "/many/9.mp3");
+}
+
+// Without -j, as many threads as the processors the program may run on.
+TEST(Scan, jobsDefaultToTheProcessorsAllowed)
+{
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  std::vector<int> cpus;
+  for(int i = 0; i < CPU_SETSIZE && cpus.size() < 2; ++i) {
+    if(CPU_ISSET(i, &all))
+      cpus.push_back(i);
+  }
+  for(size_t count = 1; count <= cpus.size(); ++count) {
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for(size_t i = 0; i < count; ++i)
+      CPU_SET(cpus[i], &some);
+    // The child inherits the mask.
+    ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+    const ToolTest::Result r = run({ "scan", "--help" });
+    sched_setaffinity(0, sizeof all, &all);
+    EXPECT_NE(r.out.find(", " + std::to_string(count) + " here)"), std::string::npos) << r.out;
+  }
+}
+
+// A safe save killed part-way leaves ".NAME.orvalo-save" beside the file.
+TEST(Scan, leftoverSaveTemporariesAreNotListed)
+{
+  const ToolTest::TempDir dir;
+  copyFixture("mpeg/cbr.mp3", dir / "one.mp3");
+  copyFixture("mpeg/cbr.mp3", dir / ".one.mp3.orvalo-save");
+  copyFixture("mpeg/cbr.mp3", dir / ".hidden.mp3");
+  const ToolTest::Result r = run({ "scan", "--all", dir.path() });
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto found = byPath(r.out);
+  EXPECT_EQ(found.size(), 2u) << r.out;
+  EXPECT_EQ(found.count(dir / "one.mp3"), 1u);
+  EXPECT_EQ(found.count(dir / ".hidden.mp3"), 1u);
 }
 
 // Bad files are reported with their reason and the scan goes on.

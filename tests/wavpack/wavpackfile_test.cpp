@@ -13,6 +13,7 @@
 #include "mpeg/mpegtestutil.h"
 #include "support/bytes.h"
 #include "support/failingstream.h"
+#include "support/movecountingstream.h"
 #include "support/testutil.h"
 
 #include <string>
@@ -277,7 +278,9 @@ TEST(WavPackFile, saveKeepsEveryBlockByte)
 TEST(WavPackFile, tagsGrowShrinkAndSaveTwiceThroughOneObject)
 {
   const std::string original = fixture("mono.wv");
-  ByteVectorStream stream(bytes(original));
+  // The APE tag and the ID3v1 block are written as one, over the old ones:
+  // nothing behind them has to move.
+  TestUtil::MoveCountingStream stream(bytes(original));
   WavPack::File f(&stream);
   f.APETag()->addValue("LYRICS", String(std::string(5000, 'x')));
   ASSERT_TRUE(f.save());
@@ -298,6 +301,7 @@ TEST(WavPackFile, tagsGrowShrinkAndSaveTwiceThroughOneObject)
   EXPECT_EQ(String("Short"), g.tag()->title());
   EXPECT_EQ(String("Short"), g.ID3v1Tag()->title());
   EXPECT_FALSE(g.APETag()->itemListMap().contains("LYRICS"));
+  EXPECT_EQ(0, stream.moved);
 }
 
 TEST(WavPackFile, stripEachTagKindLeavesTheOther)
