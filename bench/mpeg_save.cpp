@@ -1,5 +1,6 @@
 // Saving tags into a large MP3: what a small edit costs when the ID3v2 tag
-// still fits into its padding, and when it must grow and move the audio.
+// still fits into its padding, and when it must grow and move the audio;
+// then what writing and editing the APE tag and ID3v1 block at its end cost.
 // A 100 MiB file is built in a temporary directory from the fixtures; the
 // figures are wall time and the bytes the process wrote (wchar of
 // /proc/self/io), set against a plain copy of a file of the same size.
@@ -10,6 +11,8 @@
 //
 // Usage: bench_mpeg_save [fixture-dir] [size-in-MiB]
 
+#include "orvalo/ape/apetag.h"
+#include "orvalo/id3v1/id3v1tag.h"
 #include "orvalo/id3v2/id3v2tag.h"
 #include "orvalo/mpeg/mpegfile.h"
 
@@ -180,6 +183,45 @@ int main(int argc, char **argv)
     ok = f.save(MPEG::File::ID3v2, File::StripNone, ID3v2::Version4, File::DoNotDuplicate);
   });
   report("(d) tag grows by 100 KiB, audio moves", large, ok);
+  // The end tags: an APE tag and an ID3v1 block behind the audio, written
+  // first, then edited; nothing lies behind them, so nothing should move.
+  const int endTags = MPEG::File::APE | MPEG::File::ID3v1;
+  const Cost firstEnd = measure([&] {
+    MPEG::File f(path.c_str(), false);
+    f.APETag(true)->setTitle("APE title");
+    f.ID3v1Tag(true)->setTitle("ID3v1 title");
+    ok = f.save(endTags, File::StripNone, ID3v2::Version4, File::DoNotDuplicate);
+  });
+  report("(e) new APE tag and ID3v1 block", firstEnd, ok);
+
+  const Cost shortEnd = measure([&] {
+    MPEG::File f(path.c_str(), false);
+    f.APETag()->setTitle("Short");
+    f.ID3v1Tag()->setTitle("Short");
+    ok = f.save(endTags, File::StripNone, ID3v2::Version4, File::DoNotDuplicate);
+  });
+  report("(f) short edit of both end tags", shortEnd, ok);
+
+  const Cost growEnd = measure([&] {
+    MPEG::File f(path.c_str(), false);
+    f.APETag()->setComment(String(std::string(8192, 'c')));
+    ok = f.save(endTags, File::StripNone, ID3v2::Version4, File::DoNotDuplicate);
+  });
+  report("(g) 8 KiB comment into the APE tag", growEnd, ok);
+
+  const Cost apeOnly = measure([&] {
+    MPEG::File f(path.c_str(), false);
+    f.APETag()->setTitle("APE alone");
+    ok = f.save(MPEG::File::APE, File::StripNone, ID3v2::Version4, File::DoNotDuplicate);
+  });
+  report("(h) APE tag alone, ID3v1 block kept", apeOnly, ok);
+
+  const Cost all = measure([&] {
+    MPEG::File f(path.c_str(), false);
+    f.tag()->setTitle("All three");
+    ok = f.save();
+  });
+  report("(i) title into all three tags", all, ok);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
 

@@ -193,6 +193,55 @@ bool MPEG::File::save(int tags, bool stripOthers, int id3v2Version, bool duplica
               duplicateTags ? Duplicate : DoNotDuplicate);
 }
 
+namespace {
+
+bool saveEndTags(MPEG::File *file, APE::EndTags &endTags, int tags, File::StripTags strip)
+{
+  // The APE tag and the ID3v1 block behind it are written as one block over
+  // the old ones.  A tag saved or stripped has its new bytes, none when it is
+  // empty; one kept as it is keeps the bytes in the file.
+  const bool keepAPE = !(tags & MPEG::File::APE) && strip != File::StripOthers;
+  const bool keepID3v1 = !(tags & MPEG::File::ID3v1) && strip != File::StripOthers;
+  if(keepAPE && keepID3v1)
+    return true;
+
+  ByteVector id3v1Data;
+  if(tags & MPEG::File::ID3v1) {
+    const Orvalo::ID3v1::Tag *id3v1 = file->ID3v1Tag();
+    if(id3v1 && !id3v1->isEmpty())
+      id3v1Data = id3v1->render();
+  }
+
+  if(keepAPE) {
+    // The ID3v1 block alone, over the old one or behind the APE tag: nothing
+    // lies behind it.
+    if(id3v1Data.isEmpty())
+      return endTags.removeID3v1(file);
+    return endTags.writeID3v1(file, id3v1Data);
+  }
+
+  ByteVector apeData;
+  if(tags & MPEG::File::APE) {
+    const Orvalo::APE::Tag *ape = file->APETag();
+    if(ape && !ape->isEmpty())
+      apeData = ape->render();
+  }
+
+  if(keepID3v1 && endTags.id3v1.isPresent()) {
+    // Written again behind the new APE tag: fewer bytes than moving it.
+    file->seek(static_cast<long>(endTags.id3v1.offset));
+    id3v1Data = file->readBlock(static_cast<unsigned long>(endTags.id3v1.size));
+    if(static_cast<long long>(id3v1Data.size()) != endTags.id3v1.size) {
+      ORVALO_DEBUG("MPEG::File: reading the ID3v1 tag at ", endTags.id3v1.offset, " failed");
+      return false;
+    }
+  }
+
+  return endTags.write(file, apeData, id3v1Data);
+}
+
+} // namespace
+
 bool MPEG::File::save(int tags, StripTags strip, Orvalo::ID3v2::Version version,
                       DuplicateTags duplicate)
 {
@@ -209,11 +258,10 @@ bool MPEG::File::save(int tags, StripTags strip, Orvalo::ID3v2::Version version,
       Orvalo::Tag::duplicate(ID3v2Tag(), ID3v1Tag(true), false);
   }
 
-  if(strip == StripOthers && !this->strip(~tags, false))
+  // Tags left out go from the file; the end tags go with the write below,
+  // which then moves nothing.
+  if(strip == StripOthers && !(tags & ID3v2) && !this->strip(ID3v2, false))
     return false;
-
-  // The order matters: the APE tag is placed in front of an ID3v1 tag, so
-  // that one must have its place first.
 
   if(tags & ID3v2) {
     Orvalo::ID3v2::Tag *id3v2 = ID3v2Tag();
@@ -234,27 +282,7 @@ bool MPEG::File::save(int tags, StripTags strip, Orvalo::ID3v2::Version version,
       return false;
   }
 
-  if(tags & ID3v1) {
-    Orvalo::ID3v1::Tag *id3v1 = ID3v1Tag();
-    if(id3v1 && !id3v1->isEmpty()) {
-      if(!d->endTags.writeID3v1(this, id3v1->render()))
-        return false;
-    }
-    else if(!this->strip(ID3v1, false))
-      return false;
-  }
-
-  if(tags & APE) {
-    Orvalo::APE::Tag *ape = APETag();
-    if(ape && !ape->isEmpty()) {
-      if(!d->endTags.writeAPE(this, ape->render()))
-        return false;
-    }
-    else if(!this->strip(APE, false))
-      return false;
-  }
-
-  return true;
+  return saveEndTags(this, d->endTags, tags, strip);
 }
 
 Orvalo::ID3v2::Tag *MPEG::File::ID3v2Tag(bool create)

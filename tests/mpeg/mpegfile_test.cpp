@@ -12,6 +12,7 @@
 #include "mpegtestutil.h"
 #include "support/bytes.h"
 #include "support/failingstream.h"
+#include "support/movecountingstream.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -503,6 +504,79 @@ TEST(MPEGFile, savingTwiceThroughOneObjectFollowsTheMovedTags)
   EXPECT_EQ(String("Second APE"), f.APETag()->title());
   EXPECT_EQ(String("Album APE"), f.APETag()->album());
   EXPECT_EQ(String("Second v1"), f.ID3v1Tag()->title());
+}
+
+TEST(MPEGFile, endTagSaveWritesOnlyTheEndTagsInPlace)
+{
+  // An edit of the APE tag and the ID3v1 block behind it writes them over
+  // the old ones: nothing moves, the bytes written are the new end tags, and
+  // everything in front of them stays as it was.
+  struct Case
+  {
+    const char *name;
+    int tags;
+    const char *apeTitle; // "" empties the APE tag
+    const char *comment;  // into the APE tag
+    bool apeKept, id3v1Kept, apeAfter, id3v1After;
+  };
+  const std::string longComment(8192, 'c');
+  const Case cases[] = {
+    { "short edit of both", MPEG::File::APE | MPEG::File::ID3v1, "Short", "", false, false, true,
+      true },
+    { "APE tag grows", MPEG::File::APE | MPEG::File::ID3v1, "Title", longComment.c_str(), false,
+      false, true, true },
+    { "APE tag alone", MPEG::File::APE, "APE alone", "", false, true, true, true },
+    { "ID3v1 block alone", MPEG::File::ID3v1, "Not saved", "", true, false, true, true },
+    { "APE tag emptied", MPEG::File::APE | MPEG::File::ID3v1, "", "", false, false, false, true },
+  };
+  const std::string original = fixture("all-tags.mp3");
+  const size_t endStart = layoutOf(original).audioEnd;
+  const std::string apeBefore = original.substr(endStart, original.size() - 128 - endStart);
+  const std::string id3v1Before = original.substr(original.size() - 128);
+  for(const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TestUtil::MoveCountingStream stream(bytes(original));
+    {
+      MPEG::File f(&stream, ID3v2::FrameFactory::instance());
+      ASSERT_TRUE(f.hasAPETag() && f.hasID3v1Tag());
+      f.APETag()->setTitle(c.apeTitle);
+      f.APETag()->setAlbum(*c.apeTitle ? "Album" : "");
+      f.APETag()->setComment(c.comment);
+      f.ID3v1Tag()->setTitle("Short v1");
+      ASSERT_TRUE(f.save(c.tags, File::StripNone, ID3v2::Version4, File::DoNotDuplicate));
+      EXPECT_EQ(c.apeAfter, f.hasAPETag());
+      EXPECT_EQ(c.id3v1After, f.hasID3v1Tag());
+    }
+    const std::string saved = str(*stream.data());
+    EXPECT_EQ(0, stream.moved);
+    // The ID3v2 tag and the audio are not touched: only the end tags are
+    // written, behind them.
+    ASSERT_GE(saved.size(), endStart);
+    EXPECT_TRUE(sameBytes(original.substr(0, endStart), saved.substr(0, endStart)));
+    EXPECT_EQ(static_cast<long long>(saved.size() - endStart) -
+                  (c.apeKept ? static_cast<long long>(apeBefore.size()) : 0),
+              stream.written);
+    const MpegTest::Layout after = layoutOf(saved);
+    EXPECT_EQ(endStart, after.audioEnd);
+    EXPECT_EQ(c.apeAfter, after.ape);
+    EXPECT_EQ(c.id3v1After, after.id3v1);
+    if(c.apeKept) {
+      EXPECT_EQ(apeBefore, saved.substr(endStart, apeBefore.size()));
+    }
+    if(c.id3v1Kept) {
+      EXPECT_EQ(id3v1Before, saved.substr(saved.size() - 128));
+    }
+
+    ByteVectorStream reread(bytes(saved));
+    MPEG::File f(&reread, ID3v2::FrameFactory::instance());
+    EXPECT_EQ(String("Title all"), f.ID3v2Tag()->title());
+    EXPECT_EQ(String(c.id3v1Kept ? "Title v1 all" : "Short v1"), f.ID3v1Tag()->title());
+    if(c.apeAfter) {
+      ASSERT_NE(nullptr, f.APETag());
+      EXPECT_EQ(String(c.apeKept ? "Title APE all" : c.apeTitle), f.APETag()->title());
+      EXPECT_EQ(String(c.apeKept ? "" : c.comment), f.APETag()->comment());
+    }
+  }
 }
 
 TEST(MPEGFile, savedID3v2ReusesItsPadding)

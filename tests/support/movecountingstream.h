@@ -7,8 +7,8 @@
 namespace TestUtil {
 
 // An in-memory stream that counts the bytes its inserts and removals move:
-// those behind the range each one changes.  A save that writes in place
-// moves none.
+// those behind the range each one changes, and the bytes written by writes
+// and inserts.  A save that writes in place moves none.
 class MoveCountingStream : public Orvalo::ByteVectorStream
 {
 public:
@@ -16,6 +16,7 @@ public:
   bool insert(const Orvalo::ByteVector &data, unsigned long start, unsigned long replace) override
   {
     moved += behind(start + replace);
+    written += data.size();
     return Orvalo::ByteVectorStream::insert(data, start, replace);
   }
   bool removeBlock(unsigned long start, unsigned long length) override
@@ -24,7 +25,14 @@ public:
     return Orvalo::ByteVectorStream::removeBlock(start, length);
   }
 
+  bool writeBlock(const Orvalo::ByteVector &data) override
+  {
+    written += data.size();
+    return Orvalo::ByteVectorStream::writeBlock(data);
+  }
+
   long long moved = 0;
+  long long written = 0;
 
 private:
   long long behind(unsigned long from)
