@@ -42,12 +42,20 @@ String::Type machineByteOrder()
   return *reinterpret_cast<const unsigned char *>(&one) == 1 ? String::UTF16LE : String::UTF16BE;
 }
 
-// Each byte one unit.  The text is built in one pass at its final size (no
-// zero fill first); every caller hands in an empty string.
-void decodeLatin1(const char *s, size_t length, std::wstring &out)
+// Widens each byte into out and tells whether all of them were ASCII, in one
+// pass (a loop without exits, which the compiler can widen): most UTF-8 text
+// in tags is plain ASCII.
+bool decodeLatin1(const char *s, size_t length, std::wstring &out)
 {
+  out.resize(length);
   const unsigned char *in = reinterpret_cast<const unsigned char *>(s);
-  std::wstring(in, in + length).swap(out);
+  wchar_t *w = &out[0];
+  unsigned int high = 0;
+  for(size_t i = 0; i < length; ++i) {
+    high |= in[i];
+    w[i] = static_cast<wchar_t>(in[i]);
+  }
+  return high < 0x80;
 }
 
 // The length of the leading run of ASCII bytes, eight at a time: most text
@@ -70,17 +78,14 @@ size_t asciiPrefix(const unsigned char *p, size_t length)
 // truncated sequence empties the whole result.
 void decodeUTF8(const char *s, size_t length, std::wstring &out)
 {
+  if(decodeLatin1(s, length, out))
+    return;
+  // The units are already there, one per byte; the ASCII run in front is
+  // right as it stands, and the rest is decoded over them in place (a
+  // sequence never gives more units than it has bytes).
   const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
   size_t i = asciiPrefix(p, length);
-  if(i == length) {
-    decodeLatin1(s, length, out);
-    return;
-  }
-  // A sequence never gives more units than it has bytes.
-  out.resize(length);
   wchar_t *w = &out[0];
-  for(size_t k = 0; k < i; ++k)
-    w[k] = static_cast<wchar_t>(p[k]);
   size_t o = i;
   while(i < length) {
     const unsigned int b = p[i];
