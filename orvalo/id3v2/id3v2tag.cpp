@@ -568,8 +568,14 @@ int Tag::pictureFields()
 
 PictureList Tag::pictures() const
 {
+  // A scan asks for the pictures once: the frames by identifier are not
+  // made for that, but once they are, they are what the tag lists.
+  static const ByteVector id("APIC", 4);
   PictureList list;
-  for(const Frame *frame : frameList("APIC")) {
+  const bool mapped = d->hasMap();
+  for(const Frame *frame : mapped ? frameList(id) : d->frameList) {
+    if(!mapped && frameIDOf(frame) != id)
+      continue;
     const auto *apic = dynamic_cast<const AttachedPictureFrame *>(frame);
     if(!apic)
       continue;
