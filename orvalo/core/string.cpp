@@ -195,13 +195,22 @@ void decodeUTF16Bytes(const unsigned char *p, size_t length, bool littleEndian, 
     return;
   out.resize(units);
   wchar_t *w = &out[0];
-  if(littleEndian) {
-    for(size_t i = 0; i < units; ++i)
-      w[i] = static_cast<wchar_t>(p[2 * i] | (static_cast<unsigned int>(p[2 * i + 1]) << 8));
+  // Units are loaded whole in the machine's order and swapped when the text
+  // has the other one.
+  static const bool machineLittleEndian = machineByteOrder() == String::UTF16LE;
+  if(littleEndian == machineLittleEndian) {
+    for(size_t i = 0; i < units; ++i) {
+      std::uint16_t unit;
+      std::memcpy(&unit, p + 2 * i, 2);
+      w[i] = static_cast<wchar_t>(unit);
+    }
   }
   else {
-    for(size_t i = 0; i < units; ++i)
-      w[i] = static_cast<wchar_t>((static_cast<unsigned int>(p[2 * i]) << 8) | p[2 * i + 1]);
+    for(size_t i = 0; i < units; ++i) {
+      std::uint16_t unit;
+      std::memcpy(&unit, p + 2 * i, 2);
+      w[i] = static_cast<wchar_t>(static_cast<std::uint16_t>((unit >> 8) | (unit << 8)));
+    }
   }
   const wchar_t *zero = std::wmemchr(w, L'\0', units);
   if(zero)
