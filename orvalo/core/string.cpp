@@ -685,7 +685,19 @@ bool String::operator!=(const char *s) const { return !(*this == s); }
 
 bool String::operator!=(const wchar_t *s) const { return !(*this == s); }
 
-bool String::operator<(const String &s) const { return d->data < s.d->data; }
+bool String::operator<(const String &s) const
+{
+  // Map keys are short and mostly differ early: a plain loop beats a call
+  // into the library's wide compare.
+  const std::wstring &a = d->data;
+  const std::wstring &b = s.d->data;
+  const size_t n = std::min(a.size(), b.size());
+  for(size_t i = 0; i < n; ++i) {
+    if(a[i] != b[i])
+      return a[i] < b[i];
+  }
+  return a.size() < b.size();
+}
 
 void String::detach()
 {
