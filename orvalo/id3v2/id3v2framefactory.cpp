@@ -355,18 +355,15 @@ void FrameFactory::rebuildAggregateFrames(Tag *tag) const
   // looked for in the frame list: the map by identifier is made only for
   // callers that ask for it.
   const bool v22 = tag->header()->majorVersion() < 3;
-  const ByteVector tdatID(v22 ? "TDA" : "TDAT");
-  const ByteVector timeID(v22 ? "TIM" : "TIME");
-  const ByteVector tdrcID("TDRC", 4);
   Frame *tdrcFrame = nullptr, *tdatFrame = nullptr, *timeFrame = nullptr;
   unsigned int tdrcCount = 0, tdatCount = 0, timeCount = 0;
   for(Frame *frame : tag->frameList()) {
     const ByteVector &id = frameIDOf(frame);
-    if(id == tdrcID && ++tdrcCount == 1)
+    if(isFrameID(id, "TDRC") && ++tdrcCount == 1)
       tdrcFrame = frame;
-    else if(id == tdatID && ++tdatCount == 1)
+    else if((v22 ? isFrameID(id, "TDA") : isFrameID(id, "TDAT")) && ++tdatCount == 1)
       tdatFrame = frame;
-    else if(id == timeID && ++timeCount == 1)
+    else if((v22 ? isFrameID(id, "TIM") : isFrameID(id, "TIME")) && ++timeCount == 1)
       timeFrame = frame;
   }
   if(tdrcCount != 1 || tdatCount != 1)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 using namespace Orvalo;
 using namespace Orvalo::ID3v2;
@@ -381,6 +382,19 @@ TEST(ID3v2Tag, propertiesLeaveTheFramesTextAsItIs)
     const auto *frame = static_cast<TextIdentificationFrame *>(tag.frameList().front());
     EXPECT_EQ(c.fields, frame->fieldList());
     EXPECT_EQ(c.values, tag.properties()[c.key]);
+  }
+}
+
+TEST(ID3v2Tag, genreOfOneFieldIsItsNameOrTheNumbersName)
+{
+  const std::pair<const char *, const char *> cases[] = {
+    { "Jazz", "Jazz" }, { "17", "Rock" }, { "200", "" }, { "300", "300" }, { "", "" },
+  };
+  for(const auto &c : cases) {
+    SCOPED_TRACE(c.first);
+    ID3v2::Tag tag;
+    tag.addFrame(textFrame("TCON", strings({ c.first })));
+    EXPECT_EQ(String(c.second), tag.genre());
   }
 }
 
