@@ -236,9 +236,13 @@ void decodeBytes(const ByteVector &v, String::Type t, std::wstring &out)
   case String::UTF8: {
     // Decoded whole first: a malformed sequence anywhere empties the text.
     decodeUTF8(s, length, out);
-    const size_t zero = out.find(L'\0');
-    if(zero != std::wstring::npos)
-      out.resize(zero);
+    // A zero byte is only ever U+0000 in UTF-8, so the narrow bytes tell
+    // whether there is a zero unit to cut at.
+    if(std::memchr(s, 0, length)) {
+      const size_t zero = out.find(L'\0');
+      if(zero != std::wstring::npos)
+        out.resize(zero);
+    }
     return;
   }
   case String::UTF16:
