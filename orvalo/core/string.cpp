@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -42,7 +43,8 @@ String::Type machineByteOrder()
 }
 
 // Widens each byte into out and tells whether all of them were ASCII, in one
-// pass: most UTF-8 text in tags is plain ASCII.
+// pass (a loop without exits, which the compiler can widen): most UTF-8 text
+// in tags is plain ASCII.
 bool decodeLatin1(const char *s, size_t length, std::wstring &out)
 {
   out.resize(length);
@@ -56,20 +58,90 @@ bool decodeLatin1(const char *s, size_t length, std::wstring &out)
   return high < 0x80;
 }
 
-// Strict decoding: any malformed, overlong, surrogate or truncated sequence
-// empties the whole result.
+// The length of the leading run of ASCII bytes, eight at a time: most text
+// in tags is plain ASCII.
+size_t asciiPrefix(const unsigned char *p, size_t length)
+{
+  size_t i = 0;
+  for(; i + 8 <= length; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if(word & 0x8080808080808080ull)
+      break;
+  }
+  while(i < length && p[i] < 0x80)
+    ++i;
+  return i;
+}
+
+// Strict decoding: any malformed, overlong, surrogate, out-of-range or
+// truncated sequence empties the whole result.
 void decodeUTF8(const char *s, size_t length, std::wstring &out)
 {
   if(decodeLatin1(s, length, out))
     return;
-  out.clear();
-  out.reserve(length);
-  try {
-    utf8::utf8to16(s, s + length, std::back_inserter(out));
+  // The units are already there, one per byte; the ASCII run in front is
+  // right as it stands, and the rest is decoded over them in place (a
+  // sequence never gives more units than it has bytes).
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
+  size_t i = asciiPrefix(p, length);
+  wchar_t *w = &out[0];
+  size_t o = i;
+  while(i < length) {
+    const unsigned int b = p[i];
+    if(b < 0x80) {
+      w[o++] = static_cast<wchar_t>(b);
+      ++i;
+      continue;
+    }
+    unsigned int extra;
+    unsigned int cp;
+    unsigned int least;
+    if((b & 0xe0) == 0xc0) {
+      extra = 1;
+      cp = b & 0x1f;
+      least = 0x80;
+    }
+    else if((b & 0xf0) == 0xe0) {
+      extra = 2;
+      cp = b & 0x0f;
+      least = 0x800;
+    }
+    else if((b & 0xf8) == 0xf0) {
+      extra = 3;
+      cp = b & 0x07;
+      least = 0x10000;
+    }
+    else {
+      out.clear();
+      return;
+    }
+    if(length - i - 1 < extra) {
+      out.clear();
+      return;
+    }
+    for(unsigned int k = 1; k <= extra; ++k) {
+      const unsigned int c = p[i + k];
+      if((c & 0xc0) != 0x80) {
+        out.clear();
+        return;
+      }
+      cp = (cp << 6) | (c & 0x3f);
+    }
+    if(cp < least || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) {
+      out.clear();
+      return;
+    }
+    if(cp >= 0x10000) {
+      cp -= 0x10000;
+      w[o++] = static_cast<wchar_t>(0xd800 + (cp >> 10));
+      w[o++] = static_cast<wchar_t>(0xdc00 + (cp & 0x3ff));
+    }
+    else
+      w[o++] = static_cast<wchar_t>(cp);
+    i += extra + 1;
   }
-  catch(const utf8::exception &) {
-    out.clear();
-  }
+  out.resize(o);
 }
 
 // Latin1 and UTF8 only; other types leave the text empty.
@@ -114,21 +186,35 @@ void decodeWide(const wchar_t *s, size_t length, String::Type t, std::wstring &o
 }
 
 // Stops at a zero unit: text behind an embedded terminator is not part of
-// the string.
+// the string.  All units are converted first (a loop without exits, which
+// the compiler can widen), then the text is cut at the first zero.
 void decodeUTF16Bytes(const unsigned char *p, size_t length, bool littleEndian, std::wstring &out)
 {
   const size_t units = length / 2;
+  if(units == 0)
+    return;
   out.resize(units);
-  for(size_t i = 0; i < units; ++i) {
-    const unsigned int b0 = p[2 * i];
-    const unsigned int b1 = p[2 * i + 1];
-    const unsigned int unit = littleEndian ? (b1 << 8) | b0 : (b0 << 8) | b1;
-    if(unit == 0) {
-      out.resize(i);
-      return;
+  wchar_t *w = &out[0];
+  // Units are loaded whole in the machine's order and swapped when the text
+  // has the other one.
+  static const bool machineLittleEndian = machineByteOrder() == String::UTF16LE;
+  if(littleEndian == machineLittleEndian) {
+    for(size_t i = 0; i < units; ++i) {
+      std::uint16_t unit;
+      std::memcpy(&unit, p + 2 * i, 2);
+      w[i] = static_cast<wchar_t>(unit);
     }
-    out[i] = static_cast<wchar_t>(unit);
   }
+  else {
+    for(size_t i = 0; i < units; ++i) {
+      std::uint16_t unit;
+      std::memcpy(&unit, p + 2 * i, 2);
+      w[i] = static_cast<wchar_t>(static_cast<std::uint16_t>((unit >> 8) | (unit << 8)));
+    }
+  }
+  const wchar_t *zero = std::wmemchr(w, L'\0', units);
+  if(zero)
+    out.resize(static_cast<size_t>(zero - w));
 }
 
 void decodeBytes(const ByteVector &v, String::Type t, std::wstring &out)
@@ -150,9 +236,13 @@ void decodeBytes(const ByteVector &v, String::Type t, std::wstring &out)
   case String::UTF8: {
     // Decoded whole first: a malformed sequence anywhere empties the text.
     decodeUTF8(s, length, out);
-    const size_t zero = out.find(L'\0');
-    if(zero != std::wstring::npos)
-      out.resize(zero);
+    // A zero byte is only ever U+0000 in UTF-8, so the narrow bytes tell
+    // whether there is a zero unit to cut at.
+    if(std::memchr(s, 0, length)) {
+      const size_t zero = out.find(L'\0');
+      if(zero != std::wstring::npos)
+        out.resize(zero);
+    }
     return;
   }
   case String::UTF16:
@@ -608,7 +698,19 @@ bool String::operator!=(const char *s) const { return !(*this == s); }
 
 bool String::operator!=(const wchar_t *s) const { return !(*this == s); }
 
-bool String::operator<(const String &s) const { return d->data < s.d->data; }
+bool String::operator<(const String &s) const
+{
+  // Map keys are short and mostly differ early: a plain loop beats a call
+  // into the library's wide compare.
+  const std::wstring &a = d->data;
+  const std::wstring &b = s.d->data;
+  const size_t n = std::min(a.size(), b.size());
+  for(size_t i = 0; i < n; ++i) {
+    if(a[i] != b[i])
+      return a[i] < b[i];
+  }
+  return a.size() < b.size();
+}
 
 void String::detach()
 {

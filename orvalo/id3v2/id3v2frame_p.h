@@ -5,6 +5,9 @@
 #include "orvalo/core/string.h"
 #include "orvalo/id3v2/id3v2frame.h"
 
+#include <cstddef>
+#include <cstring>
+
 namespace Orvalo {
 namespace ID3v2 {
 // The encoding byte of a frame body, kept as read: bytes that name no
@@ -49,6 +52,15 @@ bool isValidFrameID(const ByteVector &data, unsigned long long offset, unsigned 
 // frame.  Empty without header.
 const ByteVector &frameIDOf(const Frame::Header *header);
 const ByteVector &frameIDOf(const Frame *frame);
+
+// Whether the identifier \a id is \a name, a literal of three or four
+// letters.  Every frame is tested against several; this costs no call.
+template <size_t N>
+inline bool isFrameID(const ByteVector &id, const char (&name)[N])
+{
+  static_assert(N == 4 || N == 5, "frame identifiers have three or four letters");
+  return id.size() == N - 1 && std::memcmp(id.data(), name, N - 1) == 0;
+}
 
 namespace FrameExtras {
 

@@ -25,6 +25,7 @@
 #include "orvalo/id3v2/id3v2synchdata.h"
 #include "orvalo/id3v2/id3v2tag.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Orvalo {
@@ -67,11 +68,19 @@ const IdPair frameTranslation23[] = {
 const char *const deprecatedFrames22[] = { "CRM", "EQU", "LNK", "RVA", "TIM", "TSI", "TDA" };
 const char *const deprecatedFrames23[] = { "EQUA", "RVAD", "TIME", "TRDA", "TSIZ", "TDAT" };
 
+// Whether the identifier of \a size bytes at \a bytes is \a entry.
+inline bool sameID(const char *bytes, unsigned int size, const char *entry)
+{
+  return std::strlen(entry) == size && std::memcmp(bytes, entry, size) == 0;
+}
+
 template <size_t N>
 bool contains(const char *const (&list)[N], const ByteVector &id)
 {
+  const char *bytes = id.data();
+  const unsigned int size = id.size();
   for(const char *entry : list) {
-    if(id == entry)
+    if(sameID(bytes, size, entry))
       return true;
   }
   return false;
@@ -81,8 +90,10 @@ template <size_t N>
 bool translate(const IdPair (&table)[N], Frame::Header *header)
 {
   const ByteVector &id = frameIDOf(header);
+  const char *bytes = id.data();
+  const unsigned int size = id.size();
   for(const IdPair &pair : table) {
-    if(id == pair.from) {
+    if(sameID(bytes, size, pair.from)) {
       header->setFrameID(ByteVector(pair.to, static_cast<unsigned int>(std::strlen(pair.to))));
       return true;
     }
@@ -95,10 +106,17 @@ bool translate(const IdPair (&table)[N], Frame::Header *header)
 // numbers unless the text behind them already names the genre.
 void normaliseGenre(TextIdentificationFrame *frame)
 {
-  const String open("(");
+  // Most genres are plain names, which stay as they are: only codes and
+  // empty fields change the list.
+  const StringList original = frame->fieldList();
+  if(!original.isEmpty() && std::none_of(original.begin(), original.end(), [](const String &s) {
+       return s.isEmpty() || s[0] == '(';
+     }))
+    return;
+
   const String close(")");
   StringList fields;
-  for(const String &s : frame->fieldList()) {
+  for(const String &s : original) {
     const unsigned int length = s.length();
     unsigned int pos = 0;
     while(pos < length && s[pos] == '(') {
@@ -205,7 +223,7 @@ public:
   Frame *text(const ByteVector &data, Frame::Header *header, const Header *tagHeader) const
   {
     Frame *frame = encoded<TextIdentificationFrame>(data, header, tagHeader);
-    if(frameIDOf(frame) == "TCON")
+    if(isFrameID(frameIDOf(frame), "TCON"))
       normaliseGenre(static_cast<TextIdentificationFrame *>(frame));
     return frame;
   }
@@ -337,18 +355,15 @@ void FrameFactory::rebuildAggregateFrames(Tag *tag) const
   // looked for in the frame list: the map by identifier is made only for
   // callers that ask for it.
   const bool v22 = tag->header()->majorVersion() < 3;
-  const ByteVector tdatID(v22 ? "TDA" : "TDAT");
-  const ByteVector timeID(v22 ? "TIM" : "TIME");
-  const ByteVector tdrcID("TDRC", 4);
   Frame *tdrcFrame = nullptr, *tdatFrame = nullptr, *timeFrame = nullptr;
   unsigned int tdrcCount = 0, tdatCount = 0, timeCount = 0;
   for(Frame *frame : tag->frameList()) {
     const ByteVector &id = frameIDOf(frame);
-    if(id == tdrcID && ++tdrcCount == 1)
+    if(isFrameID(id, "TDRC") && ++tdrcCount == 1)
       tdrcFrame = frame;
-    else if(id == tdatID && ++tdatCount == 1)
+    else if((v22 ? isFrameID(id, "TDA") : isFrameID(id, "TDAT")) && ++tdatCount == 1)
       tdatFrame = frame;
-    else if(id == timeID && ++timeCount == 1)
+    else if((v22 ? isFrameID(id, "TIM") : isFrameID(id, "TIME")) && ++timeCount == 1)
       timeFrame = frame;
   }
   if(tdrcCount != 1 || tdatCount != 1)
@@ -396,7 +411,7 @@ bool FrameFactory::updateFrame(Frame::Header *header) const
     return true;
   default:
     // Some 2.4 writers misspell the recording time.
-    if(id == "TRDC")
+    if(isFrameID(id, "TRDC"))
       header->setFrameID(ByteVector("TDRC", 4));
     return true;
   }

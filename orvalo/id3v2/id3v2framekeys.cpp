@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "orvalo/id3v2/frames/unsynchronizedlyricsframe.h"
 #include "orvalo/id3v2/frames/urllinkframe.h"
 #include "orvalo/id3v2/id3v2frame.h"
+#include "orvalo/id3v2/id3v2frame_p.h"
 
 // The mapping between frames and property keys: which frame holds which
 // key, TXXX descriptions with keys of their own, and the frame a key
@@ -114,8 +117,17 @@ const DescriptionKey txxxKeyTable[] = {
 // Identifiers of the frames that TextIdentificationFrame reads besides T...
 bool isTextFrameID(const ByteVector &id)
 {
-  return (!id.isEmpty() && id[0] == 'T') || id == "WFED" || id == "MVNM" || id == "MVIN" ||
-         id == "GRP1";
+  return (!id.isEmpty() && id[0] == 'T') || isFrameID(id, "WFED") || isFrameID(id, "MVNM") ||
+         isFrameID(id, "MVIN") || isFrameID(id, "GRP1");
+}
+
+// Four identifier bytes as one number, in their order.
+uint32_t fourBytes(const char *id)
+{
+  return static_cast<uint32_t>(static_cast<unsigned char>(id[0])) << 24 |
+         static_cast<uint32_t>(static_cast<unsigned char>(id[1])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(id[2])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(id[3]));
 }
 
 // Property maps show the recording time with a space ("2004-06-12 10:30",
@@ -139,27 +151,38 @@ const String Frame::urlPrefix("URL:");
 
 String Frame::frameIDToKey(const ByteVector &id)
 {
-  const char *lookup = nullptr;
-  if(id == "TRDA" || id == "TDAT" || id == "TYER" || id == "TIME")
-    lookup = "TDRC";
-  // Every frame of a tag comes through here: compare the raw bytes
-  // without building a vector per lookup.  Every identifier of the table
-  // has four bytes.
-  const char *bytes = lookup ? lookup : id.data();
-  if(!lookup && id.size() != 4)
+  const char *bytes = nullptr;
+  if(isFrameID(id, "TRDA") || isFrameID(id, "TDAT") || isFrameID(id, "TYER") ||
+     isFrameID(id, "TIME"))
+    bytes = "TDRC";
+  // Every identifier of the table has four bytes.
+  else if(id.size() == 4)
+    bytes = id.data();
+  else
     return String();
-  // The keys are made once and shared: every text frame asks for one.
-  static const std::vector<String> keys = [] {
-    std::vector<String> k;
+
+  // Every frame of a tag comes through here: the table is searched by the
+  // identifier's four bytes as one number, and the keys are made once and
+  // shared.
+  constexpr size_t count = sizeof(frameKeyTable) / sizeof(frameKeyTable[0]);
+  struct Entry
+  {
+    uint32_t code;
+    String key;
+  };
+  static const std::vector<Entry> table = [] {
+    std::vector<Entry> t;
+    t.reserve(count);
     for(const auto &entry : frameKeyTable)
-      k.emplace_back(entry.key);
-    return k;
+      t.push_back({ fourBytes(entry.id), String(entry.key) });
+    std::stable_sort(t.begin(), t.end(),
+                     [](const Entry &a, const Entry &b) { return a.code < b.code; });
+    return t;
   }();
-  for(size_t n = 0; n < sizeof(frameKeyTable) / sizeof(frameKeyTable[0]); ++n) {
-    if(std::memcmp(frameKeyTable[n].id, bytes, 4) == 0)
-      return keys[n];
-  }
-  return String();
+  const uint32_t code = fourBytes(bytes);
+  const auto it = std::lower_bound(table.begin(), table.end(), code,
+                                   [](const Entry &e, uint32_t c) { return e.code < c; });
+  return it != table.end() && it->code == code ? it->key : String();
 }
 
 ByteVector Frame::keyToFrameID(const String &key)

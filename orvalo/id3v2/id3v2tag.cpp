@@ -271,11 +271,16 @@ String Tag::genre() const
   if(!frame)
     return String();
 
+  // Most frames name one genre.
+  const StringList fields = frame->fieldList();
+  int number = 0;
+  if(fields.size() == 1 && !fields.front().isEmpty() && !isNumericGenre(fields.front(), &number))
+    return fields.front();
+
   StringList genres;
-  for(const String &field : frame->fieldList()) {
+  for(const String &field : fields) {
     if(field.isEmpty())
       continue;
-    int number = 0;
     // Numbers without a name (192 and above) add nothing.
     const String name = isNumericGenre(field, &number) ? ID3v1::genre(number) : field;
     if(!name.isEmpty() && !genres.contains(name))
@@ -568,8 +573,14 @@ int Tag::pictureFields()
 
 PictureList Tag::pictures() const
 {
+  // A scan asks for the pictures once: the frames by identifier are not
+  // made for that, but once they are, they are what the tag lists.
+  static const ByteVector id("APIC", 4);
   PictureList list;
-  for(const Frame *frame : frameList("APIC")) {
+  const bool mapped = d->hasMap();
+  for(const Frame *frame : mapped ? frameList(id) : d->frameList) {
+    if(!mapped && frameIDOf(frame) != id)
+      continue;
     const auto *apic = dynamic_cast<const AttachedPictureFrame *>(frame);
     if(!apic)
       continue;
@@ -778,7 +789,7 @@ void Tag::parse(const ByteVector &origData)
     // (Identifier and size have 3 bytes each in version 2.2, else 4.)
     const unsigned int fieldSize = version < 3 ? 3 : 4;
     const auto at = static_cast<unsigned int>(position);
-    if(isValidFrameID(data, at, fieldSize) && data.toUInt(at + fieldSize, fieldSize, true) == 0) {
+    if(data.toUInt(at + fieldSize, fieldSize, true) == 0 && isValidFrameID(data, at, fieldSize)) {
       ORVALO_DEBUG("ID3v2::Tag: frame ", Debug::id(data.mid(at, fieldSize)), " at body offset ",
                    position, " has size 0; it is skipped");
       position += frameHeaderSize;

@@ -5,6 +5,7 @@
 #include "orvalo/core/file.h"
 #include "orvalo/mpc/mpcproperties_p.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -83,19 +84,26 @@ MPC::Properties::Properties(const PropertiesInput &input, ReadStyle style) :
   Orvalo::File *file = input.stream;
   if(!file)
     return;
+  // The header lies within the stream: end tags behind a stream cut short
+  // are no part of it (else the tag a save appends would complete it).
+  const long long end = input.streamLength > 0
+                            ? std::min<long long>(file->length(), input.start + input.streamLength)
+                            : file->length();
   file->seek(static_cast<long>(input.start));
-  const ByteVector magic = file->readBlock(4);
+  const ByteVector magic = file->readBlock(static_cast<unsigned long>(
+      std::min<long long>(4, std::max<long long>(end - input.start, 0))));
   if(magic != "MPCK") {
-    *this->d = *Properties(magic + file->readBlock(sv7HeaderSize - 4),
-                           static_cast<long>(input.streamLength), style)
-                    .d;
+    const long long rest = std::max<long long>(end - input.start - magic.size(), 0);
+    const ByteVector header =
+        magic +
+        file->readBlock(static_cast<unsigned long>(std::min<long long>(sv7HeaderSize - 4, rest)));
+    *this->d = *Properties(header, static_cast<long>(input.streamLength), style).d;
     return;
   }
 
   // The packets of a version 8 stream: the stream header, then the replay
   // gain in front of the audio packets.
   long long offset = input.start + 4;
-  const long long end = file->length();
   bool haveHeader = false;
   while(offset < end) {
     file->seek(static_cast<long>(offset));

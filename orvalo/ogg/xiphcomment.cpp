@@ -3,6 +3,8 @@
 #include "orvalo/core/bytereader_p.h"
 #include "orvalo/core/propertymap.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 using namespace Orvalo;
@@ -100,6 +102,27 @@ unsigned int leadingNumber(const String &s)
   return n > 0 ? static_cast<unsigned int>(n) : 0;
 }
 
+// The upper-cased name of a field whose '=' is at sep, or empty when the
+// name is not a valid key.  A valid name is printable ASCII, so it is checked
+// on its bytes; anything else takes the full decoding.
+String fieldName(const ByteVector &field, unsigned int sep)
+{
+  const char *p = field.data();
+  bool plain = true;
+  for(unsigned int i = 0; i < sep; ++i) {
+    const unsigned char c = static_cast<unsigned char>(p[i]);
+    if(c < 0x20 || c > 0x7d) {
+      plain = false;
+      break;
+    }
+  }
+  const ByteVector bytes = field.mid(0, sep);
+  if(plain)
+    return String(bytes, String::Latin1).upper();
+  const String name = String(bytes, String::UTF8).upper();
+  return XiphComment::checkKey(name) ? name : String();
+}
+
 ByteVector lengthPrefixed(const ByteVector &text)
 {
   return ByteVector::fromUInt(text.size(), false) + text;
@@ -183,7 +206,7 @@ void XiphComment::setTrack(unsigned int i)
 
 bool XiphComment::isEmpty() const
 {
-  for(const auto &field : d->fieldListMap) {
+  for(const auto &field : std::as_const(d->fieldListMap)) {
     if(!field.second.isEmpty())
       return false;
   }
@@ -194,7 +217,7 @@ unsigned int XiphComment::fieldCount() const
 {
   d->decodePictures();
   unsigned int count = 0;
-  for(const auto &field : d->fieldListMap)
+  for(const auto &field : std::as_const(d->fieldListMap))
     count += field.second.size();
   return count + static_cast<unsigned int>(d->pictures.size());
 }
@@ -247,7 +270,17 @@ bool XiphComment::contains(const String &key) const
 PropertyMap XiphComment::properties() const
 {
   PropertyMap map;
-  for(const auto &field : d->fieldListMap) {
+  // The field names are upper-cased keys already: without empty lists the
+  // fields are the map, shared until either side changes.
+  const FieldListMap &fields = d->fieldListMap;
+  const bool anyEmpty =
+      std::any_of(fields.begin(), fields.end(),
+                  [](const FieldListMap::value_type &field) { return field.second.isEmpty(); });
+  if(!anyEmpty) {
+    static_cast<SimplePropertyMap &>(map) = fields;
+    return map;
+  }
+  for(const auto &field : std::as_const(d->fieldListMap)) {
     if(!field.second.isEmpty())
       map.insert(field.first, field.second);
   }
@@ -257,7 +290,7 @@ PropertyMap XiphComment::properties() const
 PropertyMap XiphComment::setProperties(const PropertyMap &properties)
 {
   StringList gone;
-  for(const auto &field : d->fieldListMap) {
+  for(const auto &field : std::as_const(d->fieldListMap)) {
     if(!properties.contains(field.first))
       gone.append(field.first);
   }
@@ -271,8 +304,9 @@ PropertyMap XiphComment::setProperties(const PropertyMap &properties)
       continue;
     }
     const String name = entry.first.upper();
-    const auto it = d->fieldListMap.find(name);
-    if(it != d->fieldListMap.end() && it->second == entry.second)
+    const FieldListMap &fields = d->fieldListMap;
+    const auto it = fields.find(name);
+    if(it != fields.end() && it->second == entry.second)
       continue;
     if(entry.second.isEmpty()) {
       removeFields(name);
@@ -383,7 +417,7 @@ ByteVector XiphComment::render(bool addFramingBit) const
   ByteVector data = lengthPrefixed(d->vendorID.data(String::UTF8));
   data.append(ByteVector::fromUInt(fieldCount(), false));
 
-  for(const auto &field : d->fieldListMap) {
+  for(const auto &field : std::as_const(d->fieldListMap)) {
     const ByteVector name = field.first.data(String::UTF8);
     for(const String &value : field.second) {
       ByteVector text = name;
@@ -426,8 +460,8 @@ void XiphComment::parse(const ByteVector &data)
     const int sep = field.find('=');
     if(sep <= 0)
       continue;
-    const String name = String(field.mid(0, static_cast<unsigned int>(sep)), String::UTF8).upper();
-    if(!checkKey(name))
+    const String name = fieldName(field, static_cast<unsigned int>(sep));
+    if(name.isEmpty())
       continue;
     const ByteVector value = field.mid(static_cast<unsigned int>(sep) + 1);
 
@@ -435,6 +469,9 @@ void XiphComment::parse(const ByteVector &data)
       d->encodedPictures.push_back({ value, name == legacyCoverField });
       continue;
     }
-    addField(name, String(value, String::UTF8), false);
+    // The name is checked and upper case already.
+    const String text(value, String::UTF8);
+    if(!text.isEmpty())
+      d->fieldListMap[name].append(text);
   }
 }

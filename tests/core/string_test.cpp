@@ -308,6 +308,11 @@ TEST(String, comparisons)
   };
   for(const auto &c : order)
     EXPECT_EQ(String(c.a) < String(c.b), c.less) << c.a << " < " << c.b;
+  // Order goes by unit value, through embedded zero units.
+  EXPECT_TRUE(String(L"\u0100") < String(L"\uffff"));
+  EXPECT_FALSE(String(L"\uffff") < String(L"\u0100a"));
+  EXPECT_TRUE(String(std::wstring(L"a\0b", 3)) < String(std::wstring(L"a\0c", 3)));
+  EXPECT_FALSE(String(std::wstring(L"a\0c", 3)) < String(std::wstring(L"a\0b", 3)));
 }
 
 TEST(String, predicatesAndNull)

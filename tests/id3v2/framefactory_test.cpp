@@ -247,6 +247,8 @@ TEST(FrameFactory, normalisesGenreReferences)
     { "(256)x", strings({ "x" }) },
     { "(255)", strings({ "" }) },
     { "(17", strings({ "(17" }) },
+    // A frame without text holds one empty genre.
+    { "", strings({ "" }) },
   };
   for(const Case &c : cases) {
     SCOPED_TRACE(c.stored);

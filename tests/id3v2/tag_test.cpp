@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 using namespace Orvalo;
 using namespace Orvalo::ID3v2;
@@ -329,6 +330,72 @@ TEST(ID3v2Tag, readsGenericFields)
   tag.removeFrames("TDRC");
   tag.addFrame(textFrame("TDRC", strings({ "abcd" })));
   EXPECT_EQ(0U, tag.year());
+}
+
+TEST(ID3v2Tag, listsTheSamePicturesBeforeAndAfterFramesAreLookedUpById)
+{
+  ID3v2::Tag tag;
+  for(const char *description : { "front", "back" }) {
+    auto *apic = new AttachedPictureFrame();
+    apic->setDescription(description);
+    apic->setPicture(ByteVector(description));
+    tag.addFrame(apic);
+    tag.addFrame(textFrame("TIT2", strings({ "Title" })));
+  }
+  const auto check = [&tag] {
+    const PictureList pictures = tag.pictures();
+    ASSERT_EQ(2U, pictures.size());
+    EXPECT_EQ(String("front"), pictures.front().description());
+    EXPECT_EQ(ByteVector("back"), pictures.back().data());
+  };
+  check();
+  // The frames by identifier are made now and kept up to date from here on.
+  EXPECT_EQ(2U, tag.frameList("APIC").size());
+  check();
+}
+
+TEST(ID3v2Tag, propertiesLeaveTheFramesTextAsItIs)
+{
+  struct Case
+  {
+    const char *id;
+    StringList fields;
+    const char *key;
+    StringList values;
+  };
+  const Case cases[] = {
+    { "TCON", strings({ "17", "Jazz" }), "GENRE", strings({ "Rock", "Jazz" }) },
+    { "TCON", strings({ "Jazz" }), "GENRE", strings({ "Jazz" }) },
+    { "TDRC", strings({ "2004-06-12T10:30" }), "DATE", strings({ "2004-06-12 10:30" }) },
+    { "TDRC", strings({ "2004" }), "DATE", strings({ "2004" }) },
+    { "TIT2", strings({ "a", "b" }), "TITLE", strings({ "a", "b" }) },
+  };
+  for(const Case &c : cases) {
+    SCOPED_TRACE(c.id);
+    ID3v2::Tag tag;
+    tag.addFrame(textFrame(c.id, c.fields));
+    PropertyMap properties = tag.properties();
+    EXPECT_EQ(c.values, properties[c.key]);
+    // The map's values are its own: changing them changes no frame.
+    properties[c.key].front() = "changed";
+    properties[c.key].append("more");
+    const auto *frame = static_cast<TextIdentificationFrame *>(tag.frameList().front());
+    EXPECT_EQ(c.fields, frame->fieldList());
+    EXPECT_EQ(c.values, tag.properties()[c.key]);
+  }
+}
+
+TEST(ID3v2Tag, genreOfOneFieldIsItsNameOrTheNumbersName)
+{
+  const std::pair<const char *, const char *> cases[] = {
+    { "Jazz", "Jazz" }, { "17", "Rock" }, { "200", "" }, { "300", "300" }, { "", "" },
+  };
+  for(const auto &c : cases) {
+    SCOPED_TRACE(c.first);
+    ID3v2::Tag tag;
+    tag.addFrame(textFrame("TCON", strings({ c.first })));
+    EXPECT_EQ(String(c.second), tag.genre());
+  }
 }
 
 TEST(ID3v2Tag, prefersCommentWithoutDescription)

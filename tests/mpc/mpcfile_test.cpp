@@ -113,6 +113,31 @@ TEST(MPCProperties, version8PacketsThatDoNotFitEndTheWalk)
   }
 }
 
+// The tag a save appends behind a stream cut short inside its header must
+// not complete that header: the properties stay what the stream gives.
+TEST(MPCProperties, aHeaderCutShortKeepsItsPropertiesThroughASave)
+{
+  for(const char *name : { "sv5.mpc", "sv7.mpc", "sv8.mpc" }) {
+    SCOPED_TRACE(name);
+    ByteVectorStream stream(bytes(fixture(name).substr(0, 7)));
+    int rate, length, bitrate;
+    {
+      MPC::File f(&stream);
+      ASSERT_TRUE(f.isValid());
+      rate = f.audioProperties()->sampleRate();
+      length = f.audioProperties()->lengthInMilliseconds();
+      bitrate = f.audioProperties()->bitrate();
+      f.tag()->setTitle(String(std::string(80, 't')));
+      ASSERT_TRUE(f.save());
+    }
+    MPC::File saved(&stream);
+    ASSERT_TRUE(saved.hasAPETag());
+    EXPECT_EQ(rate, saved.audioProperties()->sampleRate());
+    EXPECT_EQ(length, saved.audioProperties()->lengthInMilliseconds());
+    EXPECT_EQ(bitrate, saved.audioProperties()->bitrate());
+  }
+}
+
 TEST(MPCFile, readsTheTagsAndNotesALeadingID3v2Tag)
 {
   {

@@ -49,6 +49,39 @@ TEST(XiphComment, namesAreUpperCasedAndBadFieldsSkipped)
   EXPECT_EQ(c.fieldCount(), 3u);
 }
 
+TEST(XiphComment, namesOutsidePrintableAsciiTakeTheFullDecoding)
+{
+  // A zero byte ends the decoded name; a name that decodes to no valid key,
+  // or a value that is not UTF-8, drops the field.
+  Ogg::XiphComment c(
+      block("", { std::string("Ti\0tle=zero", 11), "T\xC3\x8DTLE=accent", "BAD\xFF=byte",
+                  "ALBUM=\xC3\x28", std::string("\0A=empty", 8), "Album=Fine" }));
+  EXPECT_EQ(c.fieldListMap().size(), 2u);
+  EXPECT_EQ(c.fieldListMap()["TI"], StringList{ "zero" });
+  EXPECT_EQ(c.fieldListMap()["ALBUM"], StringList{ "Fine" });
+}
+
+TEST(XiphComment, propertiesStayApartFromTheFields)
+{
+  Ogg::XiphComment c(block("", { "TITLE=t", "ARTIST=a" }));
+  PropertyMap props = c.properties();
+  props["TITLE"] = StringList{ "changed" };
+  props.erase("ARTIST");
+  EXPECT_EQ(c.title(), "t");
+  EXPECT_EQ(c.artist(), "a");
+
+  const PropertyMap before = c.properties();
+  c.addField("ARTIST", "b", false);
+  c.removeFields("TITLE");
+  EXPECT_EQ(before["ARTIST"], StringList{ "a" });
+  EXPECT_EQ(before["TITLE"], StringList{ "t" });
+
+  // A name left without values is no key.
+  c.removeFields("ARTIST", "a");
+  c.removeFields("ARTIST", "b");
+  EXPECT_TRUE(c.properties().isEmpty());
+}
+
 TEST(XiphComment, checkKeyAcceptsPrintableNamesWithoutEquals)
 {
   EXPECT_TRUE(Ogg::XiphComment::checkKey("A NAME"));

@@ -5,6 +5,8 @@
 #include "orvalo/id3v2/id3v2frame_p.h"
 #include "orvalo/id3v2/id3v2tag.h"
 
+#include <algorithm>
+
 namespace Orvalo {
 namespace ID3v2 {
 
@@ -75,9 +77,9 @@ StringList TextIdentificationFrame::fieldList() const { return d->fieldList; }
 PropertyMap TextIdentificationFrame::asProperties() const
 {
   const ByteVector &id = frameIDOf(this);
-  if(id == "TIPL")
+  if(isFrameID(id, "TIPL"))
     return makeTIPLProperties();
-  if(id == "TMCL")
+  if(isFrameID(id, "TMCL"))
     return makeTMCLProperties();
 
   PropertyMap m;
@@ -90,7 +92,7 @@ void TextIdentificationFrame::addProperties(PropertyMap &properties) const
   const ByteVector &id = frameIDOf(this);
   // A role that maps to nothing turns the whole frame into unsupported
   // data, so the involved people are gathered before they are added.
-  if(id == "TIPL" || id == "TMCL") {
+  if(isFrameID(id, "TIPL") || isFrameID(id, "TMCL")) {
     properties.merge(asProperties());
     return;
   }
@@ -101,25 +103,42 @@ void TextIdentificationFrame::addProperties(PropertyMap &properties) const
     return;
   }
 
-  StringList values = d->fieldList;
+  // The values share the frame's list unless one of them changes.
+  const StringList &fields = d->fieldList;
   if(key == "GENRE") {
-    for(auto &value : values) {
+    const auto numeric = [](const String &value, int *number) {
       bool ok = false;
-      const int number = value.toInt(&ok);
-      if(ok)
-        value = ID3v1::genre(number);
+      *number = value.toInt(&ok);
+      return ok;
+    };
+    int number = 0;
+    if(std::any_of(fields.begin(), fields.end(),
+                   [&](const String &value) { return numeric(value, &number); })) {
+      StringList values = fields;
+      for(auto &value : values) {
+        if(numeric(value, &number))
+          value = ID3v1::genre(number);
+      }
+      properties.insert(key, values);
+      return;
     }
   }
   else if(key == "DATE") {
     // ID3v2.4 times are "yyyy-MM-ddTHH:mm"; property maps use a space.
-    for(auto &value : values) {
-      const int t = value.find("T");
-      if(t >= 0)
-        value[t] = L' ';
+    if(std::any_of(fields.begin(), fields.end(),
+                   [](const String &value) { return value.find("T") >= 0; })) {
+      StringList values = fields;
+      for(auto &value : values) {
+        const int t = value.find("T");
+        if(t >= 0)
+          value[t] = L' ';
+      }
+      properties.insert(key, values);
+      return;
     }
   }
 
-  properties.insert(key, values);
+  properties.insert(key, fields);
 }
 
 TextIdentificationFrame *TextIdentificationFrame::createTIPLFrame(const PropertyMap &properties)
@@ -190,8 +209,8 @@ void TextIdentificationFrame::parseFields(const ByteVector &data)
   // and every field of the role/name pairs of TIPL and TMCL, which would
   // otherwise pair each name with the wrong role.
   const ByteVector &id = frameIDOf(this);
-  const bool keepsEmptyPairs = id == "TIPL" || id == "TMCL";
-  const bool keepsEmptyFirst = keepsEmptyPairs || id == "TXXX";
+  const bool keepsEmptyPairs = isFrameID(id, "TIPL") || isFrameID(id, "TMCL");
+  const bool keepsEmptyFirst = keepsEmptyPairs || isFrameID(id, "TXXX");
 
   // Later UTF-16 fields without byte-order mark take the byte order of the first.
   String::Type firstOrder = String::UTF16;
