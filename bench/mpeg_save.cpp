@@ -11,6 +11,8 @@
 //
 // Usage: bench_mpeg_save [fixture-dir] [size-in-MiB]
 
+#include "saveutil.h"
+
 #include "orvalo/ape/apetag.h"
 #include "orvalo/id3v1/id3v1tag.h"
 #include "orvalo/id3v2/id3v2tag.h"
@@ -29,42 +31,12 @@
 
 using namespace Orvalo;
 
+using SaveBench::bytesWritten;
+using SaveBench::Cost;
+using SaveBench::measure;
+using SaveBench::readAll;
+
 namespace {
-
-std::string readAll(const std::string &path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-unsigned long long bytesWritten()
-{
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  unsigned long long value = 0;
-  while(io >> key >> value)
-    if(key == "wchar:")
-      return value;
-  return 0;
-}
-
-struct Cost
-{
-  double seconds;
-  unsigned long long written;
-};
-
-template <class F>
-Cost measure(F &&f)
-{
-  const unsigned long long before = bytesWritten();
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  const auto end = std::chrono::steady_clock::now();
-  return { std::chrono::duration<double>(end - start).count(), bytesWritten() - before };
-}
 
 // The ID3v2 tag of id3v24.mp3 (with its padding) followed by the frames of
 // cbr.mp3 repeated: one consistent CBR stream of about the given size.

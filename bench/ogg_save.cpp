@@ -10,6 +10,8 @@
 // Usage: bench_ogg_save [fixture-dir] [size-in-MiB] [--keep]
 // --keep leaves the saved file behind for ogginfo and says where it is.
 
+#include "saveutil.h"
+
 #include "orvalo/core/tag.h"
 #include "orvalo/ogg/vorbis/vorbisfile.h"
 #include "orvalo/ogg/xiphcomment.h"
@@ -27,42 +29,12 @@
 
 using namespace Orvalo;
 
+using SaveBench::bytesWritten;
+using SaveBench::Cost;
+using SaveBench::measure;
+using SaveBench::readAll;
+
 namespace {
-
-std::string readAll(const std::string &path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-unsigned long long bytesWritten()
-{
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  unsigned long long value = 0;
-  while(io >> key >> value)
-    if(key == "wchar:")
-      return value;
-  return 0;
-}
-
-struct Cost
-{
-  double seconds;
-  unsigned long long written;
-};
-
-template <class F>
-Cost measure(F &&f)
-{
-  const unsigned long long before = bytesWritten();
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  const auto end = std::chrono::steady_clock::now();
-  return { std::chrono::duration<double>(end - start).count(), bytesWritten() - before };
-}
 
 void putLe(std::string &s, size_t pos, unsigned long long v, int bytes)
 {

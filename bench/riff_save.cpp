@@ -8,6 +8,8 @@
 //
 // Usage: bench_riff_save [size-in-MiB]
 
+#include "saveutil.h"
+
 #include "orvalo/core/tag.h"
 #include "orvalo/id3v2/id3v2tag.h"
 #include "orvalo/riff/info/infotag.h"
@@ -24,34 +26,11 @@
 
 using namespace Orvalo;
 
+using SaveBench::bytesWritten;
+using SaveBench::Cost;
+using SaveBench::measure;
+
 namespace {
-
-unsigned long long bytesWritten()
-{
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  unsigned long long value = 0;
-  while(io >> key >> value)
-    if(key == "wchar:")
-      return value;
-  return 0;
-}
-
-struct Cost
-{
-  double seconds;
-  unsigned long long written;
-};
-
-template <class F>
-Cost measure(F &&f)
-{
-  const unsigned long long before = bytesWritten();
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  const auto end = std::chrono::steady_clock::now();
-  return { std::chrono::duration<double>(end - start).count(), bytesWritten() - before };
-}
 
 std::string le32(unsigned int v)
 {

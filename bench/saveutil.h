@@ -1,6 +1,6 @@
-// Shared pieces of the save programs for ASF and the APE family: the bytes
-// the process wrote (wchar of /proc/self/io), a timed step, a plain copy to
-// set a save against, and the medians of a few rounds of steps.
+// Shared pieces of the save programs: the bytes the process wrote (wchar of
+// /proc/self/io), a timed step, a plain copy to set a save against, and the
+// medians of a few rounds of steps.
 
 #ifndef ORVALO_BENCH_SAVEUTIL_H
 #define ORVALO_BENCH_SAVEUTIL_H
