@@ -21,21 +21,6 @@ using namespace Orvalo;
 
 namespace {
 
-std::vector<std::string> wmaFiles(const std::string &dir)
-{
-  std::vector<std::string> files;
-  if(DIR *d = opendir(dir.c_str())) {
-    while(const dirent *e = readdir(d)) {
-      const size_t n = std::strlen(e->d_name);
-      if(n > 4 && std::strcmp(e->d_name + n - 4, ".wma") == 0)
-        files.push_back(dir + "/" + e->d_name);
-    }
-    closedir(d);
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 unsigned long long floorRead(const std::string &path, std::vector<unsigned char> &buffer)
 {
   const int fd = open(path.c_str(), O_RDONLY);
@@ -73,7 +58,7 @@ int main(int argc, char **argv)
     else
       dir = argv[i];
   }
-  const std::vector<std::string> files = wmaFiles(dir);
+  const std::vector<std::string> files = Bench::listFilesByExtension(dir, { ".wma" }, SIZE_MAX);
   if(files.empty()) {
     std::fprintf(stderr, "no .wma files in %s (make them with bench/make_asf_library.py)\n",
                  dir.c_str());
@@ -97,23 +82,8 @@ int main(int argc, char **argv)
   size_t failed = 0;
   start = std::chrono::steady_clock::now();
   for(const std::string &path : files) {
-    Bench::CountingStream stream(path.c_str());
-    FileRef f(&stream, true, AudioProperties::Average);
-    const Tag *tag = f.tag();
-    const AudioProperties *p = f.audioProperties();
-    if(!tag || !p) {
+    if(!Bench::scanFile(path, checksum, bytesRead, reads))
       ++failed;
-      continue;
-    }
-    checksum += tag->title().size() + tag->artist().size() + tag->album().size() +
-                tag->comment().size() + tag->genre().size() + tag->year() + tag->track();
-    const PropertyMap map = f.properties();
-    for(auto it = map.begin(); it != map.end(); ++it)
-      checksum += it->second.size();
-    checksum += static_cast<unsigned>(p->lengthInMilliseconds() + p->bitrate() + p->sampleRate() +
-                                      p->channels());
-    bytesRead += stream.bytesRead;
-    reads += stream.reads;
   }
   const double scanTime = Bench::seconds(start);
 

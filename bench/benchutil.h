@@ -5,11 +5,16 @@
 #ifndef ORVALO_BENCH_BENCHUTIL_H
 #define ORVALO_BENCH_BENCHUTIL_H
 
+#include "orvalo/core/audioproperties.h"
 #include "orvalo/core/filestream.h"
+#include "orvalo/core/propertymap.h"
+#include "orvalo/core/tag.h"
+#include "orvalo/fileref/fileref.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -229,6 +234,33 @@ inline double median(std::vector<double> v)
   std::sort(v.begin(), v.end());
   const size_t m = v.size() / 2;
   return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// What a player's scan asks of one file: opened through FileRef with audio
+// properties on a counting stream, every basic field, the property map and
+// the audio properties, folded into \a checksum so that none of it can be
+// left out.  False, with nothing counted, where the file gives no tag or no
+// properties, or \a usable refuses the tag.
+inline bool scanFile(const std::string &path, unsigned long long &checksum,
+                     unsigned long long &bytesRead, unsigned long long &reads,
+                     bool (*usable)(const Orvalo::Tag &) = nullptr)
+{
+  CountingStream stream(path.c_str());
+  Orvalo::FileRef f(&stream, true, Orvalo::AudioProperties::Average);
+  const Orvalo::Tag *tag = f.tag();
+  const Orvalo::AudioProperties *p = f.audioProperties();
+  if(!tag || !p || (usable && !usable(*tag)))
+    return false;
+  checksum += tag->title().size() + tag->artist().size() + tag->album().size() +
+              tag->comment().size() + tag->genre().size() + tag->year() + tag->track();
+  const Orvalo::PropertyMap map = f.properties();
+  for(auto it = map.begin(); it != map.end(); ++it)
+    checksum += it->second.size();
+  checksum += static_cast<unsigned>(p->lengthInMilliseconds() + p->bitrate() + p->sampleRate() +
+                                    p->channels());
+  bytesRead += stream.bytesRead;
+  reads += stream.reads;
+  return true;
 }
 
 } // namespace Bench

@@ -145,23 +145,9 @@ Scan scan(const std::vector<std::string> &files)
 {
   Scan s;
   for(const std::string &path : files) {
-    Bench::CountingStream stream(path.c_str());
-    FileRef f(&stream, true, AudioProperties::Average);
-    const Tag *tag = f.tag();
-    const AudioProperties *p = f.audioProperties();
-    if(!tag || !p || tag->title().isEmpty()) {
+    if(!Bench::scanFile(path, s.checksum, s.bytesRead, s.reads,
+                        [](const Tag &t) { return !t.title().isEmpty(); }))
       ++s.failed;
-      continue;
-    }
-    s.checksum += tag->title().size() + tag->artist().size() + tag->album().size() +
-                  tag->comment().size() + tag->genre().size() + tag->year() + tag->track();
-    const PropertyMap map = f.properties();
-    for(auto it = map.begin(); it != map.end(); ++it)
-      s.checksum += it->second.size();
-    s.checksum += static_cast<unsigned>(p->lengthInMilliseconds() + p->bitrate() + p->sampleRate() +
-                                        p->channels());
-    s.bytesRead += stream.bytesRead;
-    s.reads += stream.reads;
   }
   return s;
 }

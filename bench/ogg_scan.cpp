@@ -143,23 +143,8 @@ ScanRead scan(const std::vector<std::string> &files)
 {
   ScanRead result;
   for(const std::string &path : files) {
-    Bench::CountingStream stream(path.c_str());
-    FileRef f(&stream, true, AudioProperties::Average);
-    const Tag *tag = f.tag();
-    const AudioProperties *p = f.audioProperties();
-    if(!tag || !p) {
+    if(!Bench::scanFile(path, result.checksum, result.bytes, result.reads))
       ++result.failed;
-      continue;
-    }
-    result.checksum += tag->title().size() + tag->artist().size() + tag->album().size() +
-                       tag->comment().size() + tag->genre().size() + tag->year() + tag->track();
-    const PropertyMap map = f.properties();
-    for(auto it = map.begin(); it != map.end(); ++it)
-      result.checksum += it->second.size();
-    result.checksum += static_cast<unsigned>(p->lengthInMilliseconds() + p->bitrate() +
-                                             p->sampleRate() + p->channels());
-    result.bytes += stream.bytesRead;
-    result.reads += stream.reads;
   }
   return result;
 }

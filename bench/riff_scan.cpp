@@ -20,26 +20,6 @@ using namespace Orvalo;
 
 namespace {
 
-std::vector<std::string> riffFiles(const std::string &dir, size_t limit)
-{
-  std::vector<std::string> files;
-  if(DIR *d = opendir(dir.c_str())) {
-    while(const dirent *e = readdir(d)) {
-      const std::string name = e->d_name;
-      for(const char *ext : { ".wav", ".aif", ".aiff", ".aifc" }) {
-        const size_t n = std::strlen(ext);
-        if(name.size() > n && name.compare(name.size() - n, n, ext) == 0)
-          files.push_back(dir + "/" + name);
-      }
-    }
-    closedir(d);
-  }
-  std::sort(files.begin(), files.end());
-  if(files.size() > limit)
-    files.resize(limit);
-  return files;
-}
-
 bool isNeeded(const unsigned char *name)
 {
   for(const char *n : { "fmt ", "fact", "COMM", "LIST", "ID3 ", "id3 " }) {
@@ -98,7 +78,8 @@ int main(int argc, char **argv)
     else
       dir = a;
   }
-  const std::vector<std::string> files = riffFiles(dir, limit);
+  const std::vector<std::string> files =
+      Bench::listFilesByExtension(dir, { ".wav", ".aif", ".aiff", ".aifc" }, limit);
   if(files.empty()) {
     std::fprintf(stderr, "no WAV or AIFF files in %s (make them with bench/make_riff_library.py)\n",
                  dir.c_str());
@@ -123,23 +104,8 @@ int main(int argc, char **argv)
   size_t failed = 0;
   start = std::chrono::steady_clock::now();
   for(const std::string &path : files) {
-    Bench::CountingStream stream(path.c_str());
-    FileRef f(&stream, true, AudioProperties::Average);
-    const Tag *tag = f.tag();
-    const AudioProperties *p = f.audioProperties();
-    if(!tag || !p) {
+    if(!Bench::scanFile(path, checksum, bytesRead, reads))
       ++failed;
-      continue;
-    }
-    checksum += tag->title().size() + tag->artist().size() + tag->album().size() +
-                tag->comment().size() + tag->genre().size() + tag->year() + tag->track();
-    const PropertyMap map = f.properties();
-    for(auto it = map.begin(); it != map.end(); ++it)
-      checksum += it->second.size();
-    checksum += static_cast<unsigned>(p->lengthInMilliseconds() + p->bitrate() + p->sampleRate() +
-                                      p->channels());
-    bytesRead += stream.bytesRead;
-    reads += stream.reads;
   }
   const double scanTime = Bench::seconds(start);
 

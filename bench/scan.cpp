@@ -31,23 +31,8 @@ int main(int argc, char **argv)
   size_t failed = 0;
   const auto start = std::chrono::steady_clock::now();
   for(const std::string &path : files) {
-    Bench::CountingStream stream(path.c_str());
-    FileRef f(&stream, true, AudioProperties::Average);
-    const Tag *tag = f.tag();
-    const AudioProperties *p = f.audioProperties();
-    if(!tag || !p) {
+    if(!Bench::scanFile(path, checksum, bytesRead, reads))
       ++failed;
-      continue;
-    }
-    checksum += tag->title().size() + tag->artist().size() + tag->album().size() +
-                tag->comment().size() + tag->genre().size() + tag->year() + tag->track();
-    const PropertyMap map = f.properties();
-    for(auto it = map.begin(); it != map.end(); ++it)
-      checksum += it->second.size();
-    checksum += static_cast<unsigned>(p->lengthInMilliseconds() + p->bitrate() + p->sampleRate() +
-                                      p->channels());
-    bytesRead += stream.bytesRead;
-    reads += stream.reads;
   }
   const double elapsed = Bench::seconds(start);
 
