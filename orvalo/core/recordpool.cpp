@@ -1,5 +1,7 @@
 #include "orvalo/core/recordpool_p.h"
 
+#include "orvalo/core/poolallocator.h"
+
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -72,7 +74,7 @@ inline std::size_t slot(std::size_t size) { return size == 0 ? 0 : (size - 1) / 
 
 } // namespace
 
-void *PooledRecord::operator new(std::size_t size)
+void *allocatePooled(std::size_t size)
 {
   if(size > largest)
     return ::operator new(size);
@@ -87,7 +89,7 @@ void *PooledRecord::operator new(std::size_t size)
   return ::operator new((i + 1) * granule);
 }
 
-void PooledRecord::operator delete(void *block, std::size_t size) noexcept
+void releasePooled(void *block, std::size_t size) noexcept
 {
   if(!block)
     return;
@@ -110,10 +112,17 @@ void PooledRecord::operator delete(void *block, std::size_t size) noexcept
 
 #else
 
-void *PooledRecord::operator new(std::size_t size) { return ::operator new(size); }
+void *allocatePooled(std::size_t size) { return ::operator new(size); }
 
-void PooledRecord::operator delete(void *block, std::size_t) noexcept { ::operator delete(block); }
+void releasePooled(void *block, std::size_t) noexcept { ::operator delete(block); }
 
 #endif
+
+void *PooledRecord::operator new(std::size_t size) { return allocatePooled(size); }
+
+void PooledRecord::operator delete(void *block, std::size_t size) noexcept
+{
+  releasePooled(block, size);
+}
 
 } // namespace Orvalo
