@@ -570,6 +570,7 @@ TEST(ID3v2Tag, setPropertiesChangesOnlyWhatDiffers)
 
   // Without ARTIST only TPE1 goes; the picture has no key and stays.
   PropertyMap map = tag.properties();
+  static_cast<TextIdentificationFrame *>(people)->setTextEncoding(String::UTF16BE);
   map.erase("ARTIST");
   map.replace("ALBUM", strings({ "L" }));
   map.insert("ENGINEER", strings({ "E" }));
@@ -582,9 +583,12 @@ TEST(ID3v2Tag, setPropertiesChangesOnlyWhatDiffers)
   EXPECT_EQ(String("L"), tag.album());
   EXPECT_EQ(strings({ "1", "2" }), tag.properties()["MY KEY"]);
   ASSERT_EQ(1U, tag.frameList("TMCL").size());
-  // The involved people changed, so their frame is replaced.
+  // The involved people changed, so their frame is replaced (the old one is
+  // gone, so its address may come back: the encoding tells them apart).
   ASSERT_EQ(1U, tag.frameList("TIPL").size());
-  EXPECT_NE(people, tag.frameList("TIPL").front());
+  const auto *tipl = dynamic_cast<TextIdentificationFrame *>(tag.frameList("TIPL").front());
+  ASSERT_NE(nullptr, tipl);
+  EXPECT_NE(String::UTF16BE, tipl->textEncoding());
 
   PropertyMap expected = map;
   EXPECT_EQ(expected, tag.properties());
