@@ -97,19 +97,24 @@ bool blocksAreReused(std::size_t size)
   return again == block;
 }
 
-// Deletes \a frame through a tag and checks that its block went back to
-// the pool under the size of its own class.
+// A tag deletes a caller's frame; deleted through Frame, its block goes
+// back to the pool under the size of its own class.
 template <class T>
-void checkTagDeletesCallerFrame()
+void checkCallerFrameIsDeletedByItsOwnSize()
 {
   int destroyed = 0;
-  T *frame = new T(&destroyed);
-  void *block = frame;
   {
     ID3v2::Tag tag;
-    tag.addFrame(frame);
+    tag.addFrame(new T(&destroyed));
   }
   EXPECT_EQ(destroyed, 1) << sizeof(T);
+
+  // The frame's own records go back first, so its block is the last one
+  // of its size.
+  ID3v2::Frame *frame = new T(&destroyed);
+  void *block = frame;
+  delete frame;
+  EXPECT_EQ(destroyed, 2) << sizeof(T);
   if(sizeof(T) > 256 || !blocksAreReused(sizeof(T)))
     return;
   void *again = allocatePooled(sizeof(T));
@@ -124,10 +129,10 @@ TEST(Frame, tagDeletesCallerFramesOfEverySizeByTheirOwnSize)
   // The virtual destructor gives the sized operator delete the size of the
   // frame's own class, not that of Frame; frames over 256 bytes bypass the
   // pool.
-  checkTagDeletesCallerFrame<PaddedFrame<8>>();
-  checkTagDeletesCallerFrame<PaddedFrame<112>>();
-  checkTagDeletesCallerFrame<PaddedFrame<200>>();
-  checkTagDeletesCallerFrame<PaddedFrame<400>>();
+  checkCallerFrameIsDeletedByItsOwnSize<PaddedFrame<8>>();
+  checkCallerFrameIsDeletedByItsOwnSize<PaddedFrame<112>>();
+  checkCallerFrameIsDeletedByItsOwnSize<PaddedFrame<200>>();
+  checkCallerFrameIsDeletedByItsOwnSize<PaddedFrame<400>>();
 
   // A library frame deleted through the base, and a header of its own.
   auto *title = new ID3v2::TextIdentificationFrame(ByteVector("TIT2"), String::UTF8);
