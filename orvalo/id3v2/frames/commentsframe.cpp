@@ -1,5 +1,6 @@
 #include "orvalo/id3v2/frames/commentsframe.h"
 
+#include "orvalo/core/lastingstring_p.h"
 #include "orvalo/core/recordpool_p.h"
 #include "orvalo/core/stringlist.h"
 #include "orvalo/id3v2/id3v2frame_p.h"
@@ -67,7 +68,8 @@ PropertyMap CommentsFrame::asProperties() const
 
 void CommentsFrame::addProperties(PropertyMap &properties) const
 {
-  static const String comment("COMMENT");
+  // Copied into every file's properties, on every thread.
+  static const String comment = lastingString("COMMENT");
   const String key = d->description.upper();
   if(key.isEmpty() || key == comment)
     properties.insert(comment, StringList(d->text));
