@@ -570,7 +570,6 @@ TEST(ID3v2Tag, setPropertiesChangesOnlyWhatDiffers)
 
   // Without ARTIST only TPE1 goes; the picture has no key and stays.
   PropertyMap map = tag.properties();
-  static_cast<TextIdentificationFrame *>(people)->setTextEncoding(String::UTF16BE);
   map.erase("ARTIST");
   map.replace("ALBUM", strings({ "L" }));
   map.insert("ENGINEER", strings({ "E" }));
@@ -583,12 +582,12 @@ TEST(ID3v2Tag, setPropertiesChangesOnlyWhatDiffers)
   EXPECT_EQ(String("L"), tag.album());
   EXPECT_EQ(strings({ "1", "2" }), tag.properties()["MY KEY"]);
   ASSERT_EQ(1U, tag.frameList("TMCL").size());
-  // The involved people changed, so their frame is replaced (the old one is
-  // gone, so its address may come back: the encoding tells them apart).
+  // The involved people changed, so their frame is replaced.  The new frame
+  // may take the old one's block, so look at what it holds, not where.
   ASSERT_EQ(1U, tag.frameList("TIPL").size());
   const auto *tipl = dynamic_cast<TextIdentificationFrame *>(tag.frameList("TIPL").front());
-  ASSERT_NE(nullptr, tipl);
-  EXPECT_NE(String::UTF16BE, tipl->textEncoding());
+  ASSERT_TRUE(tipl);
+  EXPECT_EQ(strings({ "ENGINEER", "E", "PRODUCER", "P" }), tipl->fieldList());
 
   PropertyMap expected = map;
   EXPECT_EQ(expected, tag.properties());
