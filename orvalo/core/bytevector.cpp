@@ -326,6 +326,21 @@ int ByteVector::find(const ByteVector &pattern, unsigned int offset, int byteAli
   const char *data = bytes();
   const char *p = pattern.bytes();
   const unsigned int last = windowSize - patternSize;
+  if(byteAlign == 1) {
+    // memchr skips to each candidate first byte: headers are looked for in
+    // whole frames and blocks.
+    const char *at = data + offset;
+    const char *const stop = data + last + 1;
+    while(at < stop) {
+      at = static_cast<const char *>(std::memchr(at, p[0], static_cast<size_t>(stop - at)));
+      if(!at)
+        return -1;
+      if(std::memcmp(at + 1, p + 1, patternSize - 1) == 0)
+        return static_cast<int>(at - data);
+      ++at;
+    }
+    return -1;
+  }
   for(unsigned long long i = offset; i <= last; i += static_cast<unsigned int>(byteAlign)) {
     if(data[i] == p[0] && std::memcmp(data + i + 1, p + 1, patternSize - 1) == 0)
       return static_cast<int>(i);
@@ -745,7 +760,7 @@ unsigned int ByteVector::checksum() const
 ByteVector ByteVector::toHex() const
 {
   static const char digits[] = "0123456789abcdef";
-  ByteVector hex(windowSize * 2, 0);
+  ByteVector hex = unfilledByteVector(windowSize * 2);
   char *out = hex.data();
   const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes());
   for(unsigned int i = 0; i < windowSize; ++i) {
@@ -761,7 +776,7 @@ ByteVector ByteVector::toBase64() const
     return ByteVector();
 
   const unsigned int outSize = 4 * ((windowSize - 1) / 3 + 1);
-  ByteVector result(outSize, 0);
+  ByteVector result = unfilledByteVector(outSize);
   char *out = result.data();
   const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes());
   unsigned int i = 0;
