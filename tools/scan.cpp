@@ -289,13 +289,13 @@ struct Scanner
   // The files of one directory in batches: small enough that a folder of
   // a few dozen files still keeps every worker busy, large enough that
   // handing them over costs little.
-  void queueFiles(const std::vector<fs::path> &files)
+  void queueFiles(std::vector<std::string> &files)
   {
     const size_t size = std::max<size_t>(1, std::min<size_t>(32, files.size() / (4 * jobs)));
     for(size_t i = 0; i < files.size(); i += size) {
       std::unique_ptr<Batch> batch = pipeline.fresh();
       for(size_t j = i; j < files.size() && j < i + size; ++j)
-        batch->paths.push_back(files[j].string());
+        batch->paths.push_back(std::move(files[j]));
       pipeline.push(std::move(batch));
     }
   }
@@ -306,7 +306,7 @@ struct Scanner
   void walk(const fs::path &root)
   {
     std::vector<fs::path> pending{ root };
-    std::vector<fs::path> files;
+    std::vector<std::string> files;
     std::vector<fs::path> dirs;
     while(!pending.empty()) {
       const fs::path dir = pending.back();
@@ -320,19 +320,22 @@ struct Scanner
       files.clear();
       dirs.clear();
       for(const fs::directory_iterator end; it != end; it.increment(ec)) {
+        // The listing tells each entry's type on most file systems: only a
+        // link (or a file system that does not tell) costs a stat, which the
+        // walker would otherwise pay for every file while the workers wait.
         std::error_code entryError;
-        const fs::file_status link = it->symlink_status(entryError);
+        const bool link = it->is_symlink(entryError);
         if(entryError)
           continue;
-        if(fs::is_directory(link))
+        if(!link && it->is_directory(entryError))
           dirs.push_back(it->path());
-        else if((fs::is_regular_file(link) ||
-                 (fs::is_symlink(link) && fs::is_regular_file(it->status(entryError)))) &&
-                !isSaveTemporary(it->path()))
-          files.push_back(it->path());
+        else if(!entryError && it->is_regular_file(entryError) && !isSaveTemporary(it->path()))
+          files.push_back(it->path().native());
       }
       if(ec)
         walkError(dir.string(), ec.message());
+      // The entries share their directory, so comparing the whole names
+      // orders them as comparing paths would, for much less.
       std::sort(files.begin(), files.end());
       std::sort(dirs.begin(), dirs.end());
       queueFiles(files);
@@ -352,8 +355,10 @@ struct Scanner
       walk(path);
     else if(!fs::is_regular_file(st))
       walkError(path, "not a regular file");
-    else
-      queueFiles({ fs::path(path) });
+    else {
+      std::vector<std::string> one{ path };
+      queueFiles(one);
+    }
   }
 };
 

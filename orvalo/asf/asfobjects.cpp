@@ -14,9 +14,6 @@ namespace {
 const unsigned int objectHeaderSize = 24;
 // The header object's GUID, size, object count and two reserved bytes.
 const unsigned int headerStartSize = 30;
-// The header extension's reserved GUID and 16-bit field, and the 32-bit
-// size of its nested objects.
-const unsigned int extensionFieldsSize = 22;
 // The file size field of the file properties object, behind its GUID, size
 // and file id.
 const unsigned int fileSizeOffset = 24 + 16;

@@ -1,5 +1,6 @@
 #include "orvalo/asf/asftag.h"
 
+#include "orvalo/core/lastingstring_p.h"
 #include "orvalo/core/map.h"
 #include "orvalo/core/propertymap.h"
 #include "orvalo/core/stringlist.h"
@@ -62,19 +63,19 @@ const char *const keyTranslation[][2] = {
 const char *const pictureName = "WM/Picture";
 
 // The translation table both ways, built once: a scan looks up every
-// attribute name.
+// attribute name.  Never destroyed, like the records of its values.
 const Map<String, String> &translationOf(bool toKey)
 {
-  static const Map<String, String> toKeys = [] {
-    Map<String, String> m;
+  static const Map<String, String> &toKeys = *[] {
+    auto *m = new Map<String, String>;
     for(const auto &pair : keyTranslation)
-      m.insert(pair[0], pair[1]);
+      m->insert(pair[0], lastingString(pair[1]));
     return m;
   }();
-  static const Map<String, String> toNames = [] {
-    Map<String, String> m;
+  static const Map<String, String> &toNames = *[] {
+    auto *m = new Map<String, String>;
     for(const auto &pair : keyTranslation)
-      m.insert(pair[1], pair[0]);
+      m->insert(pair[1], lastingString(pair[0]));
     return m;
   }();
   return toKey ? toKeys : toNames;

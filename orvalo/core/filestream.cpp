@@ -153,6 +153,10 @@ public:
   // writing that the C library requires.
   bool seekTo(long to) { return fseeko(file, static_cast<off_t>(to), SEEK_SET) == 0; }
 
+  // The descriptor that reads go to, and standard I/O over it for writes.
+  // A stream opened only to read has no standard I/O at all: a scan pays
+  // neither its allocation nor the system call that makes it.
+  int fd = -1;
   FILE *file = nullptr;
   std::string name;
   bool readOnly = true;
@@ -224,14 +228,14 @@ public:
   std::string saveError;
   long long written = 0;
 
-  int originalFd() const { return fileno(original ? original : file); }
+  int originalFd() const { return original ? fileno(original) : fd; }
 
   // After a write of this stream's own to the old file: that is the file as
   // it is now, not another program's change.
   void noteOwnWrite()
   {
     struct stat st;
-    if(!original && file && fstat(fileno(file), &st) == 0)
+    if(!original && fd >= 0 && fstat(fd, &st) == 0)
       seen = Identity::of(st);
   }
 
@@ -428,13 +432,16 @@ FileStream::FileStream(const char *fileName, bool openReadOnly) : d(new FileStre
     d->regular = st.st_size > 0;
   }
 
-  d->file = fdopen(fd, writable ? "rb+" : "rb");
-  if(!d->file) {
-    ORVALO_DEBUG("FileStream: cannot open ", fileName, ": ", std::strerror(errno));
-    close(fd);
-    d->knownLength = -1;
-    return;
+  if(writable) {
+    d->file = fdopen(fd, "rb+");
+    if(!d->file) {
+      ORVALO_DEBUG("FileStream: cannot open ", fileName, ": ", std::strerror(errno));
+      close(fd);
+      d->knownLength = -1;
+      return;
+    }
   }
+  d->fd = fd;
   d->readOnly = !writable;
   d->seen = Identity::of(st);
 }
@@ -453,6 +460,8 @@ FileStream::FileStream(int fileDescriptor, bool openReadOnly) : d(new FileStream
   }
   if(!d->file)
     d->file = fdopen(fileDescriptor, "rb");
+  if(d->file)
+    d->fd = fileDescriptor;
   // A descriptor may come positioned anywhere.
   const off_t at = d->file ? lseek(fileDescriptor, 0, SEEK_CUR) : -1;
   if(at > 0)
@@ -467,6 +476,8 @@ FileStream::~FileStream()
   abandonSafeSave();
   if(d->file)
     fclose(d->file);
+  else if(d->fd >= 0)
+    close(d->fd);
   delete d;
 }
 
@@ -474,7 +485,7 @@ const char *FileStream::name() const { return d->name.c_str(); }
 
 ByteVector FileStream::readBlock(unsigned long length)
 {
-  if(!d->file || length == 0)
+  if(d->fd < 0 || length == 0)
     return ByteVector();
 
   // A guard against absurd requests.
@@ -529,7 +540,7 @@ ByteVector FileStream::readBlock(unsigned long length)
   char *p = buffer.data();
   size_t count = 0;
   if(d->journal) {
-    const int fd = fileno(d->file);
+    const int fd = d->fd;
     count = d->journal->read(start, p, total, [fd](long long at, char *out, size_t n) {
       size_t got = 0;
       while(got < n) {
@@ -545,7 +556,7 @@ ByteVector FileStream::readBlock(unsigned long length)
     total = count;
   }
   while(count < total) {
-    const ssize_t n = pread(fileno(d->file), p + count, total - count,
+    const ssize_t n = pread(d->fd, p + count, total - count,
                             static_cast<off_t>(start) + static_cast<off_t>(count));
     if(n > 0)
       count += static_cast<size_t>(n);
@@ -581,7 +592,8 @@ bool FileStream::writeBlock(const ByteVector &data)
 {
   d->dropCache();
   if(!d->file || d->readOnly) {
-    ORVALO_DEBUG("FileStream: not written: ", d->name, d->file ? " is read-only" : " is not open");
+    ORVALO_DEBUG("FileStream: not written: ", d->name,
+                 d->fd >= 0 ? " is read-only" : " is not open");
     return false;
   }
   if(d->refusesWrite())
@@ -806,11 +818,11 @@ bool FileStream::removeBlock(unsigned long start, unsigned long length)
 
 bool FileStream::readOnly() const { return d->readOnly; }
 
-bool FileStream::isOpen() const { return d->file != nullptr; }
+bool FileStream::isOpen() const { return d->fd >= 0; }
 
 void FileStream::seek(long offset, Position p)
 {
-  if(!d->file)
+  if(d->fd < 0)
     return;
   long base = 0;
   if(p == Current)
@@ -833,14 +845,14 @@ void FileStream::clear()
 
 long FileStream::tell() const
 {
-  if(!d->file)
+  if(d->fd < 0)
     return 0;
   return d->position;
 }
 
 long FileStream::length()
 {
-  if(!d->file)
+  if(d->fd < 0)
     return 0;
   if(d->journal)
     return static_cast<long>(d->journal->length());
@@ -849,13 +861,18 @@ long FileStream::length()
   if(d->knownLength >= 0)
     return d->knownLength;
   struct stat st;
-  if(fstat(fileno(d->file), &st) == 0 && S_ISREG(st.st_mode)) {
+  if(fstat(d->fd, &st) == 0 && S_ISREG(st.st_mode)) {
     if(st.st_size > static_cast<off_t>(LONG_MAX))
       return 0;
     d->knownLength = static_cast<long>(st.st_size);
     return d->knownLength;
   }
-  // Standard I/O is seeked before each use, so its position may move.
+  // Standard I/O is seeked before each use, and reads do not use the
+  // descriptor's offset, so either may move.
+  if(!d->file) {
+    const off_t end = lseek(d->fd, 0, SEEK_END);
+    return end < 0 ? 0 : static_cast<long>(end);
+  }
   if(fseeko(d->file, 0, SEEK_END) != 0)
     return 0;
   const off_t end = ftello(d->file);
@@ -968,6 +985,7 @@ bool FileStream::moveToShadow()
   }
   d->original = d->file;
   d->file = shadow;
+  d->fd = d->shadowFd;
   d->journal.reset();
   d->knownLength = -1;
   return true;
@@ -1076,6 +1094,7 @@ bool FileStream::abandonSafeSave()
     unlink(d->shadow.c_str());
     fclose(d->file);
     d->file = d->original;
+    d->fd = fileno(d->file);
     d->original = nullptr;
     d->shadowFd = -1;
   }

@@ -25,8 +25,14 @@ public:
   void ref();
   //! True when this released the last share.
   bool deref();
-  //! The number of shares.
+  //! The number of shares; very large for a record kept for good.
   int count() const;
+  //! Keeps this record for good: its shares are no longer counted and
+  //! deref() never returns true.  For records that every thread copies (the
+  //! empty string's, the keys of a table), whose count would otherwise be
+  //! written by one processor after another.  Call it before the record is
+  //! shared.
+  void keepForever();
 
 private:
   //! Held in place: a count needs no private record of its own, and every

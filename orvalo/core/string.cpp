@@ -1,4 +1,5 @@
 #include "orvalo/core/string.h"
+#include "orvalo/core/lastingstring_p.h"
 
 #include "orvalo/core/recordpool_p.h"
 #include "orvalo/core/refcounter.h"
@@ -281,9 +282,21 @@ String::String()
   // Every string made empty shares one record.  It is never released (it
   // keeps a share of its own), and nothing writes to it: each change
   // detaches first.
-  static StringPrivate *const empty = new StringPrivate();
+  static StringPrivate *const empty = [] {
+    StringPrivate *record = new StringPrivate();
+    record->keepForever();
+    return record;
+  }();
   d = empty;
   d->ref();
+}
+
+String lastingString(const String &text)
+{
+  String s;
+  s.d = new String::StringPrivate(text.d->data);
+  s.d->keepForever();
+  return s;
 }
 
 String::String(const String &s) : d(s.d) { d->ref(); }

@@ -181,6 +181,7 @@ protected:
   void detach();
 
 private:
+  friend String lastingString(const String &text);
   class StringPrivate;
   StringPrivate *d;
 };

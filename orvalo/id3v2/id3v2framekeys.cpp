@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "orvalo/core/lastingstring_p.h"
 #include "orvalo/core/propertymap.h"
 #include "orvalo/core/stringlist.h"
 #include "orvalo/id3v2/frames/commentsframe.h"
@@ -170,12 +171,14 @@ String Frame::frameIDToKey(const ByteVector &id)
     uint32_t code;
     String key;
   };
-  static const std::vector<Entry> table = [] {
-    std::vector<Entry> t;
-    t.reserve(count);
+  // Never destroyed, like the records of its keys, which copies in other
+  // static objects may outlive.
+  static const std::vector<Entry> &table = *[] {
+    auto *t = new std::vector<Entry>;
+    t->reserve(count);
     for(const auto &entry : frameKeyTable)
-      t.push_back({ fourBytes(entry.id), String(entry.key) });
-    std::stable_sort(t.begin(), t.end(),
+      t->push_back({ fourBytes(entry.id), lastingString(entry.key) });
+    std::stable_sort(t->begin(), t->end(),
                      [](const Entry &a, const Entry &b) { return a.code < b.code; });
     return t;
   }();

@@ -7,6 +7,7 @@
 
 #include "orvalo/core/bytereader_p.h"
 #include "orvalo/core/file.h"
+#include "orvalo/core/lastingstring_p.h"
 #include "orvalo/id3v1/id3v1genres.h"
 #include "orvalo/mp4/mp4atoms.h"
 
@@ -388,12 +389,13 @@ String itemKey(const Translation &t)
   return String(ByteVector(t.key), String::Latin1);
 }
 
+// Both tables are never destroyed, like the records of their values.
 const Map<String, String> &keyToName()
 {
-  static const Map<String, String> table = [] {
-    Map<String, String> m;
+  static const Map<String, String> &table = *[] {
+    auto *m = new Map<String, String>;
     for(const Translation &t : translations)
-      m.insert(itemKey(t), t.name);
+      m->insert(itemKey(t), lastingString(t.name));
     return m;
   }();
   return table;
@@ -401,10 +403,10 @@ const Map<String, String> &keyToName()
 
 const Map<String, String> &nameToKey()
 {
-  static const Map<String, String> table = [] {
-    Map<String, String> m;
+  static const Map<String, String> &table = *[] {
+    auto *m = new Map<String, String>;
     for(const Translation &t : translations)
-      m.insert(t.name, itemKey(t));
+      m->insert(t.name, lastingString(itemKey(t)));
     return m;
   }();
   return table;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "orvalo/core/bytevector.h"
+#include "orvalo/core/lastingstring_p.h"
 #include "orvalo/core/list.h"
 #include "orvalo/core/map.h"
 #include "orvalo/core/refcounter.h"
@@ -65,6 +66,41 @@ TEST(RefCounter, sharesMayBeTakenAndReleasedOnSeveralThreads)
     t.join();
   EXPECT_EQ(1, c.count());
   EXPECT_EQ(ByteVector("shared bytes"), shared);
+}
+
+// A record kept for good is never released and always looks shared, so a
+// change to any copy of a kept string detaches and leaves the table's text.
+TEST(RefCounter, aRecordKeptForGoodIsNeverReleased)
+{
+  RefCounter c;
+  c.keepForever();
+  for(int i = 0; i < 3; ++i)
+    EXPECT_FALSE(c.deref());
+  c.ref();
+  EXPECT_GT(c.count(), 1);
+
+  // Held like the library's tables hold their keys: never destroyed.
+  static const String &key = *new String(lastingString("TITLE"));
+  std::vector<std::thread> threads;
+  for(int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      for(int i = 0; i < 20000; ++i) {
+        String copy = key;
+        if(i % 1000 == 0) {
+          copy += static_cast<char>('0' + t);
+          ASSERT_EQ(String("TITLE") + String(static_cast<char>('0' + t)), copy);
+        }
+      }
+    });
+  }
+  for(std::thread &t : threads)
+    t.join();
+  EXPECT_EQ(String("TITLE"), key);
+  String changed = key;
+  changed[0] = L'S';
+  EXPECT_EQ(String("SITLE"), changed);
+  EXPECT_EQ(String("TITLE"), key);
+  EXPECT_TRUE(String().isEmpty());
 }
 
 TEST(RefCounter, textsMadeOnOneThreadMayBeReleasedOnAnother)
