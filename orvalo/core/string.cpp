@@ -19,13 +19,22 @@
 
 namespace Orvalo {
 
+namespace {
+
+// The code units.  Their blocks come from the per-thread pool: a tag's many
+// short texts then cost no allocation of their own.
+typedef std::basic_string<wchar_t, std::char_traits<wchar_t>, PoolAllocator<wchar_t>> Units;
+
+} // namespace
+
 class String::StringPrivate : public RefCounter, public PooledRecord
 {
 public:
   StringPrivate() = default;
-  explicit StringPrivate(const std::wstring &s) : data(s) {}
+  explicit StringPrivate(Units &&s) : data(std::move(s)) {}
+  explicit StringPrivate(const Units &s) : data(s) {}
 
-  std::wstring data;
+  Units data;
   // Only toCString() writes here.
   std::string cstring;
 };
@@ -41,22 +50,6 @@ String::Type machineByteOrder()
 {
   const unsigned short one = 1;
   return *reinterpret_cast<const unsigned char *>(&one) == 1 ? String::UTF16LE : String::UTF16BE;
-}
-
-// Widens each byte into out and tells whether all of them were ASCII, in one
-// pass (a loop without exits, which the compiler can widen): most UTF-8 text
-// in tags is plain ASCII.
-bool decodeLatin1(const char *s, size_t length, std::wstring &out)
-{
-  out.resize(length);
-  const unsigned char *in = reinterpret_cast<const unsigned char *>(s);
-  wchar_t *w = &out[0];
-  unsigned int high = 0;
-  for(size_t i = 0; i < length; ++i) {
-    high |= in[i];
-    w[i] = static_cast<wchar_t>(in[i]);
-  }
-  return high < 0x80;
 }
 
 // The length of the leading run of ASCII bytes, eight at a time: most text
@@ -75,17 +68,26 @@ size_t asciiPrefix(const unsigned char *p, size_t length)
   return i;
 }
 
+// One unit per byte, written straight into the new text (no zero fill
+// first).
+Units decodeLatin1(const char *s, size_t length)
+{
+  const unsigned char *in = reinterpret_cast<const unsigned char *>(s);
+  return Units(in, in + length);
+}
+
 // Strict decoding: any malformed, overlong, surrogate, out-of-range or
 // truncated sequence empties the whole result.
-void decodeUTF8(const char *s, size_t length, std::wstring &out)
+Units decodeUTF8(const char *s, size_t length)
 {
-  if(decodeLatin1(s, length, out))
-    return;
-  // The units are already there, one per byte; the ASCII run in front is
-  // right as it stands, and the rest is decoded over them in place (a
-  // sequence never gives more units than it has bytes).
   const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
   size_t i = asciiPrefix(p, length);
+  // The bytes widened one to one: the ASCII run in front is right as it
+  // stands, and the rest is decoded over them in place (a sequence never
+  // gives more units than it has bytes).
+  Units out(p, p + length);
+  if(i == length)
+    return out;
   wchar_t *w = &out[0];
   size_t o = i;
   while(i < length) {
@@ -113,26 +115,18 @@ void decodeUTF8(const char *s, size_t length, std::wstring &out)
       cp = b & 0x07;
       least = 0x10000;
     }
-    else {
-      out.clear();
-      return;
-    }
-    if(length - i - 1 < extra) {
-      out.clear();
-      return;
-    }
+    else
+      return Units();
+    if(length - i - 1 < extra)
+      return Units();
     for(unsigned int k = 1; k <= extra; ++k) {
       const unsigned int c = p[i + k];
-      if((c & 0xc0) != 0x80) {
-        out.clear();
-        return;
-      }
+      if((c & 0xc0) != 0x80)
+        return Units();
       cp = (cp << 6) | (c & 0x3f);
     }
-    if(cp < least || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) {
-      out.clear();
-      return;
-    }
+    if(cp < least || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
+      return Units();
     if(cp >= 0x10000) {
       cp -= 0x10000;
       w[o++] = static_cast<wchar_t>(0xd800 + (cp >> 10));
@@ -143,87 +137,117 @@ void decodeUTF8(const char *s, size_t length, std::wstring &out)
     i += extra + 1;
   }
   out.resize(o);
+  return out;
 }
 
-// Latin1 and UTF8 only; other types leave the text empty.
-void decode8Bit(const char *s, size_t length, String::Type t, std::wstring &out)
+// Latin1 and UTF8 only; other types give an empty text.
+Units decode8Bit(const char *s, size_t length, String::Type t)
 {
   if(t == String::Latin1)
-    decodeLatin1(s, length, out);
-  else if(t == String::UTF8)
-    decodeUTF8(s, length, out);
-  else
-    out.clear();
+    return decodeLatin1(s, length);
+  if(t == String::UTF8)
+    return decodeUTF8(s, length);
+  return Units();
 }
 
 // Wide input: each element is one UTF-16 unit (high bits dropped).
-void decodeWide(const wchar_t *s, size_t length, String::Type t, std::wstring &out)
+Units decodeWide(const wchar_t *s, size_t length, String::Type t)
 {
-  out.clear();
   bool swap = false;
   if(t == String::UTF16) {
     if(length == 0)
-      return;
+      return Units();
     const unsigned int bom = static_cast<unsigned int>(s[0]) & 0xffff;
     if(bom == 0xfeff)
       swap = false;
     else if(bom == 0xfffe)
       swap = true;
     else
-      return;
+      return Units();
     ++s;
     --length;
   }
   else if(t == String::UTF16LE)
     swap = true;
   else if(t != String::UTF16BE)
-    return;
+    return Units();
 
-  out.resize(length);
-  for(size_t i = 0; i < length; ++i) {
-    const unsigned int unit = static_cast<unsigned int>(s[i]) & 0xffff;
-    out[i] = swap ? swapUnit(unit) : static_cast<wchar_t>(unit);
+  Units out(s, length);
+  for(wchar_t &c : out) {
+    const unsigned int unit = static_cast<unsigned int>(c) & 0xffff;
+    c = swap ? swapUnit(unit) : static_cast<wchar_t>(unit);
   }
+  return out;
 }
+
+// Reads one UTF-16 unit from each pair of bytes, so that the text is built
+// straight from the bytes in one pass.  Swap: the bytes are in the other
+// order than the machine's.
+template <bool Swap>
+class UnitReader
+{
+public:
+  typedef std::forward_iterator_tag iterator_category;
+  typedef wchar_t value_type;
+  typedef std::ptrdiff_t difference_type;
+  typedef const wchar_t *pointer;
+  typedef wchar_t reference;
+
+  UnitReader() = default;
+  explicit UnitReader(const unsigned char *p) : p(p) {}
+
+  wchar_t operator*() const
+  {
+    std::uint16_t unit;
+    std::memcpy(&unit, p, 2);
+    if(Swap)
+      unit = static_cast<std::uint16_t>((unit >> 8) | (unit << 8));
+    return static_cast<wchar_t>(unit);
+  }
+  UnitReader &operator++()
+  {
+    p += 2;
+    return *this;
+  }
+  UnitReader operator++(int)
+  {
+    UnitReader before = *this;
+    p += 2;
+    return before;
+  }
+  bool operator==(const UnitReader &other) const { return p == other.p; }
+  bool operator!=(const UnitReader &other) const { return p != other.p; }
+
+private:
+  const unsigned char *p = nullptr;
+};
 
 // Stops at a zero unit: text behind an embedded terminator is not part of
 // the string.  All units are converted first (a loop without exits, which
 // the compiler can widen), then the text is cut at the first zero.
-void decodeUTF16Bytes(const unsigned char *p, size_t length, bool littleEndian, std::wstring &out)
+template <bool Swap>
+Units readUnits(const unsigned char *p, size_t units)
 {
-  const size_t units = length / 2;
-  if(units == 0)
-    return;
-  out.resize(units);
-  wchar_t *w = &out[0];
-  // Units are loaded whole in the machine's order and swapped when the text
-  // has the other one.
-  static const bool machineLittleEndian = machineByteOrder() == String::UTF16LE;
-  if(littleEndian == machineLittleEndian) {
-    for(size_t i = 0; i < units; ++i) {
-      std::uint16_t unit;
-      std::memcpy(&unit, p + 2 * i, 2);
-      w[i] = static_cast<wchar_t>(unit);
-    }
-  }
-  else {
-    for(size_t i = 0; i < units; ++i) {
-      std::uint16_t unit;
-      std::memcpy(&unit, p + 2 * i, 2);
-      w[i] = static_cast<wchar_t>(static_cast<std::uint16_t>((unit >> 8) | (unit << 8)));
-    }
-  }
-  const wchar_t *zero = std::wmemchr(w, L'\0', units);
+  Units out(UnitReader<Swap>(p), UnitReader<Swap>(p + 2 * units));
+  const wchar_t *zero = std::wmemchr(out.data(), L'\0', units);
   if(zero)
-    out.resize(static_cast<size_t>(zero - w));
+    out.resize(static_cast<size_t>(zero - out.data()));
+  return out;
 }
 
-void decodeBytes(const ByteVector &v, String::Type t, std::wstring &out)
+Units decodeUTF16Bytes(const unsigned char *p, size_t length, bool littleEndian)
 {
-  out.clear();
+  const size_t units = length / 2;
+  if(littleEndian == (machineByteOrder() == String::UTF16LE))
+    return readUnits<false>(p, units);
+  return readUnits<true>(p, units);
+}
+
+Units decodeBytes(const ByteVector &v, String::Type t)
+{
   const size_t length = v.size();
   if(length == 0)
-    return;
+    return Units();
   const char *s = v.data();
   const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
 
@@ -231,36 +255,35 @@ void decodeBytes(const ByteVector &v, String::Type t, std::wstring &out)
   case String::Latin1: {
     // Text behind an embedded terminator is not part of the string.
     const void *zero = std::memchr(s, 0, length);
-    decodeLatin1(s, zero ? static_cast<size_t>(static_cast<const char *>(zero) - s) : length, out);
-    return;
+    return decodeLatin1(s,
+                        zero ? static_cast<size_t>(static_cast<const char *>(zero) - s) : length);
   }
   case String::UTF8: {
     // Decoded whole first: a malformed sequence anywhere empties the text.
-    decodeUTF8(s, length, out);
+    Units out = decodeUTF8(s, length);
     // A zero byte is only ever U+0000 in UTF-8, so the narrow bytes tell
     // whether there is a zero unit to cut at.
     if(std::memchr(s, 0, length)) {
       const size_t zero = out.find(L'\0');
-      if(zero != std::wstring::npos)
+      if(zero != Units::npos)
         out.resize(zero);
     }
-    return;
+    return out;
   }
   case String::UTF16:
     if(length < 2)
-      return;
+      return Units();
     if(p[0] == 0xff && p[1] == 0xfe)
-      decodeUTF16Bytes(p + 2, length - 2, true, out);
-    else if(p[0] == 0xfe && p[1] == 0xff)
-      decodeUTF16Bytes(p + 2, length - 2, false, out);
-    break;
+      return decodeUTF16Bytes(p + 2, length - 2, true);
+    if(p[0] == 0xfe && p[1] == 0xff)
+      return decodeUTF16Bytes(p + 2, length - 2, false);
+    return Units();
   case String::UTF16BE:
-    decodeUTF16Bytes(p, length, false, out);
-    break;
+    return decodeUTF16Bytes(p, length, false);
   case String::UTF16LE:
-    decodeUTF16Bytes(p, length, true, out);
-    break;
+    return decodeUTF16Bytes(p, length, true);
   }
+  return Units();
 }
 
 bool isWhiteSpace(wchar_t c)
@@ -301,29 +324,23 @@ String lastingString(const String &text)
 
 String::String(const String &s) : d(s.d) { d->ref(); }
 
-String::String(const std::string &s, Type t) : d(new StringPrivate())
-{
-  decode8Bit(s.data(), s.size(), t, d->data);
-}
+String::String(const std::string &s, Type t) :
+  d(new StringPrivate(decode8Bit(s.data(), s.size(), t)))
+{}
 
-String::String(const char *s, Type t) : d(new StringPrivate())
-{
-  if(s)
-    decode8Bit(s, std::strlen(s), t, d->data);
-}
+String::String(const char *s, Type t) :
+  d(new StringPrivate(s ? decode8Bit(s, std::strlen(s), t) : Units()))
+{}
 
-String::String(char c, Type t) : d(new StringPrivate()) { decode8Bit(&c, 1, t, d->data); }
+String::String(char c, Type t) : d(new StringPrivate(decode8Bit(&c, 1, t))) {}
 
-String::String(const std::wstring &s, Type t) : d(new StringPrivate())
-{
-  decodeWide(s.data(), s.size(), t, d->data);
-}
+String::String(const std::wstring &s, Type t) :
+  d(new StringPrivate(decodeWide(s.data(), s.size(), t)))
+{}
 
-String::String(const wchar_t *s, Type t) : d(new StringPrivate())
-{
-  if(s)
-    decodeWide(s, std::wcslen(s), t, d->data);
-}
+String::String(const wchar_t *s, Type t) :
+  d(new StringPrivate(s ? decodeWide(s, std::wcslen(s), t) : Units()))
+{}
 
 String::String(wchar_t c, Type t) : d(new StringPrivate())
 {
@@ -335,7 +352,7 @@ String::String(wchar_t c, Type t) : d(new StringPrivate())
     d->data.assign(1, swapUnit(unit));
 }
 
-String::String(const ByteVector &v, Type t) : d(new StringPrivate()) { decodeBytes(v, t, d->data); }
+String::String(const ByteVector &v, Type t) : d(new StringPrivate(decodeBytes(v, t))) {}
 
 String::~String()
 {
@@ -405,7 +422,7 @@ void String::clear() { String().swap(*this); }
 
 ByteVector String::data(Type t) const
 {
-  const std::wstring &text = d->data;
+  const Units &text = d->data;
   const unsigned int n = size();
 
   switch(t) {
@@ -476,7 +493,7 @@ const char *String::toCString(bool unicode) const
   return d->cstring.c_str();
 }
 
-std::wstring String::toWString() const { return d->data; }
+std::wstring String::toWString() const { return std::wstring(d->data.data(), d->data.size()); }
 
 const wchar_t *String::toCWString() const { return d->data.c_str(); }
 
@@ -569,14 +586,14 @@ int String::find(const String &s, int offset) const
   if(offset < 0)
     offset = 0;
   const size_t pos = d->data.find(s.d->data, static_cast<size_t>(offset));
-  return pos == std::wstring::npos ? -1 : static_cast<int>(pos);
+  return pos == Units::npos ? -1 : static_cast<int>(pos);
 }
 
 int String::rfind(const String &s, int offset) const
 {
-  const size_t start = offset < 0 ? std::wstring::npos : static_cast<size_t>(offset);
+  const size_t start = offset < 0 ? Units::npos : static_cast<size_t>(offset);
   const size_t pos = d->data.rfind(s.d->data, start);
-  return pos == std::wstring::npos ? -1 : static_cast<int>(pos);
+  return pos == Units::npos ? -1 : static_cast<int>(pos);
 }
 
 bool String::startsWith(const String &s) const
@@ -606,7 +623,7 @@ StringList String::split(const String &separator) const
 
 String String::stripWhiteSpace() const
 {
-  const std::wstring &text = d->data;
+  const Units &text = d->data;
   size_t first = 0;
   while(first < text.size() && isWhiteSpace(text[first]))
     ++first;
@@ -688,7 +705,7 @@ bool String::operator==(const char *s) const
 {
   if(!s)
     return false;
-  const std::wstring &text = d->data;
+  const Units &text = d->data;
   size_t i = 0;
   for(; i < text.size() && text[i] != 0; ++i) {
     if(s[i] == 0 || text[i] != static_cast<wchar_t>(static_cast<unsigned char>(s[i])))
@@ -715,8 +732,8 @@ bool String::operator<(const String &s) const
 {
   // Map keys are short and mostly differ early: a plain loop beats a call
   // into the library's wide compare.
-  const std::wstring &a = d->data;
-  const std::wstring &b = s.d->data;
+  const Units &a = d->data;
+  const Units &b = s.d->data;
   const size_t n = std::min(a.size(), b.size());
   for(size_t i = 0; i < n; ++i) {
     if(a[i] != b[i])

@@ -3,6 +3,7 @@
 
 #include "orvalo/core/bytevector.h"
 #include "orvalo/core/export.h"
+#include "orvalo/core/poolallocator.h"
 
 #include <iosfwd>
 #include <string>
@@ -19,9 +20,11 @@ class ORVALO_EXPORT String
 {
 public:
   //! Iterators over the UTF-16 code units; a write through one detaches the string first.
-  typedef std::wstring::iterator Iterator;
+  typedef std::basic_string<wchar_t, std::char_traits<wchar_t>, PoolAllocator<wchar_t>>::iterator
+      Iterator;
   //! Iterators over the UTF-16 code units, read only.
-  typedef std::wstring::const_iterator ConstIterator;
+  typedef std::basic_string<wchar_t, std::char_traits<wchar_t>,
+                            PoolAllocator<wchar_t>>::const_iterator ConstIterator;
 
   //! Text encodings.  The values 0 to 3 are also the ID3v2 text-encoding byte.
   //! The fixed underlying type lets a Type hold any encoding byte read from a
