@@ -117,7 +117,7 @@ ByteVector ByteVector::null;
 // Construction
 ////////////////////////////////////////////////////////////////////////////////
 
-ByteVector::ByteVector() : d(nullptr), windowStart(0), windowSize(0) {}
+ByteVector::ByteVector() : d(nullptr), window(nullptr), windowStart(0), windowSize(0) {}
 
 ByteVector::ByteVector(unsigned int size, char value) : ByteVector()
 {
@@ -126,7 +126,7 @@ ByteVector::ByteVector(unsigned int size, char value) : ByteVector()
 }
 
 ByteVector::ByteVector(const ByteVector &v) :
-  d(v.d), windowStart(v.windowStart), windowSize(v.windowSize)
+  d(v.d), window(v.window), windowStart(v.windowStart), windowSize(v.windowSize)
 {
   if(d)
     d->count.fetch_add(1, std::memory_order_acq_rel);
@@ -141,6 +141,7 @@ ByteVector::ByteVector(const ByteVector &v, unsigned int from, unsigned int coun
   if(size > 0) {
     d = v.d;
     d->count.fetch_add(1, std::memory_order_acq_rel);
+    window = v.window + start;
     windowStart = v.windowStart + start;
     windowSize = size;
   }
@@ -165,6 +166,7 @@ void ByteVector::release()
   if(d && d->count.fetch_sub(1, std::memory_order_acq_rel) == 1)
     delete d;
   d = nullptr;
+  window = nullptr;
   windowStart = 0;
   windowSize = 0;
 }
@@ -176,9 +178,8 @@ void ByteVector::adopt(Bytes &&bytes)
     return;
   windowSize = static_cast<unsigned int>(bytes.size());
   d = new ByteVectorPrivate(std::move(bytes));
+  window = d->data.data();
 }
-
-const char *ByteVector::bytes() const { return d ? d->data.data() + windowStart : nullptr; }
 
 ByteVector unfilledByteVector(unsigned int size)
 {
@@ -229,6 +230,7 @@ ByteVector &ByteVector::operator=(const char *data)
 void ByteVector::swap(ByteVector &v)
 {
   std::swap(d, v.d);
+  std::swap(window, v.window);
   std::swap(windowStart, v.windowStart);
   std::swap(windowSize, v.windowSize);
 }
@@ -243,29 +245,19 @@ ByteVector &ByteVector::clear()
 // Access
 ////////////////////////////////////////////////////////////////////////////////
 
-unsigned int ByteVector::size() const { return windowSize; }
-
-bool ByteVector::isEmpty() const { return windowSize == 0; }
-
 bool ByteVector::isNull() const { return this == &null; }
 
 char *ByteVector::data()
 {
   detach();
-  return windowSize > 0 ? d->data.data() + windowStart : nullptr;
+  return windowSize > 0 ? window : nullptr;
 }
-
-const char *ByteVector::data() const { return windowSize > 0 ? bytes() : nullptr; }
 
 char &ByteVector::operator[](int index)
 {
   detach();
-  return d->data[windowStart + index];
+  return window[index];
 }
-
-const char &ByteVector::operator[](int index) const { return d->data[windowStart + index]; }
-
-char ByteVector::at(unsigned int index) const { return index < windowSize ? bytes()[index] : 0; }
 
 // An empty vector's iterators are null, like those of an empty std::vector.
 ByteVector::Iterator ByteVector::begin()
@@ -528,6 +520,7 @@ void ByteVector::setSize(unsigned int size)
   // The bytes behind the window belong to no one: they go before it grows.
   d->data.resize(static_cast<size_t>(windowStart) + windowSize);
   d->data.resize(static_cast<size_t>(windowStart) + size);
+  window = d->data.data() + windowStart;
   windowSize = size;
 }
 
@@ -541,6 +534,7 @@ void ByteVector::detach()
     const unsigned int size = windowSize;
     release();
     d = copy;
+    window = d->data.data();
     windowSize = size;
   }
 }

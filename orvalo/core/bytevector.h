@@ -97,23 +97,23 @@ public:
   ByteVector &clear();
 
   //! The number of bytes.
-  unsigned int size() const;
+  unsigned int size() const { return windowSize; }
   //! True when there are no bytes.
-  bool isEmpty() const;
+  bool isEmpty() const { return windowSize == 0; }
   //! True only for ByteVector::null itself, not for copies or other empty vectors.
   bool isNull() const;
 
   //! A null pointer when the vector is empty.
   char *data();
   //! The bytes, read only; a null pointer when the vector is empty.
-  const char *data() const;
+  const char *data() const { return windowSize > 0 ? window : nullptr; }
 
   //! The index is not checked; it must be below size().
   char &operator[](int index);
   //! The byte at \a index, read only; the index is not checked.
-  const char &operator[](int index) const;
+  const char &operator[](int index) const { return window[index]; }
   //! 0 when index is out of range.
-  char at(unsigned int index) const;
+  char at(unsigned int index) const { return index < windowSize ? window[index] : 0; }
 
   //! The first byte; a write through it detaches the vector first.
   Iterator begin();
@@ -270,13 +270,16 @@ private:
   //! Makes the vector size bytes long; the bytes it gains are not set.
   void setSize(unsigned int size);
   //! The window's first byte; null when the vector is empty.
-  const char *bytes() const;
+  const char *bytes() const { return window; }
 
   //! The bytes and the count of their sharers.  Each vector holds its window
   //! in place, so copies and slices allocate nothing, and an empty vector
   //! holds no storage at all (d is null).
   class ByteVectorPrivate;
   ByteVectorPrivate *d;
+  //! The window's first byte in d's storage, null without storage: kept
+  //! here so that the readers above need not go through d.
+  char *window;
   unsigned int windowStart;
   unsigned int windowSize;
 };

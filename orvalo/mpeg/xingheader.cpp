@@ -50,9 +50,14 @@ int XingHeader::xingHeaderOffset(Header::Version, Header::ChannelMode) { return 
 
 void XingHeader::parse(const ByteVector &data)
 {
-  int offset = data.find("Xing");
+  // Made once: every file's first frame is searched for them.
+  static const ByteVector xing("Xing", 4);
+  static const ByteVector info("Info", 4);
+  static const ByteVector vbri("VBRI", 4);
+
+  int offset = data.find(xing);
   if(offset < 0)
-    offset = data.find("Info");
+    offset = data.find(info);
 
   if(offset >= 0) {
     // Identifier, flags, frame count and byte count.
@@ -70,7 +75,7 @@ void XingHeader::parse(const ByteVector &data)
     return;
   }
 
-  offset = data.find("VBRI");
+  offset = data.find(vbri);
   if(offset < 0)
     return;
   ByteReader r(data, offset);
