@@ -1,6 +1,7 @@
 #include "orvalo/ape/apefooter.h"
 
 #include "orvalo/core/bytereader_p.h"
+#include "orvalo/core/recordpool_p.h"
 
 using namespace Orvalo;
 using namespace APE;
@@ -13,7 +14,7 @@ const unsigned int flagHasNoFooter = 1U << 30;
 const unsigned int flagIsHeader = 1U << 29;
 } // namespace
 
-class APE::Footer::FooterPrivate
+class APE::Footer::FooterPrivate : public PooledRecord
 {
 public:
   unsigned int version = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "orvalo/core/bytereader_p.h"
-#include "orvalo/core/bytevectorlist.h"
+#include "orvalo/core/recordpool_p.h"
 
 using namespace Orvalo;
 using namespace APE;
@@ -14,7 +14,7 @@ const unsigned int itemHeaderSize = 9;
 const unsigned int minimumItemSize = 11;
 } // namespace
 
-class APE::Item::ItemPrivate
+class APE::Item::ItemPrivate : public PooledRecord
 {
 public:
   Item::ItemTypes type = Item::Text;
@@ -199,11 +199,21 @@ void Item::parse(const ByteVector &data)
     d->value.clear();
     d->text.clear();
     d->keepsRawText = false;
-    for(const ByteVector &piece : ByteVectorList::split(value, ByteVector('\0'), 1)) {
+    // The values are separated by zero bytes; a zero at the very end adds
+    // no value, and an empty item has none.
+    const unsigned int size = value.size();
+    unsigned int start = 0;
+    while(start < size) {
+      const int zero = value.find('\0', start);
+      const unsigned int end = zero < 0 ? size : static_cast<unsigned int>(zero);
+      const ByteVector piece = value.mid(start, end - start);
       const String text(piece, String::UTF8);
       if(text.isEmpty() && !piece.isEmpty())
         d->keepsRawText = true;
       d->text.append(text);
+      if(zero < 0)
+        break;
+      start = end + 1;
     }
     if(d->keepsRawText)
       d->value = value;

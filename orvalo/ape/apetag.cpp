@@ -1,5 +1,6 @@
 #include "orvalo/ape/apetag.h"
 
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "orvalo/core/debug_p.h"
 #include "orvalo/core/file.h"
 #include "orvalo/core/propertymap.h"
+#include "orvalo/core/recordpool_p.h"
 #include "orvalo/core/stringlist.h"
 
 using namespace Orvalo;
@@ -32,11 +34,30 @@ const char *const keyConversions[][2] = {
 };
 
 // Keys that would make the tag look like another tag's identifier.
+const char *const forbiddenKeys[] = { "ID3", "TAG", "OGGS", "MP+" };
+
 bool isForbiddenKey(const String &upperKey)
 {
-  static const char *const forbidden[] = { "ID3", "TAG", "OGGS", "MP+" };
-  for(const char *key : forbidden) {
+  for(const char *key : forbiddenKeys) {
     if(upperKey == key)
+      return true;
+  }
+  return false;
+}
+
+// The same for the bytes of a key, in any case, without making a string.
+bool isForbiddenKeyData(const ByteVector &key)
+{
+  const char *bytes = key.data();
+  for(const char *forbidden : forbiddenKeys) {
+    const size_t size = std::strlen(forbidden);
+    if(key.size() != size)
+      continue;
+    size_t i = 0;
+    while(i < size &&
+          (bytes[i] >= 'a' && bytes[i] <= 'z' ? bytes[i] - 32 : bytes[i]) == forbidden[i])
+      ++i;
+    if(i == size)
       return true;
   }
   return false;
@@ -53,14 +74,14 @@ bool isValidKeyData(const ByteVector &key)
     if(!isKeyByte(c))
       return false;
   }
-  return !isForbiddenKey(String(key, String::Latin1).upper());
+  return !isForbiddenKeyData(key);
 }
 
 String numberText(unsigned int n) { return String(std::to_string(n), String::Latin1); }
 
 } // namespace
 
-class APE::Tag::TagPrivate
+class APE::Tag::TagPrivate : public PooledRecord
 {
 public:
   Orvalo::File *file = nullptr;

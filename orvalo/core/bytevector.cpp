@@ -1,4 +1,5 @@
 #include "orvalo/core/bytevector.h"
+#include "orvalo/core/bytevector_p.h"
 #include "orvalo/core/recordpool_p.h"
 
 #include <algorithm>
@@ -90,21 +91,25 @@ inline int base64Value(unsigned char c)
 class ByteVector::ByteVectorPrivate : public PooledRecord
 {
 public:
-  explicit ByteVectorPrivate(std::vector<char> &&bytes) : data(std::move(bytes)) {}
+  explicit ByteVectorPrivate(Bytes &&bytes) : data(std::move(bytes)) {}
   std::atomic<int> count{ 1 };
-  std::vector<char> data;
+  Bytes data;
+
+  // The bytes are made unset (the allocator leaves them so) and then filled
+  // in one call, not byte by byte through the allocator.
+  static Bytes filled(size_t size, char value)
+  {
+    Bytes bytes(size);
+    std::memset(bytes.data(), value, size);
+    return bytes;
+  }
+  static Bytes copied(const char *data, size_t size)
+  {
+    Bytes bytes(size);
+    std::memcpy(bytes.data(), data, size);
+    return bytes;
+  }
 };
-
-namespace {
-
-// What the iterators of an empty vector point into; it never holds a byte.
-std::vector<char> &noBytes()
-{
-  static std::vector<char> none;
-  return none;
-}
-
-} // namespace
 
 ByteVector ByteVector::null;
 
@@ -117,7 +122,7 @@ ByteVector::ByteVector() : d(nullptr), windowStart(0), windowSize(0) {}
 ByteVector::ByteVector(unsigned int size, char value) : ByteVector()
 {
   if(size > 0)
-    adopt(std::vector<char>(size, value));
+    adopt(ByteVectorPrivate::filled(size, value));
 }
 
 ByteVector::ByteVector(const ByteVector &v) :
@@ -146,7 +151,7 @@ ByteVector::ByteVector(char c) : ByteVector(1, c) {}
 ByteVector::ByteVector(const char *data, unsigned int size) : ByteVector()
 {
   if(data && size > 0)
-    adopt(std::vector<char>(data, data + size));
+    adopt(ByteVectorPrivate::copied(data, size));
 }
 
 ByteVector::ByteVector(const char *data) :
@@ -164,7 +169,7 @@ void ByteVector::release()
   windowSize = 0;
 }
 
-void ByteVector::adopt(std::vector<char> &&bytes)
+void ByteVector::adopt(Bytes &&bytes)
 {
   release();
   if(bytes.empty())
@@ -174,6 +179,14 @@ void ByteVector::adopt(std::vector<char> &&bytes)
 }
 
 const char *ByteVector::bytes() const { return d ? d->data.data() + windowStart : nullptr; }
+
+ByteVector unfilledByteVector(unsigned int size)
+{
+  ByteVector v;
+  if(size > 0)
+    v.adopt(ByteVector::Bytes(size));
+  return v;
+}
 
 ByteVector ByteVector::fromCString(const char *s, unsigned int length)
 {
@@ -254,15 +267,16 @@ const char &ByteVector::operator[](int index) const { return d->data[windowStart
 
 char ByteVector::at(unsigned int index) const { return index < windowSize ? bytes()[index] : 0; }
 
+// An empty vector's iterators are null, like those of an empty std::vector.
 ByteVector::Iterator ByteVector::begin()
 {
   detach();
-  return d ? d->data.begin() + windowStart : noBytes().begin();
+  return d ? d->data.begin() + windowStart : Iterator();
 }
 
 ByteVector::ConstIterator ByteVector::begin() const
 {
-  return d ? d->data.cbegin() + windowStart : noBytes().cbegin();
+  return d ? d->data.cbegin() + windowStart : ConstIterator();
 }
 
 ByteVector::ConstIterator ByteVector::cbegin() const { return begin(); }
@@ -270,12 +284,12 @@ ByteVector::ConstIterator ByteVector::cbegin() const { return begin(); }
 ByteVector::Iterator ByteVector::end()
 {
   detach();
-  return d ? d->data.begin() + windowStart + windowSize : noBytes().end();
+  return d ? d->data.begin() + windowStart + windowSize : Iterator();
 }
 
 ByteVector::ConstIterator ByteVector::end() const
 {
-  return d ? d->data.cbegin() + windowStart + windowSize : noBytes().cend();
+  return d ? d->data.cbegin() + windowStart + windowSize : ConstIterator();
 }
 
 ByteVector::ConstIterator ByteVector::cend() const { return end(); }
@@ -312,6 +326,21 @@ int ByteVector::find(const ByteVector &pattern, unsigned int offset, int byteAli
   const char *data = bytes();
   const char *p = pattern.bytes();
   const unsigned int last = windowSize - patternSize;
+  if(byteAlign == 1) {
+    // memchr skips to each candidate first byte: headers are looked for in
+    // whole frames and blocks.
+    const char *at = data + offset;
+    const char *const stop = data + last + 1;
+    while(at < stop) {
+      at = static_cast<const char *>(std::memchr(at, p[0], static_cast<size_t>(stop - at)));
+      if(!at)
+        return -1;
+      if(std::memcmp(at + 1, p + 1, patternSize - 1) == 0)
+        return static_cast<int>(at - data);
+      ++at;
+    }
+    return -1;
+  }
   for(unsigned long long i = offset; i <= last; i += static_cast<unsigned int>(byteAlign)) {
     if(data[i] == p[0] && std::memcmp(data + i + 1, p + 1, patternSize - 1) == 0)
       return static_cast<int>(i);
@@ -423,7 +452,7 @@ ByteVector &ByteVector::replace(const ByteVector &pattern, const ByteVector &wit
 
   if(patternSize == withSize) {
     // `with` may share our storage; keep a copy of its bytes before detaching.
-    const std::vector<char> replacement(with.begin(), with.end());
+    const Bytes replacement = ByteVectorPrivate::copied(with.bytes(), withSize);
     detach();
     char *data = d->data.data() + windowStart;
     while(match >= 0) {
@@ -439,7 +468,7 @@ ByteVector &ByteVector::replace(const ByteVector &pattern, const ByteVector &wit
 
   const unsigned long long newSize =
       static_cast<unsigned long long>(windowSize) + count * withSize - count * patternSize;
-  std::vector<char> result;
+  Bytes result;
   result.reserve(newSize);
 
   const char *data = bytes();
@@ -466,7 +495,7 @@ ByteVector &ByteVector::append(const ByteVector &v)
   detach();
   const unsigned int oldSize = windowSize;
   const unsigned int appendSize = source.size();
-  resize(oldSize + appendSize, 0);
+  setSize(oldSize + appendSize);
   std::memcpy(d->data.data() + windowStart + oldSize, source.bytes(), appendSize);
   return *this;
 }
@@ -475,22 +504,31 @@ ByteVector &ByteVector::append(char c) { return resize(windowSize + 1, c); }
 
 ByteVector &ByteVector::resize(unsigned int size, char fill)
 {
+  const unsigned int oldSize = windowSize;
+  setSize(size);
+  if(size > oldSize)
+    std::memset(d->data.data() + windowStart + oldSize, fill, size - oldSize);
+  return *this;
+}
+
+void ByteVector::setSize(unsigned int size)
+{
   if(size == windowSize)
-    return *this;
+    return;
   if(size == 0) {
     release();
-    return *this;
+    return;
   }
   if(!d) {
-    adopt(std::vector<char>(size, fill));
-    return *this;
+    adopt(Bytes(size));
+    return;
   }
 
   detach();
-  d->data.resize(windowStart + windowSize);
-  d->data.resize(static_cast<size_t>(windowStart) + size, fill);
+  // The bytes behind the window belong to no one: they go before it grows.
+  d->data.resize(static_cast<size_t>(windowStart) + windowSize);
+  d->data.resize(static_cast<size_t>(windowStart) + size);
   windowSize = size;
-  return *this;
 }
 
 void ByteVector::detach()
@@ -499,7 +537,7 @@ void ByteVector::detach()
     const char *b = bytes();
     // Another sharer may let go in the meantime; release() deletes the old
     // storage then.
-    ByteVectorPrivate *copy = new ByteVectorPrivate(std::vector<char>(b, b + windowSize));
+    ByteVectorPrivate *copy = new ByteVectorPrivate(ByteVectorPrivate::copied(b, windowSize));
     const unsigned int size = windowSize;
     release();
     d = copy;
@@ -722,7 +760,7 @@ unsigned int ByteVector::checksum() const
 ByteVector ByteVector::toHex() const
 {
   static const char digits[] = "0123456789abcdef";
-  ByteVector hex(windowSize * 2, 0);
+  ByteVector hex = unfilledByteVector(windowSize * 2);
   char *out = hex.data();
   const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes());
   for(unsigned int i = 0; i < windowSize; ++i) {
@@ -738,7 +776,7 @@ ByteVector ByteVector::toBase64() const
     return ByteVector();
 
   const unsigned int outSize = 4 * ((windowSize - 1) / 3 + 1);
-  ByteVector result(outSize, 0);
+  ByteVector result = unfilledByteVector(outSize);
   char *out = result.data();
   const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes());
   unsigned int i = 0;
@@ -782,7 +820,8 @@ ByteVector ByteVector::fromBase64(const ByteVector &input)
   const unsigned int size = input.size();
   if(size % 4 != 0)
     return ByteVector();
-  std::vector<char> out(size / 4 * 3);
+  // Every byte up to o is written; the rest is cut off below.
+  Bytes out(size / 4 * 3);
   char *o = out.data();
 
   const unsigned char *s = reinterpret_cast<const unsigned char *>(input.bytes());

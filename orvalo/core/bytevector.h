@@ -3,9 +3,13 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "orvalo/core/export.h"
+#include "orvalo/core/poolallocator.h"
 
 namespace Orvalo {
 
@@ -16,15 +20,45 @@ namespace Orvalo {
 //! input: out-of-range requests give neutral results (0, -1, empty, false).
 class ORVALO_EXPORT ByteVector
 {
+  // The bytes come from the record pool, and a byte made without a value is
+  // left as it is: a buffer that a read fills next is not zeroed first.
+  template <class T>
+  class ByteAllocator : public PoolAllocator<T>
+  {
+  public:
+    template <class U>
+    struct rebind
+    {
+      typedef ByteAllocator<U> other;
+    };
+
+    ByteAllocator() noexcept = default;
+    template <class U>
+    ByteAllocator(const ByteAllocator<U> &) noexcept
+    {}
+
+    template <class U>
+    void construct(U *p) noexcept(std::is_nothrow_default_constructible<U>::value)
+    {
+      ::new(static_cast<void *>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U *p, Args &&...args)
+    {
+      ::new(static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+  };
+  typedef std::vector<char, ByteAllocator<char>> Bytes;
+
 public:
   //! Iterators over the bytes of the window.
-  typedef std::vector<char>::iterator Iterator;
+  typedef Bytes::iterator Iterator;
   //! Iterators over the bytes of the window, read only.
-  typedef std::vector<char>::const_iterator ConstIterator;
+  typedef Bytes::const_iterator ConstIterator;
   //! Reverse iterators over the bytes of the window.
-  typedef std::vector<char>::reverse_iterator ReverseIterator;
+  typedef Bytes::reverse_iterator ReverseIterator;
   //! Reverse iterators over the bytes of the window, read only.
-  typedef std::vector<char>::const_reverse_iterator ConstReverseIterator;
+  typedef Bytes::const_reverse_iterator ConstReverseIterator;
 
   //! An empty vector; it holds no storage.
   ByteVector();
@@ -226,11 +260,15 @@ public:
   static ByteVector null;
 
 private:
+  friend ByteVector unfilledByteVector(unsigned int size);
+
   void detach();
   //! Drops the share of the storage; the vector is empty afterwards.
   void release();
   //! Takes the bytes as the vector's own storage.
-  void adopt(std::vector<char> &&bytes);
+  void adopt(Bytes &&bytes);
+  //! Makes the vector size bytes long; the bytes it gains are not set.
+  void setSize(unsigned int size);
   //! The window's first byte; null when the vector is empty.
   const char *bytes() const;
 

@@ -1,6 +1,9 @@
 #ifndef ORVALO_LIST_H
 #define ORVALO_LIST_H
 
+#include "orvalo/core/poolallocator.h"
+
+#include <cstddef>
 #include <initializer_list>
 #include <iterator>
 #include <list>
@@ -19,14 +22,20 @@ namespace Orvalo {
 //! or an owner flag: tags make many lists that stay empty.  Iterators taken
 //! from a list without a record (begin() and end() of an empty list) are
 //! therefore not valid once it gets its first element.
+//!
+//! The record and the nodes come from the per-thread block pool
+//! (PoolAllocator): tags make and drop lists of one or two elements by the
+//! hundred.
 template <class T>
 class List
 {
+  typedef std::list<T, PoolAllocator<T>> Items;
+
 public:
   //! Iterators over the elements; taking a writable one detaches the list first.
-  typedef typename std::list<T>::iterator Iterator;
+  typedef typename Items::iterator Iterator;
   //! Iterators over the elements, read only.
-  typedef typename std::list<T>::const_iterator ConstIterator;
+  typedef typename Items::const_iterator ConstIterator;
   //! The standard library's name for Iterator.
   typedef Iterator iterator;
   //! The standard library's name for ConstIterator.
@@ -116,8 +125,8 @@ public:
     if(l.isEmpty())
       return *this;
     // Appending a list to itself: copy first, the source would grow under us.
-    std::list<T> added(l.d->list);
-    std::list<T> &mine = own().list;
+    Items added(l.d->list);
+    Items &mine = own().list;
     mine.splice(mine.end(), added);
     return *this;
   }
@@ -132,8 +141,8 @@ public:
   {
     if(l.isEmpty())
       return *this;
-    std::list<T> added(l.d->list);
-    std::list<T> &mine = own().list;
+    Items added(l.d->list);
+    Items &mine = own().list;
     mine.splice(mine.begin(), added);
     return *this;
   }
@@ -148,9 +157,9 @@ public:
   }
 
   //! The number of elements.
-  unsigned int size() const { return static_cast<unsigned int>(items().size()); }
+  unsigned int size() const { return d ? static_cast<unsigned int>(d->list.size()) : 0; }
   //! True when there are no elements.
-  bool isEmpty() const { return items().empty(); }
+  bool isEmpty() const { return !d || d->list.empty(); }
 
   //! The first element equal to \a value, or end().
   Iterator find(const T &value)
@@ -243,8 +252,14 @@ private:
   {
   public:
     ListPrivate() = default;
-    explicit ListPrivate(const std::list<T> &l) : list(l) {}
+    explicit ListPrivate(const Items &l) : list(l) {}
     ~ListPrivate() { clear(); }
+
+    static void *operator new(std::size_t size) { return allocatePooled(size); }
+    static void operator delete(void *block, std::size_t size) noexcept
+    {
+      releasePooled(block, size);
+    }
 
     void clear()
     {
@@ -259,17 +274,17 @@ private:
 
     int count = 1;
     bool autoDelete = false;
-    std::list<T> list;
+    Items list;
   };
 
   //! What an empty list without a record iterates over; it stays empty.
-  static std::list<T> &noItems()
+  static Items &noItems()
   {
-    static std::list<T> none;
+    static Items none;
     return none;
   }
 
-  std::list<T> &items() const { return d ? d->list : noItems(); }
+  Items &items() const { return d ? d->list : noItems(); }
 
   //! The record, made when there is none yet (shared or not).
   ListPrivate &record()

@@ -1,21 +1,29 @@
 #ifndef ORVALO_MAP_H
 #define ORVALO_MAP_H
 
+#include "orvalo/core/poolallocator.h"
+
+#include <cstddef>
+#include <functional>
 #include <map>
+#include <utility>
 
 namespace Orvalo {
 
 //! Implicitly shared map with copy-on-write.  Keys are unique and held in
 //! ascending order of Key's operator<, which is also the iteration order.
-//! The share count is a plain integer, as for List.
+//! The share count is a plain integer, as for List.  The record and the
+//! nodes come from the per-thread block pool (PoolAllocator).
 template <class Key, class T>
 class Map
 {
+  typedef std::map<Key, T, std::less<Key>, PoolAllocator<std::pair<const Key, T>>> Entries;
+
 public:
   //! Iterators over the entries in key order; taking a writable one detaches the map first.
-  typedef typename std::map<Key, T>::iterator Iterator;
+  typedef typename Entries::iterator Iterator;
   //! Iterators over the entries in key order, read only.
-  typedef typename std::map<Key, T>::const_iterator ConstIterator;
+  typedef typename Entries::const_iterator ConstIterator;
   //! The standard library's name for Iterator.
   typedef Iterator iterator;
   //! The standard library's name for ConstIterator.
@@ -25,7 +33,7 @@ public:
   //! The value type.
   typedef T mapped_type;
   //! An entry: a key and its value.
-  typedef typename std::map<Key, T>::value_type value_type;
+  typedef typename Entries::value_type value_type;
 
   //! An empty map.
   Map() : d(new MapPrivate()) {}
@@ -172,9 +180,16 @@ private:
   {
   public:
     MapPrivate() = default;
-    explicit MapPrivate(const std::map<Key, T> &m) : map(m) {}
+    explicit MapPrivate(const Entries &m) : map(m) {}
+
+    static void *operator new(std::size_t size) { return allocatePooled(size); }
+    static void operator delete(void *block, std::size_t size) noexcept
+    {
+      releasePooled(block, size);
+    }
+
     int count = 1;
-    std::map<Key, T> map;
+    Entries map;
   };
 
   void release()

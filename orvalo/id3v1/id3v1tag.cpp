@@ -4,6 +4,7 @@
 
 #include "orvalo/core/debug_p.h"
 #include "orvalo/core/file.h"
+#include "orvalo/core/recordpool_p.h"
 #include "orvalo/id3v1/id3v1genres.h"
 
 namespace Orvalo {
@@ -64,7 +65,7 @@ ByteVector StringHandler::render(const String &s) const
   return s.data(String::Latin1);
 }
 
-class Tag::TagPrivate
+class Tag::TagPrivate : public PooledRecord
 {
 public:
   File *file = nullptr;

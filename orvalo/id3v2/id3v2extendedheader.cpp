@@ -1,5 +1,6 @@
 #include "orvalo/id3v2/id3v2extendedheader.h"
 
+#include "orvalo/core/recordpool_p.h"
 #include "orvalo/id3v2/id3v2synchdata.h"
 
 namespace Orvalo {
@@ -11,7 +12,7 @@ constexpr unsigned int sizeFieldSize = 4;
 
 } // namespace
 
-class ExtendedHeader::ExtendedHeaderPrivate
+class ExtendedHeader::ExtendedHeaderPrivate : public PooledRecord
 {
 public:
   unsigned int size = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "orvalo/core/poolallocator.h"
 #include "orvalo/core/recordpool_p.h"
 #include "orvalo/core/stringlist.h"
 #include "orvalo/core/zlibinflate_p.h"
@@ -149,6 +150,14 @@ class Frame::FramePrivate : public PooledRecord
 public:
   Header *header = nullptr;
 };
+
+void *Frame::operator new(std::size_t size) { return allocatePooled(size); }
+
+void Frame::operator delete(void *block, std::size_t size) noexcept { releasePooled(block, size); }
+
+void *Frame::operator new(std::size_t, void *place) noexcept { return place; }
+
+void Frame::operator delete(void *, void *) noexcept {}
 
 Frame::Frame(const ByteVector &data) : d(new FramePrivate()) { d->header = new Header(data, 4U); }
 

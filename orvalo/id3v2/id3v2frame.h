@@ -6,6 +6,8 @@
 #include "orvalo/core/propertymap.h"
 #include "orvalo/core/string.h"
 
+#include <cstddef>
+
 namespace Orvalo {
 namespace ID3v2 {
 
@@ -38,6 +40,18 @@ public:
   class Header;
 
   virtual ~Frame();
+
+  //! Frames, of every class, come from the library's per-thread pool of
+  //! small blocks: a tag holds dozens.  A frame made with new and handed to
+  //! a tag is deleted by the tag; the virtual destructor gives the operator
+  //! the size of the frame's own class.
+  static void *operator new(std::size_t size);
+  //! Gives back a block from operator new() of the same \a size.
+  static void operator delete(void *block, std::size_t size) noexcept;
+  //! Constructs a frame in storage the caller provides.
+  static void *operator new(std::size_t size, void *place) noexcept;
+  //! Matches the placement form: there is nothing to give back.
+  static void operator delete(void *block, void *place) noexcept;
 
   //! The header's identifier, or empty without header.
   ByteVector frameID() const;
@@ -161,6 +175,16 @@ public:
   //! plain int would be ambiguous with the bool form.
   explicit Header(const ByteVector &data, unsigned int version = 4);
   virtual ~Header();
+
+  //! Headers come from the library's per-thread pool of small blocks, as
+  //! frames do: each frame has one.
+  static void *operator new(std::size_t size);
+  //! Gives back a block from operator new() of the same \a size.
+  static void operator delete(void *block, std::size_t size) noexcept;
+  //! Constructs a header in storage the caller provides.
+  static void *operator new(std::size_t size, void *place) noexcept;
+  //! Matches the placement form: there is nothing to give back.
+  static void operator delete(void *block, void *place) noexcept;
 
   //! Reads the header again, as the constructor of the same form does.
   void setData(const ByteVector &data, bool synchSafeInts);

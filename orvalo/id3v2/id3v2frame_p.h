@@ -6,6 +6,7 @@
 #include "orvalo/id3v2/id3v2frame.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace Orvalo {
@@ -61,6 +62,41 @@ inline bool isFrameID(const ByteVector &id, const char (&name)[N])
   static_assert(N == 4 || N == 5, "frame identifiers have three or four letters");
   return id.size() == N - 1 && std::memcmp(id.data(), name, N - 1) == 0;
 }
+
+// An identifier of three or four bytes as one number, its bytes in order,
+// so that a table of identifiers is searched by comparing numbers.  Other
+// sizes, and identifiers with a zero byte, give 0: with those excluded, no
+// two identifiers give the same number.
+inline uint32_t frameIDCode(const ByteVector &id)
+{
+  const unsigned int size = id.size();
+  if(size != 3 && size != 4)
+    return 0;
+  const unsigned char *bytes = reinterpret_cast<const unsigned char *>(id.data());
+  uint32_t code = 0;
+  for(unsigned int i = 0; i < size; ++i) {
+    if(bytes[i] == 0)
+      return 0;
+    code = code << 8 | bytes[i];
+  }
+  return code;
+}
+
+// The number of a literal identifier of three or four letters ("TIT2").
+constexpr uint32_t frameIDCode(const char *name)
+{
+  uint32_t code = 0;
+  for(unsigned int i = 0; i < 4 && name[i] != '\0'; ++i)
+    code = code << 8 | static_cast<unsigned char>(name[i]);
+  return code;
+}
+
+// Whether \a id is the recording time (TDRC) or one of the date and time
+// frames of older versions that stand for it.
+bool isDateFrameID(const ByteVector &id);
+
+// Frame::frameIDToKey() without a copy: the shared key, or an empty string.
+const String &frameKeyOf(const ByteVector &id);
 
 namespace FrameExtras {
 

@@ -35,7 +35,8 @@ namespace {
 
 struct IdPair
 {
-  const char *from;
+  constexpr IdPair(const char *from, const char *to) : from(frameIDCode(from)), to(to) {}
+  uint32_t from;
   const char *to;
 };
 
@@ -65,36 +66,27 @@ const IdPair frameTranslation23[] = {
 };
 
 // Frames without a 2.4 equivalent; they are read but not written back.
-const char *const deprecatedFrames22[] = { "CRM", "EQU", "LNK", "RVA", "TIM", "TSI", "TDA" };
-const char *const deprecatedFrames23[] = { "EQUA", "RVAD", "TIME", "TRDA", "TSIZ", "TDAT" };
-
-// Whether the identifier of \a size bytes at \a bytes is \a entry.
-inline bool sameID(const char *bytes, unsigned int size, const char *entry)
-{
-  return std::strlen(entry) == size && std::memcmp(bytes, entry, size) == 0;
-}
+constexpr uint32_t deprecatedFrames22[] = { frameIDCode("CRM"), frameIDCode("EQU"),
+                                            frameIDCode("LNK"), frameIDCode("RVA"),
+                                            frameIDCode("TIM"), frameIDCode("TSI"),
+                                            frameIDCode("TDA") };
+constexpr uint32_t deprecatedFrames23[] = { frameIDCode("EQUA"), frameIDCode("RVAD"),
+                                            frameIDCode("TIME"), frameIDCode("TRDA"),
+                                            frameIDCode("TSIZ"), frameIDCode("TDAT") };
 
 template <size_t N>
-bool contains(const char *const (&list)[N], const ByteVector &id)
+bool contains(const uint32_t (&list)[N], uint32_t code)
 {
-  const char *bytes = id.data();
-  const unsigned int size = id.size();
-  for(const char *entry : list) {
-    if(sameID(bytes, size, entry))
-      return true;
-  }
-  return false;
+  return std::find(std::begin(list), std::end(list), code) != std::end(list);
 }
 
 template <size_t N>
 bool translate(const IdPair (&table)[N], Frame::Header *header)
 {
-  const ByteVector &id = frameIDOf(header);
-  const char *bytes = id.data();
-  const unsigned int size = id.size();
+  const uint32_t code = frameIDCode(frameIDOf(header));
   for(const IdPair &pair : table) {
-    if(sameID(bytes, size, pair.from)) {
-      header->setFrameID(ByteVector(pair.to, static_cast<unsigned int>(std::strlen(pair.to))));
+    if(pair.from == code) {
+      header->setFrameID(ByteVector(pair.to, 4));
       return true;
     }
   }
@@ -172,7 +164,10 @@ public:
 
   struct FrameClass
   {
-    const char *id;
+    constexpr FrameClass(const char *id, Creator create) :
+      code(id ? frameIDCode(id) : 0), create(create)
+    {}
+    uint32_t code;
     Creator create;
   };
 
@@ -184,12 +179,12 @@ public:
   Frame *create(const ByteVector &data, Frame::Header *header, const Header *tagHeader) const
   {
     const ByteVector &id = frameIDOf(header);
-    // The first byte rules out most of the table before a full comparison.
-    const char first = id.isEmpty() ? '\0' : id[0];
-    for(const FrameClass *c = frameClasses; c->id; ++c) {
-      if(c->id[0] == first && id == c->id)
+    const uint32_t code = frameIDCode(id);
+    for(const FrameClass *c = frameClasses; c->create; ++c) {
+      if(c->code == code)
         return (this->*(c->create))(data, header, tagHeader);
     }
+    const char first = id.isEmpty() ? '\0' : id[0];
     if(first == 'T')
       return text(data, header, tagHeader);
     if(first == 'W')
@@ -400,12 +395,12 @@ bool FrameFactory::updateFrame(Frame::Header *header) const
 
   switch(header->version()) {
   case 2:
-    if(contains(deprecatedFrames22, id))
+    if(contains(deprecatedFrames22, frameIDCode(id)))
       return false;
     translate(frameTranslation22, header);
     return true;
   case 3:
-    if(contains(deprecatedFrames23, id))
+    if(contains(deprecatedFrames23, frameIDCode(id)))
       return false;
     translate(frameTranslation23, header);
     return true;

@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "orvalo/core/poolallocator.h"
 #include "orvalo/core/recordpool_p.h"
 #include "orvalo/id3v2/id3v2frame.h"
 #include "orvalo/id3v2/id3v2frame_p.h"
@@ -48,6 +49,17 @@ public:
   // Set for an encrypted frame whose stored body is written back as read.
   bool keepsEncryptedBody = false;
 };
+
+void *Frame::Header::operator new(std::size_t size) { return allocatePooled(size); }
+
+void Frame::Header::operator delete(void *block, std::size_t size) noexcept
+{
+  releasePooled(block, size);
+}
+
+void *Frame::Header::operator new(std::size_t, void *place) noexcept { return place; }
+
+void Frame::Header::operator delete(void *, void *) noexcept {}
 
 Frame::Header::Header(const ByteVector &data, bool synchSafeInts) : d(new HeaderPrivate())
 {

@@ -122,15 +122,6 @@ bool isTextFrameID(const ByteVector &id)
          isFrameID(id, "MVIN") || isFrameID(id, "GRP1");
 }
 
-// Four identifier bytes as one number, in their order.
-uint32_t fourBytes(const char *id)
-{
-  return static_cast<uint32_t>(static_cast<unsigned char>(id[0])) << 24 |
-         static_cast<uint32_t>(static_cast<unsigned char>(id[1])) << 16 |
-         static_cast<uint32_t>(static_cast<unsigned char>(id[2])) << 8 |
-         static_cast<uint32_t>(static_cast<unsigned char>(id[3]));
-}
-
 // Property maps show the recording time with a space ("2004-06-12 10:30",
 // see TextIdentificationFrame::asProperties); the frame takes back the 'T'
 // of the ID3v2.4 time stamp.  Other text is left as it is.
@@ -150,21 +141,24 @@ const String Frame::commentPrefix("COMMENT:");
 const String Frame::lyricsPrefix("LYRICS:");
 const String Frame::urlPrefix("URL:");
 
-String Frame::frameIDToKey(const ByteVector &id)
+bool isDateFrameID(const ByteVector &id)
 {
-  const char *bytes = nullptr;
-  if(isFrameID(id, "TRDA") || isFrameID(id, "TDAT") || isFrameID(id, "TYER") ||
-     isFrameID(id, "TIME"))
-    bytes = "TDRC";
-  // Every identifier of the table has four bytes.
-  else if(id.size() == 4)
-    bytes = id.data();
-  else
-    return String();
+  switch(frameIDCode(id)) {
+  case frameIDCode("TDRC"):
+  case frameIDCode("TRDA"):
+  case frameIDCode("TDAT"):
+  case frameIDCode("TYER"):
+  case frameIDCode("TIME"):
+    return true;
+  default:
+    return false;
+  }
+}
 
+const String &frameKeyOf(const ByteVector &id)
+{
   // Every frame of a tag comes through here: the table is searched by the
-  // identifier's four bytes as one number, and the keys are made once and
-  // shared.
+  // identifier's number, and the keys are made once and shared.
   constexpr size_t count = sizeof(frameKeyTable) / sizeof(frameKeyTable[0]);
   struct Entry
   {
@@ -177,16 +171,24 @@ String Frame::frameIDToKey(const ByteVector &id)
     auto *t = new std::vector<Entry>;
     t->reserve(count);
     for(const auto &entry : frameKeyTable)
-      t->push_back({ fourBytes(entry.id), lastingString(entry.key) });
+      t->push_back({ frameIDCode(entry.id), lastingString(entry.key) });
     std::stable_sort(t->begin(), t->end(),
                      [](const Entry &a, const Entry &b) { return a.code < b.code; });
     return t;
   }();
-  const uint32_t code = fourBytes(bytes);
+  static const String &none = *new String();
+
+  // Every identifier of the table has four bytes.  The date frames of
+  // older versions all give "DATE".
+  if(id.size() != 4)
+    return none;
+  const uint32_t code = isDateFrameID(id) ? frameIDCode("TDRC") : frameIDCode(id);
   const auto it = std::lower_bound(table.begin(), table.end(), code,
                                    [](const Entry &e, uint32_t c) { return e.code < c; });
-  return it != table.end() && it->code == code ? it->key : String();
+  return it != table.end() && it->code == code ? it->key : none;
 }
+
+String Frame::frameIDToKey(const ByteVector &id) { return frameKeyOf(id); }
 
 ByteVector Frame::keyToFrameID(const String &key)
 {

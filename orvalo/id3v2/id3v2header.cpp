@@ -1,6 +1,7 @@
 #include "orvalo/id3v2/id3v2header.h"
 
 #include "orvalo/core/debug_p.h"
+#include "orvalo/core/recordpool_p.h"
 #include "orvalo/id3v2/id3v2synchdata.h"
 
 namespace Orvalo {
@@ -22,7 +23,7 @@ constexpr unsigned char footerFlag = 0x10;
 
 } // namespace
 
-class Header::HeaderPrivate
+class Header::HeaderPrivate : public PooledRecord
 {
 public:
   unsigned int majorVersion = 4;

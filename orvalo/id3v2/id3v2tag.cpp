@@ -2,6 +2,7 @@
 
 #include "orvalo/core/debug_p.h"
 #include "orvalo/core/file.h"
+#include "orvalo/core/recordpool_p.h"
 #include "orvalo/id3v1/id3v1genres.h"
 #include "orvalo/id3v2/frames/attachedpictureframe.h"
 #include "orvalo/id3v2/frames/chapterframe.h"
@@ -107,7 +108,7 @@ TextIdentificationFrame *newTextFrame(const char *id, const String &text)
 
 } // namespace
 
-class Tag::TagPrivate
+class Tag::TagPrivate : public PooledRecord
 {
 public:
   // The tag owns its frames and deletes them itself.  An auto-deleting list
@@ -176,10 +177,11 @@ public:
   }
 
   // The first frame with identifier id, found without the map.
-  Frame *first(const ByteVector &id) const
+  template <size_t N>
+  Frame *first(const char (&id)[N]) const
   {
     for(Frame *frame : frameList) {
-      if(frameIDOf(frame) == id)
+      if(isFrameID(frameIDOf(frame), id))
         return frame;
     }
     return nullptr;
@@ -224,35 +226,32 @@ Tag::Tag(File *file, long long tagOffset, const FrameFactory *factory) : d(new T
 
 Tag::~Tag() { delete d; }
 
-// The getters' identifiers are made once: a library scan asks every tag.
+// A library scan asks every tag for these; the identifiers are compared as
+// literals, which costs no call.
 String Tag::title() const
 {
-  static const ByteVector id("TIT2", 4);
-  const Frame *frame = d->first(id);
+  const Frame *frame = d->first("TIT2");
   return frame ? frame->toString() : String();
 }
 
 String Tag::artist() const
 {
-  static const ByteVector id("TPE1", 4);
-  const Frame *frame = d->first(id);
+  const Frame *frame = d->first("TPE1");
   return frame ? frame->toString() : String();
 }
 
 String Tag::album() const
 {
-  static const ByteVector id("TALB", 4);
-  const Frame *frame = d->first(id);
+  const Frame *frame = d->first("TALB");
   return frame ? frame->toString() : String();
 }
 
 String Tag::comment() const
 {
-  static const ByteVector id("COMM", 4);
   // The comment without description is the main one.
   const Frame *first = nullptr;
   for(const Frame *frame : d->frameList) {
-    if(frameIDOf(frame) != id)
+    if(!isFrameID(frameIDOf(frame), "COMM"))
       continue;
     if(!first)
       first = frame;
@@ -265,9 +264,8 @@ String Tag::comment() const
 
 String Tag::genre() const
 {
-  static const ByteVector id("TCON", 4);
   const TextIdentificationFrame *frame =
-      dynamic_cast<const TextIdentificationFrame *>(d->first(id));
+      dynamic_cast<const TextIdentificationFrame *>(d->first("TCON"));
   if(!frame)
     return String();
 
@@ -291,15 +289,13 @@ String Tag::genre() const
 
 unsigned int Tag::year() const
 {
-  static const ByteVector id("TDRC", 4);
-  const Frame *frame = d->first(id);
+  const Frame *frame = d->first("TDRC");
   return frame ? leadingNumber(frame->toString().substr(0, 4)) : 0;
 }
 
 unsigned int Tag::track() const
 {
-  static const ByteVector id("TRCK", 4);
-  const Frame *frame = d->first(id);
+  const Frame *frame = d->first("TRCK");
   return frame ? leadingNumber(frame->toString()) : 0;
 }
 

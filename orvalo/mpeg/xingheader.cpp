@@ -2,11 +2,13 @@
 
 #include "orvalo/core/bytereader_p.h"
 #include "orvalo/core/bytevector.h"
+#include "orvalo/core/poolallocator.h"
+#include "orvalo/core/recordpool_p.h"
 
 using namespace Orvalo;
 using namespace MPEG;
 
-class MPEG::XingHeader::XingHeaderPrivate
+class MPEG::XingHeader::XingHeaderPrivate : public PooledRecord
 {
 public:
   unsigned int frames = 0;
@@ -28,6 +30,13 @@ const unsigned char xingBytesFlag = 0x02;
 XingHeader::XingHeader(const ByteVector &data) : d(new XingHeaderPrivate) { parse(data); }
 
 XingHeader::~XingHeader() { delete d; }
+
+void *XingHeader::operator new(std::size_t size) { return allocatePooled(size); }
+
+void XingHeader::operator delete(void *block, std::size_t size) noexcept
+{
+  releasePooled(block, size);
+}
 
 bool XingHeader::isValid() const { return d->type != Invalid && d->frames > 0 && d->size > 0; }
 

@@ -302,3 +302,39 @@ TEST(Map, eraseDetaches)
   EXPECT_TRUE(m.clear().isEmpty());
   EXPECT_EQ(2u, keep.size());
 }
+
+// Records and nodes come from the thread's pool: lists and maps handed to
+// another thread are released there while the first thread makes more.
+TEST(Map, listsAndMapsMadeOnOneThreadMayBeReleasedOnAnother)
+{
+  typedef Map<String, List<String>> Texts;
+  auto make = [](int round) {
+    std::vector<Texts> v(200);
+    for(int i = 0; i < 200; ++i) {
+      for(int k = 0; k < i % 7; ++k)
+        v[i][String::number(k + round)].append(String::number(i));
+    }
+    return v;
+  };
+  auto holds = [](const std::vector<Texts> &v, int round) {
+    for(int i = 0; i < 200; ++i) {
+      if(v[i].size() != static_cast<unsigned int>(i % 7))
+        return false;
+      for(int k = 0; k < i % 7; ++k) {
+        if(v[i][String::number(k + round)] != List<String>{ String::number(i) })
+          return false;
+      }
+    }
+    return true;
+  };
+  for(int round = 0; round < 4; ++round) {
+    auto made = make(round);
+    std::vector<Texts> more;
+    std::thread releaser([&] { made.clear(); });
+    std::thread maker([&] { more = make(round + 1); });
+    releaser.join();
+    maker.join();
+    EXPECT_TRUE(holds(more, round + 1));
+    EXPECT_TRUE(holds(make(round + 2), round + 2));
+  }
+}

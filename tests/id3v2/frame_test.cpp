@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include "frametestutil.h"
+#include "orvalo/core/poolallocator.h"
 #include "orvalo/core/propertymap.h"
 #include "orvalo/core/stringlist.h"
 #include "orvalo/id3v2/frames/commentsframe.h"
@@ -13,6 +14,7 @@
 #include "orvalo/id3v2/frames/unknownframe.h"
 #include "orvalo/id3v2/frames/urllinkframe.h"
 #include "orvalo/id3v2/id3v2frame.h"
+#include "orvalo/id3v2/id3v2tag.h"
 
 using namespace Orvalo;
 using namespace FrameTestUtil;
@@ -61,7 +63,91 @@ ByteVector zlibCompress(const ByteVector &data)
   return out.mid(0, static_cast<unsigned int>(size));
 }
 
+// A caller's frame class of its own size, which counts its destructions.
+template <unsigned int Padding>
+class PaddedFrame : public ID3v2::Frame
+{
+public:
+  explicit PaddedFrame(int *destroyed) :
+    Frame(new Header(FrameTestUtil::frame("TXXX", text("x")))), destroyed(destroyed)
+  {
+    pad[0] = 'p';
+  }
+  ~PaddedFrame() override { ++*destroyed; }
+
+  String toString() const override { return String(); }
+
+protected:
+  void parseFields(const ByteVector &) override {}
+  ByteVector renderFields() const override { return ByteVector(); }
+
+private:
+  int *destroyed;
+  char pad[Padding];
+};
+
+// Whether a released block of \a size is handed out again at once, as the
+// pool does; sanitizer builds keep freed blocks back.
+bool blocksAreReused(std::size_t size)
+{
+  void *block = allocatePooled(size);
+  releasePooled(block, size);
+  void *again = allocatePooled(size);
+  releasePooled(again, size);
+  return again == block;
+}
+
+// A tag deletes a caller's frame; deleted through Frame, its block goes
+// back to the pool under the size of its own class.
+template <class T>
+void checkCallerFrameIsDeletedByItsOwnSize()
+{
+  int destroyed = 0;
+  {
+    ID3v2::Tag tag;
+    tag.addFrame(new T(&destroyed));
+  }
+  EXPECT_EQ(destroyed, 1) << sizeof(T);
+
+  // The frame's own records go back first, so its block is the last one
+  // of its size.
+  ID3v2::Frame *frame = new T(&destroyed);
+  void *block = frame;
+  delete frame;
+  EXPECT_EQ(destroyed, 2) << sizeof(T);
+  if(sizeof(T) > 256 || !blocksAreReused(sizeof(T)))
+    return;
+  void *again = allocatePooled(sizeof(T));
+  EXPECT_EQ(again, block) << sizeof(T);
+  releasePooled(again, sizeof(T));
+}
+
 } // namespace
+
+TEST(Frame, tagDeletesCallerFramesOfEverySizeByTheirOwnSize)
+{
+  // The virtual destructor gives the sized operator delete the size of the
+  // frame's own class, not that of Frame; frames over 256 bytes bypass the
+  // pool.
+  checkCallerFrameIsDeletedByItsOwnSize<PaddedFrame<8>>();
+  checkCallerFrameIsDeletedByItsOwnSize<PaddedFrame<112>>();
+  checkCallerFrameIsDeletedByItsOwnSize<PaddedFrame<200>>();
+  checkCallerFrameIsDeletedByItsOwnSize<PaddedFrame<400>>();
+
+  // A library frame deleted through the base, and a header of its own.
+  auto *title = new ID3v2::TextIdentificationFrame(ByteVector("TIT2"), String::UTF8);
+  title->setText("Title");
+  std::unique_ptr<ID3v2::Frame> owner(title);
+  owner.reset();
+  delete new ID3v2::Frame::Header(FrameTestUtil::frame("TIT2", text("x")));
+
+  // Storage of the caller's own still takes a frame.
+  alignas(PaddedFrame<8>) unsigned char storage[sizeof(PaddedFrame<8>)];
+  int destroyed = 0;
+  auto *placed = new(storage) PaddedFrame<8>(&destroyed);
+  placed->~PaddedFrame<8>();
+  EXPECT_EQ(destroyed, 1);
+}
 
 TEST(FrameHeader, readsTheLayoutOfEachVersion)
 {

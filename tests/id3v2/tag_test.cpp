@@ -582,9 +582,12 @@ TEST(ID3v2Tag, setPropertiesChangesOnlyWhatDiffers)
   EXPECT_EQ(String("L"), tag.album());
   EXPECT_EQ(strings({ "1", "2" }), tag.properties()["MY KEY"]);
   ASSERT_EQ(1U, tag.frameList("TMCL").size());
-  // The involved people changed, so their frame is replaced.
+  // The involved people changed, so their frame is replaced.  The new frame
+  // may take the old one's block, so look at what it holds, not where.
   ASSERT_EQ(1U, tag.frameList("TIPL").size());
-  EXPECT_NE(people, tag.frameList("TIPL").front());
+  const auto *tipl = dynamic_cast<TextIdentificationFrame *>(tag.frameList("TIPL").front());
+  ASSERT_TRUE(tipl);
+  EXPECT_EQ(strings({ "ENGINEER", "E", "PRODUCER", "P" }), tipl->fieldList());
 
   PropertyMap expected = map;
   EXPECT_EQ(expected, tag.properties());

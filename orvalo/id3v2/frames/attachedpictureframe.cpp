@@ -1,9 +1,11 @@
 #include "orvalo/id3v2/frames/attachedpictureframe.h"
 
+#include "orvalo/core/recordpool_p.h"
+
 using namespace Orvalo;
 using namespace ID3v2;
 
-class AttachedPictureFrame::AttachedPictureFramePrivate
+class AttachedPictureFrame::AttachedPictureFramePrivate : public PooledRecord
 {
 public:
   String::Type textEncoding = String::Latin1;

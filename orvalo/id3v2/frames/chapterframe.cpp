@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "orvalo/core/recordpool_p.h"
 #include "orvalo/id3v2/frames/embeddedframes_p.h"
 #include "orvalo/id3v2/id3v2header.h"
 
@@ -21,7 +22,7 @@ unsigned int versionOf(const ID3v2::Header *tagHeader)
 
 } // namespace
 
-class ChapterFrame::ChapterFramePrivate
+class ChapterFrame::ChapterFramePrivate : public PooledRecord
 {
 public:
   // The version of the tag the chapter was read from: a copy, since the

@@ -1,5 +1,7 @@
 #include "orvalo/id3v2/frames/commentsframe.h"
 
+#include "orvalo/core/lastingstring_p.h"
+#include "orvalo/core/recordpool_p.h"
 #include "orvalo/core/stringlist.h"
 #include "orvalo/id3v2/id3v2frame_p.h"
 #include "orvalo/id3v2/id3v2languagetext_p.h"
@@ -8,7 +10,7 @@
 namespace Orvalo {
 namespace ID3v2 {
 
-class CommentsFrame::CommentsFramePrivate
+class CommentsFrame::CommentsFramePrivate : public PooledRecord
 {
 public:
   String::Type textEncoding = String::Latin1;
@@ -66,9 +68,11 @@ PropertyMap CommentsFrame::asProperties() const
 
 void CommentsFrame::addProperties(PropertyMap &properties) const
 {
+  // Copied into every file's properties, on every thread.
+  static const String comment = lastingString("COMMENT");
   const String key = d->description.upper();
-  if(key.isEmpty() || key == "COMMENT")
-    properties.insert("COMMENT", StringList(d->text));
+  if(key.isEmpty() || key == comment)
+    properties.insert(comment, StringList(d->text));
   else
     properties.insert(commentPrefix + key, StringList(d->text));
 }

@@ -1,9 +1,11 @@
 #include "orvalo/id3v2/frames/eventtimingcodesframe.h"
 
+#include "orvalo/core/recordpool_p.h"
+
 using namespace Orvalo;
 using namespace ID3v2;
 
-class EventTimingCodesFrame::EventTimingCodesFramePrivate
+class EventTimingCodesFrame::EventTimingCodesFramePrivate : public PooledRecord
 {
 public:
   TimestampFormat timestampFormat = AbsoluteMilliseconds;

@@ -1,11 +1,12 @@
 #include "orvalo/id3v2/frames/generalencapsulatedobjectframe.h"
 
+#include "orvalo/core/recordpool_p.h"
 #include "orvalo/id3v2/id3v2frame_p.h"
 
 using namespace Orvalo;
 using namespace ID3v2;
 
-class GeneralEncapsulatedObjectFrame::GeneralEncapsulatedObjectFramePrivate
+class GeneralEncapsulatedObjectFrame::GeneralEncapsulatedObjectFramePrivate : public PooledRecord
 {
 public:
   String::Type textEncoding = String::Latin1;

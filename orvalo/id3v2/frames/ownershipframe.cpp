@@ -1,5 +1,6 @@
 #include "orvalo/id3v2/frames/ownershipframe.h"
 
+#include "orvalo/core/recordpool_p.h"
 #include "orvalo/id3v2/id3v2frame_p.h"
 #include "orvalo/id3v2/id3v2tag.h"
 
@@ -10,7 +11,7 @@ namespace {
 const unsigned int dateSize = 8;
 } // namespace
 
-class OwnershipFrame::OwnershipFramePrivate
+class OwnershipFrame::OwnershipFramePrivate : public PooledRecord
 {
 public:
   String::Type textEncoding = String::Latin1;

@@ -1,9 +1,11 @@
 #include "orvalo/id3v2/frames/podcastframe.h"
 
+#include "orvalo/core/recordpool_p.h"
+
 using namespace Orvalo;
 using namespace ID3v2;
 
-class PodcastFrame::PodcastFramePrivate
+class PodcastFrame::PodcastFramePrivate : public PooledRecord
 {
 public:
   ByteVector fieldData = ByteVector(4, '\0');

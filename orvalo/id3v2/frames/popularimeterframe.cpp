@@ -1,11 +1,13 @@
 #include "orvalo/id3v2/frames/popularimeterframe.h"
 
+#include "orvalo/core/recordpool_p.h"
+
 #include <string>
 
 using namespace Orvalo;
 using namespace ID3v2;
 
-class PopularimeterFrame::PopularimeterFramePrivate
+class PopularimeterFrame::PopularimeterFramePrivate : public PooledRecord
 {
 public:
   String email;

@@ -1,9 +1,11 @@
 #include "orvalo/id3v2/frames/privateframe.h"
 
+#include "orvalo/core/recordpool_p.h"
+
 using namespace Orvalo;
 using namespace ID3v2;
 
-class PrivateFrame::PrivateFramePrivate
+class PrivateFrame::PrivateFramePrivate : public PooledRecord
 {
 public:
   String owner;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "orvalo/core/map.h"
+#include "orvalo/core/recordpool_p.h"
 
 using namespace Orvalo;
 using namespace ID3v2;
@@ -19,7 +20,7 @@ unsigned int peakBytes(unsigned char bits) { return (bits + 7U) / 8U; }
 
 } // namespace
 
-class RelativeVolumeFrame::RelativeVolumeFramePrivate
+class RelativeVolumeFrame::RelativeVolumeFramePrivate : public PooledRecord
 {
 public:
   String identification;

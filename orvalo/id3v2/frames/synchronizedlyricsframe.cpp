@@ -1,9 +1,11 @@
 #include "orvalo/id3v2/frames/synchronizedlyricsframe.h"
 
+#include "orvalo/core/recordpool_p.h"
+
 using namespace Orvalo;
 using namespace ID3v2;
 
-class SynchronizedLyricsFrame::SynchronizedLyricsFramePrivate
+class SynchronizedLyricsFrame::SynchronizedLyricsFramePrivate : public PooledRecord
 {
 public:
   String::Type textEncoding = String::Latin1;

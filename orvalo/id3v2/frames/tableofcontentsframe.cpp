@@ -1,5 +1,6 @@
 #include "orvalo/id3v2/frames/tableofcontentsframe.h"
 
+#include "orvalo/core/recordpool_p.h"
 #include "orvalo/id3v2/frames/embeddedframes_p.h"
 #include "orvalo/id3v2/id3v2header.h"
 
@@ -15,7 +16,7 @@ const unsigned int maxChildren = 255;
 
 } // namespace
 
-class TableOfContentsFrame::TableOfContentsFramePrivate
+class TableOfContentsFrame::TableOfContentsFramePrivate : public PooledRecord
 {
 public:
   // The version of the tag the table was read from: a copy, since the

@@ -97,15 +97,16 @@ void TextIdentificationFrame::addProperties(PropertyMap &properties) const
     return;
   }
 
-  const String key = frameIDToKey(id);
+  const String &key = frameKeyOf(id);
   if(key.isEmpty()) {
     properties.unsupportedData().append(String(id, String::Latin1));
     return;
   }
 
-  // The values share the frame's list unless one of them changes.
+  // The values share the frame's list unless one of them changes.  Only
+  // TCON gives "GENRE", and only the date frames give "DATE".
   const StringList &fields = d->fieldList;
-  if(key == "GENRE") {
+  if(isFrameID(id, "TCON")) {
     const auto numeric = [](const String &value, int *number) {
       bool ok = false;
       *number = value.toInt(&ok);
@@ -123,7 +124,7 @@ void TextIdentificationFrame::addProperties(PropertyMap &properties) const
       return;
     }
   }
-  else if(key == "DATE") {
+  else if(isDateFrameID(id)) {
     // ID3v2.4 times are "yyyy-MM-ddTHH:mm"; property maps use a space.
     if(std::any_of(fields.begin(), fields.end(),
                    [](const String &value) { return value.find("T") >= 0; })) {

@@ -1,5 +1,6 @@
 #include "orvalo/id3v2/frames/uniquefileidentifierframe.h"
 
+#include "orvalo/core/recordpool_p.h"
 #include "orvalo/id3v2/id3v2tag.h"
 
 using namespace Orvalo;
@@ -7,7 +8,7 @@ using namespace ID3v2;
 
 const String UniqueFileIdentifierFrame::musicBrainzOwner("http://musicbrainz.org");
 
-class UniqueFileIdentifierFrame::UniqueFileIdentifierFramePrivate
+class UniqueFileIdentifierFrame::UniqueFileIdentifierFramePrivate : public PooledRecord
 {
 public:
   String owner;

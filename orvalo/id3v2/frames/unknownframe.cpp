@@ -1,11 +1,12 @@
 #include "orvalo/id3v2/frames/unknownframe.h"
 
+#include "orvalo/core/recordpool_p.h"
 #include "orvalo/id3v2/id3v2frame_p.h"
 
 namespace Orvalo {
 namespace ID3v2 {
 
-class UnknownFrame::UnknownFramePrivate
+class UnknownFrame::UnknownFramePrivate : public PooledRecord
 {
 public:
   ByteVector fieldData;

@@ -1,5 +1,6 @@
 #include "orvalo/id3v2/frames/unsynchronizedlyricsframe.h"
 
+#include "orvalo/core/recordpool_p.h"
 #include "orvalo/core/stringlist.h"
 #include "orvalo/id3v2/id3v2frame_p.h"
 #include "orvalo/id3v2/id3v2languagetext_p.h"
@@ -8,7 +9,7 @@
 using namespace Orvalo;
 using namespace ID3v2;
 
-class UnsynchronizedLyricsFrame::UnsynchronizedLyricsFramePrivate
+class UnsynchronizedLyricsFrame::UnsynchronizedLyricsFramePrivate : public PooledRecord
 {
 public:
   String::Type textEncoding = String::Latin1;

@@ -1,5 +1,6 @@
 #include "orvalo/id3v2/frames/urllinkframe.h"
 
+#include "orvalo/core/recordpool_p.h"
 #include "orvalo/core/stringlist.h"
 #include "orvalo/id3v2/id3v2frame_p.h"
 #include "orvalo/id3v2/id3v2tag.h"
@@ -11,7 +12,7 @@ namespace ID3v2 {
 // UrlLinkFrame
 ////////////////////////////////////////////////////////////////////////////////
 
-class UrlLinkFrame::UrlLinkFramePrivate
+class UrlLinkFrame::UrlLinkFramePrivate : public PooledRecord
 {
 public:
   String url;
@@ -59,7 +60,7 @@ ByteVector UrlLinkFrame::renderFields() const { return url().data(String::Latin1
 // UserUrlLinkFrame
 ////////////////////////////////////////////////////////////////////////////////
 
-class UserUrlLinkFrame::UserUrlLinkFramePrivate
+class UserUrlLinkFrame::UserUrlLinkFramePrivate : public PooledRecord
 {
 public:
   String::Type textEncoding = String::Latin1;
