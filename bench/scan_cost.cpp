@@ -217,7 +217,7 @@ __attribute__((noinline)) Tool::Report programDescribe(const std::string &path,
                                                        Orvalo::PropertyMap &properties,
                                                        Orvalo::PictureList &pictures)
 {
-  return Tool::describe(path, file, std::move(properties), std::move(pictures));
+  return Tool::describe(path, file, std::move(properties), std::move(pictures), -1, false);
 }
 
 __attribute__((noinline)) void programJson(const Tool::Report &report)

@@ -86,21 +86,21 @@ OpenedFile::OpenedFile(const std::string &path, bool forWriting, bool knownRegul
 
 OpenedFile::~OpenedFile() { m_ref = Orvalo::FileRef(); }
 
-Report describe(const std::string &path, OpenedFile &opened, int jsonIndent)
+Report describe(const std::string &path, OpenedFile &opened, int jsonIndent, bool forText)
 {
   Orvalo::File *file = opened.file();
   // From the file, valid or not: a file shown as corrupt still lists them.
   return describe(path, opened, opened.ref().properties(),
-                  file ? file->pictures() : Orvalo::PictureList(), jsonIndent);
+                  file ? file->pictures() : Orvalo::PictureList(), jsonIndent, forText);
 }
 
 Report describe(const std::string &path, OpenedFile &opened, Orvalo::PropertyMap properties,
-                Orvalo::PictureList pictures, int jsonIndent)
+                Orvalo::PictureList pictures, int jsonIndent, bool forText)
 {
   Report report;
   Orvalo::File *file = opened.file();
   report.path = path;
-  report.format = describeFormat(file, jsonIndent);
+  report.format = describeFormat(file, jsonIndent, forText);
   report.valid = file && file->isValid();
   if(const Orvalo::AudioProperties *p = opened.ref().audioProperties()) {
     report.hasAudio = true;

@@ -62,11 +62,13 @@ struct Report
 };
 
 // The report of an opened file.  jsonIndent: the indentation of the JSON it
-// will be written as (see writeJson()).
-Report describe(const std::string &path, OpenedFile &file, int jsonIndent = -1);
+// will be written as (see writeJson()); forText: whether it will be shown as
+// text too (renderText()), which needs the details' summary line.
+Report describe(const std::string &path, OpenedFile &file, int jsonIndent = -1,
+                bool forText = true);
 // The same from the property map and pictures already taken from the file.
 Report describe(const std::string &path, OpenedFile &file, Orvalo::PropertyMap properties,
-                Orvalo::PictureList pictures, int jsonIndent = -1);
+                Orvalo::PictureList pictures, int jsonIndent = -1, bool forText = true);
 
 // Appends the JSON object of a report, on one line (indent < 0) or indented
 // as describe() was told; no newline.  Text that is not UTF-8 (a path from

@@ -43,10 +43,11 @@ std::string id3v2Name(const Orvalo::ID3v2::Tag *tag)
   return version ? "ID3v2." + std::to_string(version) : "ID3v2";
 }
 
-FormatInfo describeFormat(Orvalo::File *file, int jsonIndent)
+FormatInfo describeFormat(Orvalo::File *file, int jsonIndent, bool wantsLine)
 {
   FormatInfo info;
   info.jsonIndent = jsonIndent;
+  info.wantsLine = wantsLine;
   if(!file)
     return info;
   const FormatEntry *format = formatOf(file);
@@ -55,6 +56,8 @@ FormatInfo describeFormat(Orvalo::File *file, int jsonIndent)
     return info;
   }
   info.name = format->name;
+  // Files carry up to three kinds of tag: one allocation for them all.
+  info.tags.reserve(3);
   format->describe(file, info);
   return info;
 }

@@ -28,13 +28,15 @@ struct FormatInfo
   std::string details;
   // The indentation of the JSON the details go into (-1: one line).
   int jsonIndent = -1;
-  // A one-line summary of the details for text output.
+  // A one-line summary of the details for text output, made only when
+  // wanted: JSON output has no use for it.
+  bool wantsLine = true;
   std::string detailsLine;
   // Tag kinds present in the file, e.g. "ID3v2.4", "ID3v1".
   std::vector<std::string> tags;
 };
 
-FormatInfo describeFormat(Orvalo::File *file, int jsonIndent = -1);
+FormatInfo describeFormat(Orvalo::File *file, int jsonIndent = -1, bool wantsLine = true);
 
 // A writer of info.details, at the depth the details have in a record.
 JsonWriter detailsWriter(FormatInfo &info);

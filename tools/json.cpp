@@ -175,7 +175,10 @@ JsonWriter &JsonWriter::value(unsigned long long n)
 JsonWriter &JsonWriter::fragment(const std::string &json)
 {
   beforeValue();
-  m_out += json.empty() ? "null" : json;
+  if(json.empty())
+    m_out += "null";
+  else
+    m_out += json;
   return *this;
 }
 

@@ -246,7 +246,7 @@ struct Scanner
   {
     OpenedFile file(path, false, true);
     if(file.isOpen()) {
-      const Report report = describe(path, file);
+      const Report report = describe(path, file, -1, false);
       writeJson(report, batch.out);
       batch.out += '\n';
       if(!report.problem.empty()) {

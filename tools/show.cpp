@@ -16,7 +16,7 @@ int runShow(const ShowOptions &options)
       continue;
     }
     const int indent = options.json && options.pretty ? 2 : -1;
-    const Report report = describe(path, file, indent);
+    const Report report = describe(path, file, indent, !options.json);
     if(options.json) {
       std::string json;
       writeJson(report, json, indent);

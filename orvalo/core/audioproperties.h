@@ -1,6 +1,8 @@
 #ifndef ORVALO_AUDIOPROPERTIES_H
 #define ORVALO_AUDIOPROPERTIES_H
 
+#include <cstddef>
+
 #include "orvalo/core/export.h"
 
 namespace Orvalo {
@@ -33,6 +35,12 @@ public:
   virtual int lengthInSeconds() const;
   //! The length in milliseconds; 0 here.
   virtual int lengthInMilliseconds() const;
+
+  //! Properties come from the per-thread block pool: a scan makes and drops
+  //! one for every file.
+  static void *operator new(std::size_t size);
+  //! Gives back a block from operator new.
+  static void operator delete(void *block, std::size_t size) noexcept;
 
 protected:
   //! For the formats' properties classes; no reader varies its work by \a style.

@@ -1,4 +1,5 @@
 #include "orvalo/core/bytevector.h"
+#include "orvalo/core/bytevector_p.h"
 #include "orvalo/core/recordpool_p.h"
 
 #include <algorithm>
@@ -90,21 +91,25 @@ inline int base64Value(unsigned char c)
 class ByteVector::ByteVectorPrivate : public PooledRecord
 {
 public:
-  explicit ByteVectorPrivate(std::vector<char> &&bytes) : data(std::move(bytes)) {}
+  explicit ByteVectorPrivate(Bytes &&bytes) : data(std::move(bytes)) {}
   std::atomic<int> count{ 1 };
-  std::vector<char> data;
+  Bytes data;
+
+  // The bytes are made unset (the allocator leaves them so) and then filled
+  // in one call, not byte by byte through the allocator.
+  static Bytes filled(size_t size, char value)
+  {
+    Bytes bytes(size);
+    std::memset(bytes.data(), value, size);
+    return bytes;
+  }
+  static Bytes copied(const char *data, size_t size)
+  {
+    Bytes bytes(size);
+    std::memcpy(bytes.data(), data, size);
+    return bytes;
+  }
 };
-
-namespace {
-
-// What the iterators of an empty vector point into; it never holds a byte.
-std::vector<char> &noBytes()
-{
-  static std::vector<char> none;
-  return none;
-}
-
-} // namespace
 
 ByteVector ByteVector::null;
 
@@ -112,16 +117,16 @@ ByteVector ByteVector::null;
 // Construction
 ////////////////////////////////////////////////////////////////////////////////
 
-ByteVector::ByteVector() : d(nullptr), windowStart(0), windowSize(0) {}
+ByteVector::ByteVector() : d(nullptr), window(nullptr), windowStart(0), windowSize(0) {}
 
 ByteVector::ByteVector(unsigned int size, char value) : ByteVector()
 {
   if(size > 0)
-    adopt(std::vector<char>(size, value));
+    adopt(ByteVectorPrivate::filled(size, value));
 }
 
 ByteVector::ByteVector(const ByteVector &v) :
-  d(v.d), windowStart(v.windowStart), windowSize(v.windowSize)
+  d(v.d), window(v.window), windowStart(v.windowStart), windowSize(v.windowSize)
 {
   if(d)
     d->count.fetch_add(1, std::memory_order_acq_rel);
@@ -136,6 +141,7 @@ ByteVector::ByteVector(const ByteVector &v, unsigned int from, unsigned int coun
   if(size > 0) {
     d = v.d;
     d->count.fetch_add(1, std::memory_order_acq_rel);
+    window = v.window + start;
     windowStart = v.windowStart + start;
     windowSize = size;
   }
@@ -146,7 +152,7 @@ ByteVector::ByteVector(char c) : ByteVector(1, c) {}
 ByteVector::ByteVector(const char *data, unsigned int size) : ByteVector()
 {
   if(data && size > 0)
-    adopt(std::vector<char>(data, data + size));
+    adopt(ByteVectorPrivate::copied(data, size));
 }
 
 ByteVector::ByteVector(const char *data) :
@@ -160,20 +166,28 @@ void ByteVector::release()
   if(d && d->count.fetch_sub(1, std::memory_order_acq_rel) == 1)
     delete d;
   d = nullptr;
+  window = nullptr;
   windowStart = 0;
   windowSize = 0;
 }
 
-void ByteVector::adopt(std::vector<char> &&bytes)
+void ByteVector::adopt(Bytes &&bytes)
 {
   release();
   if(bytes.empty())
     return;
   windowSize = static_cast<unsigned int>(bytes.size());
   d = new ByteVectorPrivate(std::move(bytes));
+  window = d->data.data();
 }
 
-const char *ByteVector::bytes() const { return d ? d->data.data() + windowStart : nullptr; }
+ByteVector unfilledByteVector(unsigned int size)
+{
+  ByteVector v;
+  if(size > 0)
+    v.adopt(ByteVector::Bytes(size));
+  return v;
+}
 
 ByteVector ByteVector::fromCString(const char *s, unsigned int length)
 {
@@ -216,6 +230,7 @@ ByteVector &ByteVector::operator=(const char *data)
 void ByteVector::swap(ByteVector &v)
 {
   std::swap(d, v.d);
+  std::swap(window, v.window);
   std::swap(windowStart, v.windowStart);
   std::swap(windowSize, v.windowSize);
 }
@@ -230,39 +245,30 @@ ByteVector &ByteVector::clear()
 // Access
 ////////////////////////////////////////////////////////////////////////////////
 
-unsigned int ByteVector::size() const { return windowSize; }
-
-bool ByteVector::isEmpty() const { return windowSize == 0; }
-
 bool ByteVector::isNull() const { return this == &null; }
 
 char *ByteVector::data()
 {
   detach();
-  return windowSize > 0 ? d->data.data() + windowStart : nullptr;
+  return windowSize > 0 ? window : nullptr;
 }
-
-const char *ByteVector::data() const { return windowSize > 0 ? bytes() : nullptr; }
 
 char &ByteVector::operator[](int index)
 {
   detach();
-  return d->data[windowStart + index];
+  return window[index];
 }
 
-const char &ByteVector::operator[](int index) const { return d->data[windowStart + index]; }
-
-char ByteVector::at(unsigned int index) const { return index < windowSize ? bytes()[index] : 0; }
-
+// An empty vector's iterators are null, like those of an empty std::vector.
 ByteVector::Iterator ByteVector::begin()
 {
   detach();
-  return d ? d->data.begin() + windowStart : noBytes().begin();
+  return d ? d->data.begin() + windowStart : Iterator();
 }
 
 ByteVector::ConstIterator ByteVector::begin() const
 {
-  return d ? d->data.cbegin() + windowStart : noBytes().cbegin();
+  return d ? d->data.cbegin() + windowStart : ConstIterator();
 }
 
 ByteVector::ConstIterator ByteVector::cbegin() const { return begin(); }
@@ -270,12 +276,12 @@ ByteVector::ConstIterator ByteVector::cbegin() const { return begin(); }
 ByteVector::Iterator ByteVector::end()
 {
   detach();
-  return d ? d->data.begin() + windowStart + windowSize : noBytes().end();
+  return d ? d->data.begin() + windowStart + windowSize : Iterator();
 }
 
 ByteVector::ConstIterator ByteVector::end() const
 {
-  return d ? d->data.cbegin() + windowStart + windowSize : noBytes().cend();
+  return d ? d->data.cbegin() + windowStart + windowSize : ConstIterator();
 }
 
 ByteVector::ConstIterator ByteVector::cend() const { return end(); }
@@ -312,6 +318,21 @@ int ByteVector::find(const ByteVector &pattern, unsigned int offset, int byteAli
   const char *data = bytes();
   const char *p = pattern.bytes();
   const unsigned int last = windowSize - patternSize;
+  if(byteAlign == 1) {
+    // memchr skips to each candidate first byte: headers are looked for in
+    // whole frames and blocks.
+    const char *at = data + offset;
+    const char *const stop = data + last + 1;
+    while(at < stop) {
+      at = static_cast<const char *>(std::memchr(at, p[0], static_cast<size_t>(stop - at)));
+      if(!at)
+        return -1;
+      if(std::memcmp(at + 1, p + 1, patternSize - 1) == 0)
+        return static_cast<int>(at - data);
+      ++at;
+    }
+    return -1;
+  }
   for(unsigned long long i = offset; i <= last; i += static_cast<unsigned int>(byteAlign)) {
     if(data[i] == p[0] && std::memcmp(data + i + 1, p + 1, patternSize - 1) == 0)
       return static_cast<int>(i);
@@ -423,7 +444,7 @@ ByteVector &ByteVector::replace(const ByteVector &pattern, const ByteVector &wit
 
   if(patternSize == withSize) {
     // `with` may share our storage; keep a copy of its bytes before detaching.
-    const std::vector<char> replacement(with.begin(), with.end());
+    const Bytes replacement = ByteVectorPrivate::copied(with.bytes(), withSize);
     detach();
     char *data = d->data.data() + windowStart;
     while(match >= 0) {
@@ -439,7 +460,7 @@ ByteVector &ByteVector::replace(const ByteVector &pattern, const ByteVector &wit
 
   const unsigned long long newSize =
       static_cast<unsigned long long>(windowSize) + count * withSize - count * patternSize;
-  std::vector<char> result;
+  Bytes result;
   result.reserve(newSize);
 
   const char *data = bytes();
@@ -466,7 +487,7 @@ ByteVector &ByteVector::append(const ByteVector &v)
   detach();
   const unsigned int oldSize = windowSize;
   const unsigned int appendSize = source.size();
-  resize(oldSize + appendSize, 0);
+  setSize(oldSize + appendSize);
   std::memcpy(d->data.data() + windowStart + oldSize, source.bytes(), appendSize);
   return *this;
 }
@@ -475,22 +496,32 @@ ByteVector &ByteVector::append(char c) { return resize(windowSize + 1, c); }
 
 ByteVector &ByteVector::resize(unsigned int size, char fill)
 {
+  const unsigned int oldSize = windowSize;
+  setSize(size);
+  if(size > oldSize)
+    std::memset(d->data.data() + windowStart + oldSize, fill, size - oldSize);
+  return *this;
+}
+
+void ByteVector::setSize(unsigned int size)
+{
   if(size == windowSize)
-    return *this;
+    return;
   if(size == 0) {
     release();
-    return *this;
+    return;
   }
   if(!d) {
-    adopt(std::vector<char>(size, fill));
-    return *this;
+    adopt(Bytes(size));
+    return;
   }
 
   detach();
-  d->data.resize(windowStart + windowSize);
-  d->data.resize(static_cast<size_t>(windowStart) + size, fill);
+  // The bytes behind the window belong to no one: they go before it grows.
+  d->data.resize(static_cast<size_t>(windowStart) + windowSize);
+  d->data.resize(static_cast<size_t>(windowStart) + size);
+  window = d->data.data() + windowStart;
   windowSize = size;
-  return *this;
 }
 
 void ByteVector::detach()
@@ -499,10 +530,11 @@ void ByteVector::detach()
     const char *b = bytes();
     // Another sharer may let go in the meantime; release() deletes the old
     // storage then.
-    ByteVectorPrivate *copy = new ByteVectorPrivate(std::vector<char>(b, b + windowSize));
+    ByteVectorPrivate *copy = new ByteVectorPrivate(ByteVectorPrivate::copied(b, windowSize));
     const unsigned int size = windowSize;
     release();
     d = copy;
+    window = d->data.data();
     windowSize = size;
   }
 }
@@ -722,7 +754,7 @@ unsigned int ByteVector::checksum() const
 ByteVector ByteVector::toHex() const
 {
   static const char digits[] = "0123456789abcdef";
-  ByteVector hex(windowSize * 2, 0);
+  ByteVector hex = unfilledByteVector(windowSize * 2);
   char *out = hex.data();
   const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes());
   for(unsigned int i = 0; i < windowSize; ++i) {
@@ -738,7 +770,7 @@ ByteVector ByteVector::toBase64() const
     return ByteVector();
 
   const unsigned int outSize = 4 * ((windowSize - 1) / 3 + 1);
-  ByteVector result(outSize, 0);
+  ByteVector result = unfilledByteVector(outSize);
   char *out = result.data();
   const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes());
   unsigned int i = 0;
@@ -782,7 +814,8 @@ ByteVector ByteVector::fromBase64(const ByteVector &input)
   const unsigned int size = input.size();
   if(size % 4 != 0)
     return ByteVector();
-  std::vector<char> out(size / 4 * 3);
+  // Every byte up to o is written; the rest is cut off below.
+  Bytes out(size / 4 * 3);
   char *o = out.data();
 
   const unsigned char *s = reinterpret_cast<const unsigned char *>(input.bytes());

@@ -3,9 +3,13 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "orvalo/core/export.h"
+#include "orvalo/core/poolallocator.h"
 
 namespace Orvalo {
 
@@ -16,15 +20,45 @@ namespace Orvalo {
 //! input: out-of-range requests give neutral results (0, -1, empty, false).
 class ORVALO_EXPORT ByteVector
 {
+  // The bytes come from the record pool, and a byte made without a value is
+  // left as it is: a buffer that a read fills next is not zeroed first.
+  template <class T>
+  class ByteAllocator : public PoolAllocator<T>
+  {
+  public:
+    template <class U>
+    struct rebind
+    {
+      typedef ByteAllocator<U> other;
+    };
+
+    ByteAllocator() noexcept = default;
+    template <class U>
+    ByteAllocator(const ByteAllocator<U> &) noexcept
+    {}
+
+    template <class U>
+    void construct(U *p) noexcept(std::is_nothrow_default_constructible<U>::value)
+    {
+      ::new(static_cast<void *>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U *p, Args &&...args)
+    {
+      ::new(static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+  };
+  typedef std::vector<char, ByteAllocator<char>> Bytes;
+
 public:
   //! Iterators over the bytes of the window.
-  typedef std::vector<char>::iterator Iterator;
+  typedef Bytes::iterator Iterator;
   //! Iterators over the bytes of the window, read only.
-  typedef std::vector<char>::const_iterator ConstIterator;
+  typedef Bytes::const_iterator ConstIterator;
   //! Reverse iterators over the bytes of the window.
-  typedef std::vector<char>::reverse_iterator ReverseIterator;
+  typedef Bytes::reverse_iterator ReverseIterator;
   //! Reverse iterators over the bytes of the window, read only.
-  typedef std::vector<char>::const_reverse_iterator ConstReverseIterator;
+  typedef Bytes::const_reverse_iterator ConstReverseIterator;
 
   //! An empty vector; it holds no storage.
   ByteVector();
@@ -63,23 +97,23 @@ public:
   ByteVector &clear();
 
   //! The number of bytes.
-  unsigned int size() const;
+  unsigned int size() const { return windowSize; }
   //! True when there are no bytes.
-  bool isEmpty() const;
+  bool isEmpty() const { return windowSize == 0; }
   //! True only for ByteVector::null itself, not for copies or other empty vectors.
   bool isNull() const;
 
   //! A null pointer when the vector is empty.
   char *data();
   //! The bytes, read only; a null pointer when the vector is empty.
-  const char *data() const;
+  const char *data() const { return windowSize > 0 ? window : nullptr; }
 
   //! The index is not checked; it must be below size().
   char &operator[](int index);
   //! The byte at \a index, read only; the index is not checked.
-  const char &operator[](int index) const;
+  const char &operator[](int index) const { return window[index]; }
   //! 0 when index is out of range.
-  char at(unsigned int index) const;
+  char at(unsigned int index) const { return index < windowSize ? window[index] : 0; }
 
   //! The first byte; a write through it detaches the vector first.
   Iterator begin();
@@ -226,19 +260,26 @@ public:
   static ByteVector null;
 
 private:
+  friend ByteVector unfilledByteVector(unsigned int size);
+
   void detach();
   //! Drops the share of the storage; the vector is empty afterwards.
   void release();
   //! Takes the bytes as the vector's own storage.
-  void adopt(std::vector<char> &&bytes);
+  void adopt(Bytes &&bytes);
+  //! Makes the vector size bytes long; the bytes it gains are not set.
+  void setSize(unsigned int size);
   //! The window's first byte; null when the vector is empty.
-  const char *bytes() const;
+  const char *bytes() const { return window; }
 
   //! The bytes and the count of their sharers.  Each vector holds its window
   //! in place, so copies and slices allocate nothing, and an empty vector
   //! holds no storage at all (d is null).
   class ByteVectorPrivate;
   ByteVectorPrivate *d;
+  //! The window's first byte in d's storage, null without storage: kept
+  //! here so that the readers above need not go through d.
+  char *window;
   unsigned int windowStart;
   unsigned int windowSize;
 };

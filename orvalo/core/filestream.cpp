@@ -16,6 +16,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "orvalo/core/bytevector_p.h"
 #include "orvalo/core/debug_p.h"
 #include "orvalo/core/editjournal_p.h"
 #include "orvalo/core/safesave_p.h"
@@ -534,7 +535,8 @@ ByteVector FileStream::readBlock(unsigned long length)
     }
   }
 
-  ByteVector buffer(static_cast<unsigned int>(total), 0);
+  // Not zeroed first: the read fills it, and it is cut to what was read.
+  ByteVector buffer = unfilledByteVector(static_cast<unsigned int>(total));
   char *p = buffer.data();
   size_t count = 0;
   if(d->journal) {

@@ -2,6 +2,21 @@
 
 namespace Orvalo {
 
+namespace {
+
+// Keys are mostly upper case already: such a key is looked up as it is, and
+// only a key with a lower-case letter pays for an upper-case copy.
+bool hasLowerCase(const String &key)
+{
+  for(wchar_t c : key) {
+    if(c >= L'a' && c <= L'z')
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
 PropertyMap::PropertyMap() = default;
 
 PropertyMap::PropertyMap(const PropertyMap &m) = default;
@@ -9,7 +24,7 @@ PropertyMap::PropertyMap(const PropertyMap &m) = default;
 PropertyMap::PropertyMap(const SimplePropertyMap &m)
 {
   for(auto it = m.begin(); it != m.end(); ++it) {
-    if(it->first.upper().isEmpty())
+    if(it->first.isEmpty())
       unsupported.append(it->first);
     else
       insert(it->first, it->second);
@@ -23,7 +38,8 @@ PropertyMap &PropertyMap::operator=(const PropertyMap &other) = default;
 bool PropertyMap::insert(const String &key, const StringList &values)
 {
   // One lookup; a new key shares the values instead of copying them.
-  StringList &slot = SimplePropertyMap::operator[](key.upper());
+  StringList &slot = hasLowerCase(key) ? SimplePropertyMap::operator[](key.upper())
+                                       : SimplePropertyMap::operator[](key);
   if(slot.isEmpty())
     slot = values;
   else
@@ -33,23 +49,25 @@ bool PropertyMap::insert(const String &key, const StringList &values)
 
 bool PropertyMap::replace(const String &key, const StringList &values)
 {
-  SimplePropertyMap::operator[](key.upper()) = values;
+  (hasLowerCase(key) ? SimplePropertyMap::operator[](key.upper())
+                     : SimplePropertyMap::operator[](key)) = values;
   return true;
 }
 
 PropertyMap::Iterator PropertyMap::find(const String &key)
 {
-  return SimplePropertyMap::find(key.upper());
+  return hasLowerCase(key) ? SimplePropertyMap::find(key.upper()) : SimplePropertyMap::find(key);
 }
 
 PropertyMap::ConstIterator PropertyMap::find(const String &key) const
 {
-  return SimplePropertyMap::find(key.upper());
+  return hasLowerCase(key) ? SimplePropertyMap::find(key.upper()) : SimplePropertyMap::find(key);
 }
 
 bool PropertyMap::contains(const String &key) const
 {
-  return SimplePropertyMap::contains(key.upper());
+  return hasLowerCase(key) ? SimplePropertyMap::contains(key.upper())
+                           : SimplePropertyMap::contains(key);
 }
 
 bool PropertyMap::contains(const PropertyMap &other) const
@@ -64,7 +82,10 @@ bool PropertyMap::contains(const PropertyMap &other) const
 
 PropertyMap &PropertyMap::erase(const String &key)
 {
-  SimplePropertyMap::erase(key.upper());
+  if(hasLowerCase(key))
+    SimplePropertyMap::erase(key.upper());
+  else
+    SimplePropertyMap::erase(key);
   return *this;
 }
 
@@ -92,7 +113,8 @@ const StringList &PropertyMap::operator[](const String &key) const
 
 StringList &PropertyMap::operator[](const String &key)
 {
-  return SimplePropertyMap::operator[](key.upper());
+  return hasLowerCase(key) ? SimplePropertyMap::operator[](key.upper())
+                           : SimplePropertyMap::operator[](key);
 }
 
 StringList PropertyMap::value(const String &key, const StringList &defaultValue) const

@@ -37,15 +37,24 @@ struct FreeBlock
 
 // Plain data, so that it outlives every destructor of the thread: records
 // released after the blocks were given back go straight to the allocator.
+enum State : unsigned char {
+  // No block was kept yet, so the release at the thread's end is not set up.
+  Unwatched,
+  Open,
+  // The thread's end gave the blocks back.
+  Closed
+};
+
 struct Lists
 {
   FreeBlock *head[sizes];
   unsigned int count[sizes];
-  bool watched;
-  bool closed;
+  State state;
 };
 
-thread_local Lists lists;
+// Initial-exec: a few hundred bytes of static thread storage, reached
+// without a call on every record made and released.
+thread_local Lists lists __attribute__((tls_model("initial-exec")));
 
 // Gives the kept blocks back when the thread ends.
 struct Release
@@ -59,18 +68,36 @@ struct Release
       }
       lists.count[i] = 0;
     }
-    lists.closed = true;
+    lists.state = Closed;
   }
 };
 
-void watch()
-{
-  static thread_local Release release;
-  (void)release;
-  lists.watched = true;
-}
-
 inline std::size_t slot(std::size_t size) { return size == 0 ? 0 : (size - 1) / granule; }
+
+// What a release does when it cannot simply keep the block.
+__attribute__((noinline)) void releaseRarely(void *block, std::size_t size) noexcept
+{
+  if(!block)
+    return;
+  if(size > largest || lists.state == Closed) {
+    ::operator delete(block);
+    return;
+  }
+  if(lists.state == Unwatched) {
+    static thread_local Release release;
+    (void)release;
+    lists.state = Open;
+  }
+  const std::size_t i = slot(size);
+  if(lists.count[i] >= kept) {
+    ::operator delete(block);
+    return;
+  }
+  FreeBlock *b = static_cast<FreeBlock *>(block);
+  b->next = lists.head[i];
+  lists.head[i] = b;
+  ++lists.count[i];
+}
 
 } // namespace
 
@@ -91,23 +118,16 @@ void *allocatePooled(std::size_t size)
 
 void releasePooled(void *block, std::size_t size) noexcept
 {
-  if(!block)
-    return;
-  if(size > largest) {
-    ::operator delete(block);
-    return;
-  }
+  Lists &l = lists;
   const std::size_t i = slot(size);
-  if(lists.closed || lists.count[i] >= kept) {
-    ::operator delete(block);
+  if(block && size <= largest && l.state == Open && l.count[i] < kept) {
+    FreeBlock *b = static_cast<FreeBlock *>(block);
+    b->next = l.head[i];
+    l.head[i] = b;
+    ++l.count[i];
     return;
   }
-  if(!lists.watched)
-    watch();
-  FreeBlock *b = static_cast<FreeBlock *>(block);
-  b->next = lists.head[i];
-  lists.head[i] = b;
-  ++lists.count[i];
+  releaseRarely(block, size);
 }
 
 #else

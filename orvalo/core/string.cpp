@@ -16,6 +16,7 @@
 #include <cwchar>
 #include <iterator>
 #include <ostream>
+#include <utility>
 
 namespace Orvalo {
 
@@ -27,17 +28,44 @@ typedef std::basic_string<wchar_t, std::char_traits<wchar_t>, PoolAllocator<wcha
 
 } // namespace
 
-class String::StringPrivate : public RefCounter, public PooledRecord
+// Hidden: its members are not part of the library's interface.
+class __attribute__((visibility("hidden"))) String::StringPrivate : public RefCounter,
+                                                                    public PooledRecord
 {
 public:
   StringPrivate() = default;
   explicit StringPrivate(Units &&s) : data(std::move(s)) {}
   explicit StringPrivate(const Units &s) : data(s) {}
 
+  // The record that every empty string shares.
+  static StringPrivate *empty();
+
+  // A record holding the units; an empty text takes the shared record
+  // instead of one of its own.
+  static StringPrivate *holding(Units &&units)
+  {
+    if(units.empty())
+      return empty();
+    return new StringPrivate(std::move(units));
+  }
+
   Units data;
   // Only toCString() writes here.
   std::string cstring;
 };
+
+String::StringPrivate *String::StringPrivate::empty()
+{
+  // Never released (it is kept for good), and nothing writes to it: each
+  // change detaches first.
+  static StringPrivate *const record = [] {
+    StringPrivate *r = new StringPrivate();
+    r->keepForever();
+    return r;
+  }();
+  record->ref();
+  return record;
+}
 
 namespace {
 
@@ -286,6 +314,29 @@ Units decodeBytes(const ByteVector &v, String::Type t)
   return Units();
 }
 
+bool asciiUnits(const Units &text)
+{
+  for(wchar_t c : text) {
+    if(static_cast<unsigned int>(c) & 0xff80)
+      return false;
+  }
+  return true;
+}
+
+// Empty for a lone surrogate, which UTF-8 cannot carry.
+std::string encodeUTF8(const Units &text)
+{
+  std::string out;
+  out.reserve(text.size() * 3);
+  try {
+    utf8::utf16to8(text.begin(), text.end(), std::back_inserter(out));
+  }
+  catch(const utf8::exception &) {
+    return std::string();
+  }
+  return out;
+}
+
 bool isWhiteSpace(wchar_t c)
 {
   return c == 0x09 || c == 0x0a || c == 0x0c || c == 0x0d || c == 0x20;
@@ -300,19 +351,7 @@ const String::Type String::WCharByteOrder = machineByteOrder();
 // construction
 ////////////////////////////////////////////////////////////////////////////////
 
-String::String()
-{
-  // Every string made empty shares one record.  It is never released (it
-  // keeps a share of its own), and nothing writes to it: each change
-  // detaches first.
-  static StringPrivate *const empty = [] {
-    StringPrivate *record = new StringPrivate();
-    record->keepForever();
-    return record;
-  }();
-  d = empty;
-  d->ref();
-}
+String::String() : d(StringPrivate::empty()) {}
 
 String lastingString(const String &text)
 {
@@ -325,34 +364,36 @@ String lastingString(const String &text)
 String::String(const String &s) : d(s.d) { d->ref(); }
 
 String::String(const std::string &s, Type t) :
-  d(new StringPrivate(decode8Bit(s.data(), s.size(), t)))
+  d(StringPrivate::holding(decode8Bit(s.data(), s.size(), t)))
 {}
 
 String::String(const char *s, Type t) :
-  d(new StringPrivate(s ? decode8Bit(s, std::strlen(s), t) : Units()))
+  d(StringPrivate::holding(s ? decode8Bit(s, std::strlen(s), t) : Units()))
 {}
 
-String::String(char c, Type t) : d(new StringPrivate(decode8Bit(&c, 1, t))) {}
+String::String(char c, Type t) : d(StringPrivate::holding(decode8Bit(&c, 1, t))) {}
 
 String::String(const std::wstring &s, Type t) :
-  d(new StringPrivate(decodeWide(s.data(), s.size(), t)))
+  d(StringPrivate::holding(decodeWide(s.data(), s.size(), t)))
 {}
 
 String::String(const wchar_t *s, Type t) :
-  d(new StringPrivate(s ? decodeWide(s, std::wcslen(s), t) : Units()))
+  d(StringPrivate::holding(s ? decodeWide(s, std::wcslen(s), t) : Units()))
 {}
 
-String::String(wchar_t c, Type t) : d(new StringPrivate())
+String::String(wchar_t c, Type t)
 {
   // A single unit carries no byte-order mark of its own, so UTF16 refuses it.
   const unsigned int unit = static_cast<unsigned int>(c) & 0xffff;
+  Units units;
   if(t == UTF16LE)
-    d->data.assign(1, static_cast<wchar_t>(unit));
+    units.assign(1, static_cast<wchar_t>(unit));
   else if(t == UTF16BE)
-    d->data.assign(1, swapUnit(unit));
+    units.assign(1, swapUnit(unit));
+  d = StringPrivate::holding(std::move(units));
 }
 
-String::String(const ByteVector &v, Type t) : d(new StringPrivate(decodeBytes(v, t))) {}
+String::String(const ByteVector &v, Type t) : d(StringPrivate::holding(decodeBytes(v, t))) {}
 
 String::~String()
 {
@@ -434,23 +475,9 @@ ByteVector String::data(Type t) const
     return v;
   }
   case UTF8: {
-    bool ascii = true;
-    for(wchar_t c : text) {
-      if(static_cast<unsigned int>(c) & 0xff80) {
-        ascii = false;
-        break;
-      }
-    }
-    if(ascii)
+    if(asciiUnits(text))
       return data(Latin1);
-    std::string out;
-    out.reserve(text.size() * 3);
-    try {
-      utf8::utf16to8(text.begin(), text.end(), std::back_inserter(out));
-    }
-    catch(const utf8::exception &) {
-      return ByteVector();
-    }
+    const std::string out = encodeUTF8(text);
     return ByteVector(out.data(), static_cast<unsigned int>(out.size()));
   }
   case UTF16:
@@ -480,8 +507,14 @@ ByteVector String::data(Type t) const
 
 std::string String::to8Bit(bool unicode) const
 {
-  const ByteVector v = data(unicode ? UTF8 : Latin1);
-  return std::string(v.data(), v.size());
+  // Made here rather than through data(): one copy of the text fewer.
+  const Units &text = d->data;
+  if(unicode && !asciiUnits(text))
+    return encodeUTF8(text);
+  std::string out(text.size(), '\0');
+  for(size_t i = 0; i < text.size(); ++i)
+    out[i] = static_cast<char>(text[i] & 0xff);
+  return out;
 }
 
 const char *String::toCString(bool unicode) const

@@ -1,5 +1,7 @@
 #include "orvalo/core/tag.h"
 
+#include "orvalo/core/poolallocator.h"
+
 namespace Orvalo {
 
 namespace {
@@ -19,6 +21,10 @@ bool toUnsignedNumber(const String &s, unsigned int &number)
 } // namespace
 
 Tag::Tag() = default;
+
+void *Tag::operator new(std::size_t size) { return allocatePooled(size); }
+
+void Tag::operator delete(void *block, std::size_t size) noexcept { releasePooled(block, size); }
 
 Tag::~Tag() = default;
 

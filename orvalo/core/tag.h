@@ -1,6 +1,8 @@
 #ifndef ORVALO_TAG_H
 #define ORVALO_TAG_H
 
+#include <cstddef>
+
 #include "orvalo/core/export.h"
 #include "orvalo/core/propertymap.h"
 #include "orvalo/core/string.h"
@@ -65,6 +67,12 @@ public:
   //! Copies the basic fields from source to target; without overwrite only
   //! into fields that target leaves empty (or 0).
   static void duplicate(const Tag *source, Tag *target, bool overwrite = true);
+
+  //! Tags come from the per-thread block pool: a scan makes and drops a few
+  //! for every file.
+  static void *operator new(std::size_t size);
+  //! Gives back a block from operator new.
+  static void operator delete(void *block, std::size_t size) noexcept;
 
 protected:
   //! For the formats' tag classes.

@@ -3,6 +3,8 @@
 #include "orvalo/core/file.h"
 #include "orvalo/core/iostream.h"
 
+#include <cstring>
+
 namespace Orvalo {
 namespace Utils {
 
@@ -54,7 +56,8 @@ long findID3v1(File *file)
     file->seek(-(id3v1Size + 3), File::End);
     const long p = file->tell();
     const ByteVector data = file->readBlock(8);
-    if(data.containsAt(id3v1Identifier, 3, 0, 3) && data != apeIdentifier)
+    if(data.size() >= 6 && std::memcmp(data.data() + 3, id3v1Identifier, 3) == 0 &&
+       data != apeIdentifier)
       return p + 3;
     return -1;
   }

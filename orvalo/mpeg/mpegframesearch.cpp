@@ -92,9 +92,10 @@ long MPEG::previousFrameEnd(Orvalo::File *file, long position)
     const auto *bytes = reinterpret_cast<const unsigned char *>(buffer.data());
     const long size = static_cast<long>(buffer.size());
 
-    for(long i = (length < size ? length : size) - 1; i >= 0; --i) {
-      if(position + i + 1 >= limit || i + 1 >= size)
-        continue;
+    // Candidates: within the block, with the second sync byte in the
+    // buffer and in front of the limit.
+    const long end = std::min({ length, size - 1, limit - position - 1 });
+    for(long i = end - 1; i >= 0; --i) {
       if(!Header::isFrameSync(bytes[i], bytes[i + 1]))
         continue;
       const int frameLength = frameAt(file, buffer, static_cast<unsigned int>(i), position);

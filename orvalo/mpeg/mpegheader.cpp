@@ -2,6 +2,7 @@
 
 #include "orvalo/core/bytevector.h"
 #include "orvalo/core/file.h"
+#include "orvalo/core/poolallocator.h"
 #include "orvalo/mpeg/mpegheader_p.h"
 
 using namespace Orvalo;
@@ -130,12 +131,17 @@ bool MPEG::sameStream(const unsigned char *header, const unsigned char *next)
   return (bigEndian(header) & consistencyMask) == (bigEndian(next) & consistencyMask);
 }
 
-Header::Header(File *file, long offset, bool checkLength) : d(std::make_shared<HeaderPrivate>())
+// The fields and their share count in one pooled block: headers are made
+// and dropped by the dozen while a file's frames are searched.
+Header::Header(File *file, long offset, bool checkLength) :
+  d(std::allocate_shared<HeaderPrivate>(PoolAllocator<HeaderPrivate>()))
 {
   parse(file, offset, checkLength);
 }
 
-Header::Header(const ByteVector &) : d(std::make_shared<HeaderPrivate>()) {}
+Header::Header(const ByteVector &) :
+  d(std::allocate_shared<HeaderPrivate>(PoolAllocator<HeaderPrivate>()))
+{}
 
 Header::Header(const Header &h) = default;
 Header::~Header() = default;

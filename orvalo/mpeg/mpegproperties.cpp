@@ -3,6 +3,7 @@
 #include "orvalo/core/bytevector.h"
 #include "orvalo/core/debug_p.h"
 #include "orvalo/core/file.h"
+#include "orvalo/core/recordpool_p.h"
 #include "orvalo/mpeg/mpegframesearch_p.h"
 #include "orvalo/mpeg/mpegproperties_p.h"
 #include "orvalo/mpeg/xingheader.h"
@@ -12,7 +13,7 @@
 using namespace Orvalo;
 using namespace MPEG;
 
-class MPEG::Properties::PropertiesPrivate
+class MPEG::Properties::PropertiesPrivate : public PooledRecord
 {
 public:
   ~PropertiesPrivate() { delete xingHeader; }

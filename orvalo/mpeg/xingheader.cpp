@@ -2,11 +2,13 @@
 
 #include "orvalo/core/bytereader_p.h"
 #include "orvalo/core/bytevector.h"
+#include "orvalo/core/poolallocator.h"
+#include "orvalo/core/recordpool_p.h"
 
 using namespace Orvalo;
 using namespace MPEG;
 
-class MPEG::XingHeader::XingHeaderPrivate
+class MPEG::XingHeader::XingHeaderPrivate : public PooledRecord
 {
 public:
   unsigned int frames = 0;
@@ -29,6 +31,13 @@ XingHeader::XingHeader(const ByteVector &data) : d(new XingHeaderPrivate) { pars
 
 XingHeader::~XingHeader() { delete d; }
 
+void *XingHeader::operator new(std::size_t size) { return allocatePooled(size); }
+
+void XingHeader::operator delete(void *block, std::size_t size) noexcept
+{
+  releasePooled(block, size);
+}
+
 bool XingHeader::isValid() const { return d->type != Invalid && d->frames > 0 && d->size > 0; }
 
 unsigned int XingHeader::totalFrames() const { return d->frames; }
@@ -41,9 +50,14 @@ int XingHeader::xingHeaderOffset(Header::Version, Header::ChannelMode) { return 
 
 void XingHeader::parse(const ByteVector &data)
 {
-  int offset = data.find("Xing");
+  // Made once: every file's first frame is searched for them.
+  static const ByteVector xing("Xing", 4);
+  static const ByteVector info("Info", 4);
+  static const ByteVector vbri("VBRI", 4);
+
+  int offset = data.find(xing);
   if(offset < 0)
-    offset = data.find("Info");
+    offset = data.find(info);
 
   if(offset >= 0) {
     // Identifier, flags, frame count and byte count.
@@ -61,7 +75,7 @@ void XingHeader::parse(const ByteVector &data)
     return;
   }
 
-  offset = data.find("VBRI");
+  offset = data.find(vbri);
   if(offset < 0)
     return;
   ByteReader r(data, offset);

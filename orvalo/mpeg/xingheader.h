@@ -1,6 +1,8 @@
 #ifndef ORVALO_MPEGXINGHEADER_H
 #define ORVALO_MPEGXINGHEADER_H
 
+#include <cstddef>
+
 #include "orvalo/core/export.h"
 #include "orvalo/mpeg/mpegheader.h"
 
@@ -32,6 +34,11 @@ public:
   //! Searches \a data, normally the whole first frame.
   explicit XingHeader(const ByteVector &data);
   virtual ~XingHeader();
+
+  //! Headers come from the per-thread block pool, like the properties that hold them.
+  static void *operator new(std::size_t size);
+  //! Gives back a block from operator new.
+  static void operator delete(void *block, std::size_t size) noexcept;
 
   XingHeader(const XingHeader &) = delete;
   XingHeader &operator=(const XingHeader &) = delete;

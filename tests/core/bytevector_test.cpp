@@ -166,6 +166,12 @@ TEST(ByteVector, find)
         << c.pattern << " @" << c.offset << " /" << c.align;
   EXPECT_EQ(3, abab.find('b', 2, 1));
   EXPECT_EQ(-1, ByteVector().find('b'));
+
+  // First bytes that start no match are passed over; a slice searches only its window.
+  const ByteVector slice = ByteVector("xaxababa").mid(1, 6);
+  EXPECT_EQ(2, slice.find(ByteVector("ab")));
+  EXPECT_EQ(4, slice.find(ByteVector("ab"), 3));
+  EXPECT_EQ(-1, slice.find(ByteVector("ba"), 4));
 }
 
 TEST(ByteVector, rfind)

@@ -336,6 +336,24 @@ TEST(FileStream, readsThatJumpBetweenStartAndEndGiveTheFilesBytes)
   EXPECT_EQ(10u, s.readBlock(100).size());
 }
 
+TEST(FileStream, readOfAFileShortenedBehindItsBackGivesOnlyTheBytesThere)
+{
+  // The stream keeps the length it learned; another program cuts the file.
+  const std::string content = pattern(3000);
+  TestUtil::ScopedCopy file = TestUtil::ScopedCopy::fromBytes(content, "shortened.bin");
+  FileStream s(file.c_str(), true);
+  ASSERT_TRUE(s.isOpen());
+  ASSERT_EQ(3000, s.length());
+  ASSERT_EQ(0, ::truncate(file.c_str(), 100));
+  for(const unsigned long length : { 500ul, 2000ul }) {
+    s.seek(0);
+    EXPECT_EQ(bytes(content.substr(0, 100)), s.readBlock(length)) << length;
+    EXPECT_EQ(100, s.tell());
+  }
+  s.seek(90);
+  EXPECT_EQ(bytes(content.substr(90, 10)), s.readBlock(4000));
+}
+
 #ifdef __linux__
 TEST(FileStream, pseudoFilesThatReportNoSizeStillRead)
 {

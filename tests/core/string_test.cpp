@@ -113,8 +113,15 @@ TEST(String, rendersEveryEncoding)
     { "UTF8 reversed pair", String(lowHigh), String::UTF8, ByteVector() },
     { "unknown type", String("A"), static_cast<String::Type>(7), ByteVector() },
   };
-  for(const auto &c : cases)
+  for(const auto &c : cases) {
     EXPECT_EQ(c.input.data(c.type), c.expected) << c.name;
+    // to8Bit() makes the same bytes on its own.
+    if(c.type == String::Latin1 || c.type == String::UTF8) {
+      EXPECT_EQ(c.input.to8Bit(c.type == String::UTF8),
+                std::string(c.expected.data(), c.expected.size()))
+          << c.name;
+    }
+  }
 }
 
 TEST(String, roundTripsThroughEveryEncoding)

@@ -31,6 +31,9 @@ void describe(Orvalo::File *file, FormatInfo &info)
   d.member("bits_per_sample", p->bitsPerSample());
   d.member("sample_frames", p->sampleFrames());
   d.endObject();
+  // The line is for text output only.
+  if(!info.wantsLine)
+    return;
   info.detailsLine = std::string(p->isAiffC() ? "AIFC" : "AIFF");
   if(p->isAiffC()) {
     info.detailsLine += " \"" + type + "\"";

@@ -31,6 +31,9 @@ void describe(Orvalo::File *file, FormatInfo &info)
   d.member("encrypted", p->isEncrypted());
   info.detailsKey = "asf";
   d.endObject();
+  // The line is for text output only.
+  if(!info.wantsLine)
+    return;
   info.detailsLine = codec;
   if(!name.empty())
     info.detailsLine += " (" + name + ")";

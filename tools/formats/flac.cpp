@@ -49,6 +49,9 @@ void describe(Orvalo::File *file, FormatInfo &info)
     d.value(blockName(block->code()));
   d.endArray();
   d.endObject();
+  // The line is for text output only.
+  if(!info.wantsLine)
+    return;
   info.detailsLine = "FLAC, " + std::to_string(p->bitsPerSample()) + " bits, " +
                      std::to_string(p->sampleFrames()) + " samples";
   if(!signature.isEmpty())

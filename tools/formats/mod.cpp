@@ -27,6 +27,9 @@ void describeMod(Orvalo::File *file, FormatInfo &info)
   d.member("instruments", p->instrumentCount());
   d.member("length_in_patterns", p->lengthInPatterns());
   d.endObject();
+  // The line is for text output only.
+  if(!info.wantsLine)
+    return;
   info.detailsLine = mod->tag()->trackerName().to8Bit(true) + " module, " +
                      std::to_string(p->channels()) + " channels, " +
                      std::to_string(p->instrumentCount()) + " instruments, " +
@@ -51,6 +54,9 @@ void describeXM(Orvalo::File *file, FormatInfo &info)
   d.member("tempo", p->tempo());
   d.member("bpm", p->bpmSpeed());
   d.endObject();
+  // The line is for text output only.
+  if(!info.wantsLine)
+    return;
   info.detailsLine = "XM module, " + std::to_string(p->channels()) + " channels, " +
                      std::to_string(p->patternCount()) + " patterns, " +
                      std::to_string(p->instrumentCount()) + " instruments, " +
@@ -77,6 +83,9 @@ void describeS3M(Orvalo::File *file, FormatInfo &info)
   d.member("tempo", p->tempo());
   d.member("speed", p->bpmSpeed());
   d.endObject();
+  // The line is for text output only.
+  if(!info.wantsLine)
+    return;
   info.detailsLine = "S3M module, " + std::to_string(p->channels()) + " channels, " +
                      std::to_string(p->patternCount()) + " patterns, " +
                      std::to_string(p->sampleCount()) + " samples";
@@ -106,6 +115,9 @@ void describeIT(Orvalo::File *file, FormatInfo &info)
   d.member("panning_separation", p->panningSeparation());
   d.member("pitch_wheel_depth", p->pitchWheelDepth());
   d.endObject();
+  // The line is for text output only.
+  if(!info.wantsLine)
+    return;
   info.detailsLine = "IT module, " + std::to_string(p->channels()) + " channels, " +
                      std::to_string(p->patternCount()) + " patterns, " +
                      std::to_string(p->instrumentCount()) + " instruments, " +

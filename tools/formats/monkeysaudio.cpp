@@ -27,6 +27,9 @@ void describe(Orvalo::File *file, FormatInfo &info)
   d.member("sample_frames", p->sampleFrames());
   d.member("id3v2_in_front", ape->hasID3v2Tag());
   d.endObject();
+  // The line is for text output only.
+  if(!info.wantsLine)
+    return;
   info.detailsLine = "version " + std::to_string(p->version()) + ", " +
                      std::to_string(p->bitsPerSample()) + " bits, " +
                      std::to_string(p->sampleFrames()) + " sample frames";

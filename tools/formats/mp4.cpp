@@ -28,6 +28,9 @@ void describe(Orvalo::File *file, FormatInfo &info)
   d.member("encrypted", p->isEncrypted());
   info.detailsKey = "mp4";
   d.endObject();
+  // The line is for text output only.
+  if(!info.wantsLine)
+    return;
   info.detailsLine = codec;
   if(p->bitsPerSample() > 0)
     info.detailsLine += ", " + std::to_string(p->bitsPerSample()) + " bits";

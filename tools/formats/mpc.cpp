@@ -31,6 +31,9 @@ void describe(Orvalo::File *file, FormatInfo &info)
   d.member("album_peak", p->albumPeak());
   d.member("id3v2_in_front", mpc->hasID3v2Tag());
   d.endObject();
+  // The line is for text output only.
+  if(!info.wantsLine)
+    return;
   info.detailsLine = "stream version " + std::to_string(p->mpcVersion()) + ", " +
                      std::to_string(p->sampleFrames()) + " sample frames, replay gain " +
                      std::to_string(p->trackGain()) + "/" + std::to_string(p->trackPeak()) +

@@ -63,6 +63,9 @@ void describe(Orvalo::File *file, FormatInfo &info)
     d.member("vbr_header", nullptr);
   d.endObject();
 
+  // The line is for text output only.
+  if(!info.wantsLine)
+    return;
   info.detailsLine = "MPEG-" + version + " Layer " +
                      (layer >= 1 && layer <= 3 ? layers[layer] : std::to_string(layer)) + ", " +
                      mode;

@@ -33,6 +33,9 @@ void describeVorbis(Orvalo::File *file, FormatInfo &info)
   d.member("bitrate_maximum", p->bitrateMaximum());
   d.member("bitrate_minimum", p->bitrateMinimum());
   d.endObject();
+  // The line is for text output only.
+  if(!info.wantsLine)
+    return;
   info.detailsLine = "Vorbis version " + std::to_string(p->vorbisVersion()) + ", nominal " +
                      std::to_string(p->bitrateNominal()) + " bit/s";
 }
@@ -50,6 +53,9 @@ void describeOpus(Orvalo::File *file, FormatInfo &info)
   d.member("version", p->opusVersion());
   d.member("input_sample_rate_hz", p->inputSampleRate());
   d.endObject();
+  // The line is for text output only.
+  if(!info.wantsLine)
+    return;
   info.detailsLine = "Opus version " + std::to_string(p->opusVersion()) + ", input " +
                      std::to_string(p->inputSampleRate()) + " Hz";
 }
@@ -67,6 +73,9 @@ void describeSpeex(Orvalo::File *file, FormatInfo &info)
   d.member("version", p->speexVersion());
   d.member("bitrate_nominal", p->bitrateNominal());
   d.endObject();
+  // The line is for text output only.
+  if(!info.wantsLine)
+    return;
   info.detailsLine = "Speex version " + std::to_string(p->speexVersion()) + ", nominal " +
                      std::to_string(p->bitrateNominal()) + " bit/s";
 }
@@ -85,6 +94,9 @@ void describeOggFLAC(Orvalo::File *file, FormatInfo &info)
   d.member("bits_per_sample", p->bitsPerSample());
   d.member("sample_frames", p->sampleFrames());
   d.endObject();
+  // The line is for text output only.
+  if(!info.wantsLine)
+    return;
   info.detailsLine = "FLAC in Ogg, " + std::to_string(p->bitsPerSample()) + " bits, " +
                      std::to_string(p->sampleFrames()) + " samples";
 }

@@ -30,6 +30,9 @@ void describe(Orvalo::File *file, FormatInfo &info)
   d.member("bits_per_sample", p->bitsPerSample());
   d.member("sample_frames", p->sampleFrames());
   d.endObject();
+  // The line is for text output only.
+  if(!info.wantsLine)
+    return;
   info.detailsLine = "TTA" + std::to_string(p->ttaVersion()) + ", " +
                      std::to_string(p->bitsPerSample()) + " bits, " +
                      std::to_string(p->sampleFrames()) + " sample frames";

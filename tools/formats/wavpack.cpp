@@ -35,6 +35,9 @@ void describe(Orvalo::File *file, FormatInfo &info)
   d.member("lossless", p->isLossless());
   d.member("sample_frames", p->sampleFrames());
   d.endObject();
+  // The line is for text output only.
+  if(!info.wantsLine)
+    return;
   info.detailsLine = std::string("version ") + version + ", " + std::to_string(p->bitsPerSample()) +
                      " bits, " + (p->isLossless() ? "lossless" : "hybrid (lossy)") + ", " +
                      std::to_string(p->sampleFrames()) + " sample frames";
