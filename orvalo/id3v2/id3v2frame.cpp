@@ -145,11 +145,12 @@ ByteVector FrameExtras::render(const Extras &e, unsigned int version, const Flag
 // Frame
 ////////////////////////////////////////////////////////////////////////////////
 
-class Frame::FramePrivate : public PooledRecord
+const ByteVector &frameIDOf(const Frame *frame)
 {
-public:
-  Header *header = nullptr;
-};
+  // Read for every frame many times over: straight from the records.
+  const Frame::Header *header = frame->d->header;
+  return header ? header->d->frameID : frameIDOf(header);
+}
 
 void *Frame::operator new(std::size_t size) { return allocatePooled(size); }
 
@@ -248,14 +249,19 @@ void Frame::parse(const ByteVector &data)
 ByteVector Frame::fieldData(const ByteVector &frameData) const
 {
   const Header *h = d->header;
-  const unsigned int headerSize = Header::size(h->version());
+  const Header::HeaderPrivate *hd = h->d;
+  const unsigned int headerSize = Header::size(hd->version);
   if(frameData.size() <= headerSize)
     return ByteVector();
 
   // Never reach behind the frame: the data may run on to the end of the tag.
   // The content is cut out once, straight from the frame's data.
   const unsigned int bodySize =
-      std::min<unsigned int>(h->frameSize(), frameData.size() - headerSize);
+      std::min<unsigned int>(hd->frameSize, frameData.size() - headerSize);
+
+  // Most frames have no flag that puts bytes in front of the content.
+  if(!hd->groupingIdentity && !hd->compression && !hd->encryption && !hd->dataLengthIndicator)
+    return bodySize == 0 ? ByteVector() : frameData.mid(headerSize, bodySize);
 
   // An encrypted body cannot be decoded; it is kept whole, flag bytes
   // included, so that it can be written back as it was.

@@ -34,6 +34,7 @@ class ORVALO_EXPORT Frame
   friend class FrameFactory;
   friend class TableOfContentsFrame;
   friend class ChapterFrame;
+  friend const ByteVector &frameIDOf(const Frame *frame);
 
 public:
   //! The frame header; declared below.
@@ -240,8 +241,10 @@ public:
   ByteVector render() const;
 
 private:
+  friend class Frame;
   friend class UnknownFrame;
   friend const ByteVector &frameIDOf(const Header *header);
+  friend const ByteVector &frameIDOf(const Frame *frame);
 
   Header(const Header &) = delete;
   Header &operator=(const Header &) = delete;

@@ -2,6 +2,7 @@
 #define ORVALO_ID3V2FRAME_P_H
 
 #include "orvalo/core/bytevector.h"
+#include "orvalo/core/recordpool_p.h"
 #include "orvalo/core/string.h"
 #include "orvalo/id3v2/id3v2frame.h"
 
@@ -11,6 +12,35 @@
 
 namespace Orvalo {
 namespace ID3v2 {
+
+// The records of frames and their headers, which the frame code reads
+// directly on the paths every frame takes.
+class Frame::FramePrivate : public PooledRecord
+{
+public:
+  Header *header = nullptr;
+};
+
+class Frame::Header::HeaderPrivate : public PooledRecord
+{
+public:
+  ByteVector frameID;
+  unsigned int frameSize = 0;
+  unsigned int version = 4;
+
+  bool tagAlterPreservation = false;
+  bool fileAlterPreservation = false;
+  bool readOnly = false;
+  bool groupingIdentity = false;
+  bool compression = false;
+  bool encryption = false;
+  bool unsynchronisation = false;
+  bool dataLengthIndicator = false;
+
+  // Set for an encrypted frame whose stored body is written back as read.
+  bool keepsEncryptedBody = false;
+};
+
 // The encoding byte of a frame body, kept as read: bytes that name no
 // encoding read as empty text and are written as UTF-16.
 inline String::Type encodingFromByte(char byte)

@@ -31,26 +31,6 @@ bool isValidFrameID(const ByteVector &data, unsigned long long offset, unsigned 
   return true;
 }
 
-class Frame::Header::HeaderPrivate : public PooledRecord
-{
-public:
-  ByteVector frameID;
-  unsigned int frameSize = 0;
-  unsigned int version = 4;
-
-  bool tagAlterPreservation = false;
-  bool fileAlterPreservation = false;
-  bool readOnly = false;
-  bool groupingIdentity = false;
-  bool compression = false;
-  bool encryption = false;
-  bool unsynchronisation = false;
-  bool dataLengthIndicator = false;
-
-  // Set for an encrypted frame whose stored body is written back as read.
-  bool keepsEncryptedBody = false;
-};
-
 void *Frame::Header::operator new(std::size_t size) { return allocatePooled(size); }
 
 void Frame::Header::operator delete(void *block, std::size_t size) noexcept
@@ -189,8 +169,6 @@ const ByteVector &frameIDOf(const Frame::Header *header)
   static const ByteVector none;
   return header ? header->d->frameID : none;
 }
-
-const ByteVector &frameIDOf(const Frame *frame) { return frameIDOf(frame->header()); }
 
 void Frame::Header::setFrameID(const ByteVector &id) { d->frameID = id.mid(0, 4); }
 
