@@ -91,8 +91,15 @@ constexpr uint32_t frameIDCode(const char *name)
   return code;
 }
 
-// Whether \a id is the recording time (TDRC) or one of the date and time
-// frames of older versions that stand for it.
+// Whether \a code is that of the recording time (TDRC) or of one of the
+// date and time frames of older versions that stand for it.
+constexpr bool isDateFrameCode(uint32_t code)
+{
+  return code == frameIDCode("TDRC") || code == frameIDCode("TRDA") ||
+         code == frameIDCode("TDAT") || code == frameIDCode("TYER") || code == frameIDCode("TIME");
+}
+
+// The same for an identifier.
 bool isDateFrameID(const ByteVector &id);
 
 // Frame::frameIDToKey() without a copy: the shared key, or an empty string.

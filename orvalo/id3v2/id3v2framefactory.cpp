@@ -159,30 +159,54 @@ public:
   String::Type defaultEncoding = String::Latin1;
   bool useDefaultEncoding = false;
 
-  typedef Frame *(FrameFactoryPrivate::*Creator)(const ByteVector &data, Frame::Header *header,
-                                                 const Header *tagHeader) const;
-
-  struct FrameClass
-  {
-    constexpr FrameClass(const char *id, Creator create) :
-      code(id ? frameIDCode(id) : 0), create(create)
-    {}
-    uint32_t code;
-    Creator create;
-  };
-
-  // Frame classes by identifier.  Identifiers not listed here are text
-  // frames when they start with 'T', URL frames when they start with 'W',
-  // and unknown frames otherwise.
-  static const FrameClass frameClasses[];
-
+  // The class of a frame by its identifier.  Identifiers not listed here
+  // are text frames when they start with 'T', URL frames when they start
+  // with 'W', and unknown frames otherwise.
   Frame *create(const ByteVector &data, Frame::Header *header, const Header *tagHeader) const
   {
     const ByteVector &id = frameIDOf(header);
-    const uint32_t code = frameIDCode(id);
-    for(const FrameClass *c = frameClasses; c->create; ++c) {
-      if(c->code == code)
-        return (this->*(c->create))(data, header, tagHeader);
+    switch(frameIDCode(id)) {
+    case frameIDCode("TXXX"):
+      return encoded<UserTextIdentificationFrame>(data, header, tagHeader);
+    case frameIDCode("WFED"):
+    case frameIDCode("MVNM"):
+    case frameIDCode("MVIN"):
+    case frameIDCode("GRP1"):
+      return text(data, header, tagHeader);
+    case frameIDCode("COMM"):
+      return encoded<CommentsFrame>(data, header, tagHeader);
+    case frameIDCode("WXXX"):
+      return encoded<UserUrlLinkFrame>(data, header, tagHeader);
+    case frameIDCode("APIC"):
+      return encoded<AttachedPictureFrame>(data, header, tagHeader);
+    case frameIDCode("PIC"):
+      return encoded<AttachedPictureFrameV22>(data, header, tagHeader);
+    case frameIDCode("RVA2"):
+      return plain<RelativeVolumeFrame>(data, header, tagHeader);
+    case frameIDCode("UFID"):
+      return plain<UniqueFileIdentifierFrame>(data, header, tagHeader);
+    case frameIDCode("GEOB"):
+      return encoded<GeneralEncapsulatedObjectFrame>(data, header, tagHeader);
+    case frameIDCode("USLT"):
+      return encoded<UnsynchronizedLyricsFrame>(data, header, tagHeader);
+    case frameIDCode("SYLT"):
+      return encoded<SynchronizedLyricsFrame>(data, header, tagHeader);
+    case frameIDCode("ETCO"):
+      return plain<EventTimingCodesFrame>(data, header, tagHeader);
+    case frameIDCode("POPM"):
+      return plain<PopularimeterFrame>(data, header, tagHeader);
+    case frameIDCode("PRIV"):
+      return plain<PrivateFrame>(data, header, tagHeader);
+    case frameIDCode("OWNE"):
+      return encoded<OwnershipFrame>(data, header, tagHeader);
+    case frameIDCode("CHAP"):
+      return withTagHeader<ChapterFrame>(data, header, tagHeader);
+    case frameIDCode("CTOC"):
+      return withTagHeader<TableOfContentsFrame>(data, header, tagHeader);
+    case frameIDCode("PCST"):
+      return plain<PodcastFrame>(data, header, tagHeader);
+    default:
+      break;
     }
     const char first = id.isEmpty() ? '\0' : id[0];
     if(first == 'T')
@@ -223,32 +247,6 @@ public:
     return frame;
   }
 };
-
-const FrameFactory::FrameFactoryPrivate::FrameClass
-    FrameFactory::FrameFactoryPrivate::frameClasses[] = {
-      { "TXXX", &FrameFactoryPrivate::encoded<UserTextIdentificationFrame> },
-      { "WFED", &FrameFactoryPrivate::text },
-      { "MVNM", &FrameFactoryPrivate::text },
-      { "MVIN", &FrameFactoryPrivate::text },
-      { "GRP1", &FrameFactoryPrivate::text },
-      { "COMM", &FrameFactoryPrivate::encoded<CommentsFrame> },
-      { "WXXX", &FrameFactoryPrivate::encoded<UserUrlLinkFrame> },
-      { "APIC", &FrameFactoryPrivate::encoded<AttachedPictureFrame> },
-      { "PIC", &FrameFactoryPrivate::encoded<AttachedPictureFrameV22> },
-      { "RVA2", &FrameFactoryPrivate::plain<RelativeVolumeFrame> },
-      { "UFID", &FrameFactoryPrivate::plain<UniqueFileIdentifierFrame> },
-      { "GEOB", &FrameFactoryPrivate::encoded<GeneralEncapsulatedObjectFrame> },
-      { "USLT", &FrameFactoryPrivate::encoded<UnsynchronizedLyricsFrame> },
-      { "SYLT", &FrameFactoryPrivate::encoded<SynchronizedLyricsFrame> },
-      { "ETCO", &FrameFactoryPrivate::plain<EventTimingCodesFrame> },
-      { "POPM", &FrameFactoryPrivate::plain<PopularimeterFrame> },
-      { "PRIV", &FrameFactoryPrivate::plain<PrivateFrame> },
-      { "OWNE", &FrameFactoryPrivate::encoded<OwnershipFrame> },
-      { "CHAP", &FrameFactoryPrivate::withTagHeader<ChapterFrame> },
-      { "CTOC", &FrameFactoryPrivate::withTagHeader<TableOfContentsFrame> },
-      { "PCST", &FrameFactoryPrivate::plain<PodcastFrame> },
-      { nullptr, nullptr }
-    };
 
 FrameFactory *FrameFactory::instance()
 {

@@ -22,8 +22,9 @@ bool isValidFrameID(const ByteVector &data, unsigned long long offset, unsigned 
 {
   if(offset + length > data.size())
     return false;
+  const char *bytes = data.data() + offset;
   for(unsigned int i = 0; i < length; ++i) {
-    const char c = data[static_cast<int>(offset + i)];
+    const char c = bytes[i];
     if(!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
       return false;
   }

@@ -141,19 +141,7 @@ const String Frame::commentPrefix("COMMENT:");
 const String Frame::lyricsPrefix("LYRICS:");
 const String Frame::urlPrefix("URL:");
 
-bool isDateFrameID(const ByteVector &id)
-{
-  switch(frameIDCode(id)) {
-  case frameIDCode("TDRC"):
-  case frameIDCode("TRDA"):
-  case frameIDCode("TDAT"):
-  case frameIDCode("TYER"):
-  case frameIDCode("TIME"):
-    return true;
-  default:
-    return false;
-  }
-}
+bool isDateFrameID(const ByteVector &id) { return isDateFrameCode(frameIDCode(id)); }
 
 const String &frameKeyOf(const ByteVector &id)
 {
@@ -182,7 +170,8 @@ const String &frameKeyOf(const ByteVector &id)
   // older versions all give "DATE".
   if(id.size() != 4)
     return none;
-  const uint32_t code = isDateFrameID(id) ? frameIDCode("TDRC") : frameIDCode(id);
+  const uint32_t idCode = frameIDCode(id);
+  const uint32_t code = isDateFrameCode(idCode) ? frameIDCode("TDRC") : idCode;
   const auto it = std::lower_bound(table.begin(), table.end(), code,
                                    [](const Entry &e, uint32_t c) { return e.code < c; });
   return it != table.end() && it->code == code ? it->key : none;

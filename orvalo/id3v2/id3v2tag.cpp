@@ -785,7 +785,9 @@ void Tag::parse(const ByteVector &origData)
     // (Identifier and size have 3 bytes each in version 2.2, else 4.)
     const unsigned int fieldSize = version < 3 ? 3 : 4;
     const auto at = static_cast<unsigned int>(position);
-    if(data.toUInt(at + fieldSize, fieldSize, true) == 0 && isValidFrameID(data, at, fieldSize)) {
+    const char *sizeBytes = data.data() + at + fieldSize;
+    if(std::all_of(sizeBytes, sizeBytes + fieldSize, [](char c) { return c == 0; }) &&
+       isValidFrameID(data, at, fieldSize)) {
       ORVALO_DEBUG("ID3v2::Tag: frame ", Debug::id(data.mid(at, fieldSize)), " at body offset ",
                    position, " has size 0; it is skipped");
       position += frameHeaderSize;

@@ -6,6 +6,7 @@
 #include "orvalo/id3v2/id3v2tag.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Orvalo {
 namespace ID3v2 {
@@ -17,6 +18,26 @@ const char *const involvedPeople[][2] = {
   { "ARRANGER", "ARRANGER" }, { "ENGINEER", "ENGINEER" }, { "PRODUCER", "PRODUCER" },
   { "DJ-MIX", "DJMIXER" },    { "MIX", "MIXER" },
 };
+
+// The first delimiter of \a width zero bytes at or behind \a start, tried
+// every \a step bytes, or -1: what ByteVector::find() gives for the
+// delimiter, read straight from the bytes.
+int findDelimiter(const ByteVector &data, unsigned int start, unsigned int width, unsigned int step)
+{
+  const unsigned int size = data.size();
+  if(start >= size)
+    return -1;
+  const char *bytes = data.data();
+  if(width == 1 && step == 1) {
+    const void *zero = std::memchr(bytes + start, 0, size - start);
+    return zero ? static_cast<int>(static_cast<const char *>(zero) - bytes) : -1;
+  }
+  for(unsigned long long i = start; i + width <= size; i += step) {
+    if(bytes[i] == 0 && (width == 1 || bytes[i + 1] == 0))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
 
 PropertyMap unsupportedFrame(const ByteVector &id)
 {
@@ -209,9 +230,9 @@ void TextIdentificationFrame::parseFields(const ByteVector &data)
   // counts they stay: the description of a user text frame (its first field),
   // and every field of the role/name pairs of TIPL and TMCL, which would
   // otherwise pair each name with the wrong role.
-  const ByteVector &id = frameIDOf(this);
-  const bool keepsEmptyPairs = isFrameID(id, "TIPL") || isFrameID(id, "TMCL");
-  const bool keepsEmptyFirst = keepsEmptyPairs || isFrameID(id, "TXXX");
+  const uint32_t id = frameIDCode(frameIDOf(this));
+  const bool keepsEmptyPairs = id == frameIDCode("TIPL") || id == frameIDCode("TMCL");
+  const bool keepsEmptyFirst = keepsEmptyPairs || id == frameIDCode("TXXX");
 
   // Later UTF-16 fields without byte-order mark take the byte order of the first.
   String::Type firstOrder = String::UTF16;
@@ -219,7 +240,7 @@ void TextIdentificationFrame::parseFields(const ByteVector &data)
   // Fields are separated by a delimiter; one at the very end adds no field.
   unsigned int start = 1;
   while(start < fieldsEnd) {
-    const int found = data.find(delimiter, start, alignment);
+    const int found = findDelimiter(data, start, delimiter.size(), alignment);
     const unsigned int end =
         found < 0 || static_cast<unsigned int>(found) + delimiter.size() > fieldsEnd
             ? fieldsEnd
