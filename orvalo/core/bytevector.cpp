@@ -95,6 +95,14 @@ public:
   std::atomic<int> count{ 1 };
   Bytes data;
 
+  // Drops one share; true when it was the last.  A sole sharer skips the
+  // atomic decrement: no one can take a share of a record that only it holds.
+  bool unshare()
+  {
+    return count.load(std::memory_order_acquire) == 1 ||
+           count.fetch_sub(1, std::memory_order_acq_rel) == 1;
+  }
+
   // The bytes are made unset (the allocator leaves them so) and then filled
   // in one call, not byte by byte through the allocator.
   static Bytes filled(size_t size, char value)
@@ -159,11 +167,15 @@ ByteVector::ByteVector(const char *data) :
   ByteVector(data, data ? static_cast<unsigned int>(std::strlen(data)) : 0)
 {}
 
-ByteVector::~ByteVector() { release(); }
+ByteVector::~ByteVector()
+{
+  if(d && d->unshare())
+    delete d;
+}
 
 void ByteVector::release()
 {
-  if(d && d->count.fetch_sub(1, std::memory_order_acq_rel) == 1)
+  if(d && d->unshare())
     delete d;
   d = nullptr;
   window = nullptr;
@@ -293,11 +305,6 @@ ByteVector::ConstReverseIterator ByteVector::rbegin() const { return ConstRevers
 ByteVector::ReverseIterator ByteVector::rend() { return ReverseIterator(begin()); }
 
 ByteVector::ConstReverseIterator ByteVector::rend() const { return ConstReverseIterator(begin()); }
-
-ByteVector ByteVector::mid(unsigned int index, unsigned int length) const
-{
-  return ByteVector(*this, index, length);
-}
 
 ////////////////////////////////////////////////////////////////////////////////
 // Search

@@ -137,7 +137,10 @@ public:
   ConstReverseIterator rend() const;
 
   //! A slice sharing this vector's storage, clamped to the vector.
-  ByteVector mid(unsigned int index, unsigned int length = 0xffffffff) const;
+  ByteVector mid(unsigned int index, unsigned int length = 0xffffffff) const
+  {
+    return ByteVector(*this, index, length);
+  }
 
   //! Candidates are offset, offset + byteAlign, ...: the alignment counts from
   //! offset.  byteAlign 0 (or negative) finds nothing.

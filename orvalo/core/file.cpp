@@ -7,12 +7,14 @@
 
 #include "orvalo/core/filestream.h"
 #include "orvalo/core/iostream.h"
+#include "orvalo/core/poolallocator.h"
 #include "orvalo/core/propertymap.h"
+#include "orvalo/core/recordpool_p.h"
 #include "orvalo/core/tag.h"
 
 namespace Orvalo {
 
-class File::FilePrivate
+class File::FilePrivate : public PooledRecord
 {
 public:
   FilePrivate(IOStream *s, bool owner) :
@@ -332,5 +334,9 @@ bool File::isWritable(const char *fileName) { return fileName && access(fileName
 void File::setValid(bool valid) { d->valid = valid; }
 
 IOStream *File::stream() const { return d->stream; }
+
+void *File::operator new(std::size_t size) { return allocatePooled(size); }
+
+void File::operator delete(void *block, std::size_t size) noexcept { releasePooled(block, size); }
 
 } // namespace Orvalo

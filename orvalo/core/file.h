@@ -1,6 +1,8 @@
 #ifndef ORVALO_FILE_H
 #define ORVALO_FILE_H
 
+#include <cstddef>
+
 #include "orvalo/core/bytevector.h"
 #include "orvalo/core/export.h"
 #include "orvalo/core/picture.h"
@@ -218,6 +220,12 @@ public:
   static bool isReadable(const char *fileName);
   //! True when the process may write the file at \a fileName.
   static bool isWritable(const char *fileName);
+
+  //! Files come from the per-thread block pool: a scan opens and closes them
+  //! by the thousand.
+  static void *operator new(std::size_t size);
+  //! Gives back a block from operator new.
+  static void operator delete(void *block, std::size_t size) noexcept;
 
 protected:
   //! Opens \a fileName read-write, or read-only when it cannot be written; the file owns the

@@ -183,8 +183,8 @@ public:
   int older = 0;
   void dropCache()
   {
-    cache[0] = ByteVector();
-    cache[1] = ByteVector();
+    cache[0].clear();
+    cache[1].clear();
   }
   // The cached block that holds length bytes at position, or all there are
   // up to the end of the file; -1 when none does.

@@ -80,17 +80,23 @@ String::Type machineByteOrder()
   return *reinterpret_cast<const unsigned char *>(&one) == 1 ? String::UTF16LE : String::UTF16BE;
 }
 
+bool asciiWord(const unsigned char *p)
+{
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return (word & 0x8080808080808080ull) == 0;
+}
+
 // The length of the leading run of ASCII bytes, eight at a time: most text
 // in tags is plain ASCII.
 size_t asciiPrefix(const unsigned char *p, size_t length)
 {
   size_t i = 0;
-  for(; i + 8 <= length; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p + i, 8);
-    if(word & 0x8080808080808080ull)
-      break;
-  }
+  while(i + 8 <= length && asciiWord(p + i))
+    i += 8;
+  // The last bytes in one word that overlaps the ones already seen.
+  if(i + 8 > length && length >= 8 && asciiWord(p + length - 8))
+    return length;
   while(i < length && p[i] < 0x80)
     ++i;
   return i;
@@ -104,18 +110,12 @@ Units decodeLatin1(const char *s, size_t length)
   return Units(in, in + length);
 }
 
-// Strict decoding: any malformed, overlong, surrogate, out-of-range or
-// truncated sequence empties the whole result.
-Units decodeUTF8(const char *s, size_t length)
+// Decodes the UTF-8 bytes from p[i] on over the units in out, which hold
+// the bytes widened one to one (a sequence never gives more units than it
+// has bytes), and cuts out to the units written.  False for a malformed,
+// overlong, surrogate, out-of-range or truncated sequence.
+bool decodeSequences(const unsigned char *p, size_t i, size_t length, Units &out)
 {
-  const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
-  size_t i = asciiPrefix(p, length);
-  // The bytes widened one to one: the ASCII run in front is right as it
-  // stands, and the rest is decoded over them in place (a sequence never
-  // gives more units than it has bytes).
-  Units out(p, p + length);
-  if(i == length)
-    return out;
   wchar_t *w = &out[0];
   size_t o = i;
   while(i < length) {
@@ -144,17 +144,17 @@ Units decodeUTF8(const char *s, size_t length)
       least = 0x10000;
     }
     else
-      return Units();
+      return false;
     if(length - i - 1 < extra)
-      return Units();
+      return false;
     for(unsigned int k = 1; k <= extra; ++k) {
       const unsigned int c = p[i + k];
       if((c & 0xc0) != 0x80)
-        return Units();
+        return false;
       cp = (cp << 6) | (c & 0x3f);
     }
     if(cp < least || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
-      return Units();
+      return false;
     if(cp >= 0x10000) {
       cp -= 0x10000;
       w[o++] = static_cast<wchar_t>(0xd800 + (cp >> 10));
@@ -165,6 +165,27 @@ Units decodeUTF8(const char *s, size_t length)
     i += extra + 1;
   }
   out.resize(o);
+  return true;
+}
+
+// Strict decoding: any malformed sequence empties the whole result.  With
+// cutAtZero the text then ends at its first zero unit.  One object is
+// returned on every path, so that it is built in the caller's place.
+Units decodeUTF8(const char *s, size_t length, bool cutAtZero)
+{
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
+  // Most text in tags is plain ASCII: then the widened bytes are the text.
+  const size_t ascii = asciiPrefix(p, length);
+  Units out(p, p + length);
+  if(ascii < length && !decodeSequences(p, ascii, length, out))
+    out.clear();
+  // A zero byte is only ever U+0000 in UTF-8, so the narrow bytes tell
+  // whether there is a zero unit to cut at.
+  else if(cutAtZero && std::memchr(s, 0, length)) {
+    const size_t zero = out.find(L'\0');
+    if(zero != Units::npos)
+      out.resize(zero);
+  }
   return out;
 }
 
@@ -174,7 +195,7 @@ Units decode8Bit(const char *s, size_t length, String::Type t)
   if(t == String::Latin1)
     return decodeLatin1(s, length);
   if(t == String::UTF8)
-    return decodeUTF8(s, length);
+    return decodeUTF8(s, length, false);
   return Units();
 }
 
@@ -286,18 +307,9 @@ Units decodeBytes(const ByteVector &v, String::Type t)
     return decodeLatin1(s,
                         zero ? static_cast<size_t>(static_cast<const char *>(zero) - s) : length);
   }
-  case String::UTF8: {
+  case String::UTF8:
     // Decoded whole first: a malformed sequence anywhere empties the text.
-    Units out = decodeUTF8(s, length);
-    // A zero byte is only ever U+0000 in UTF-8, so the narrow bytes tell
-    // whether there is a zero unit to cut at.
-    if(std::memchr(s, 0, length)) {
-      const size_t zero = out.find(L'\0');
-      if(zero != Units::npos)
-        out.resize(zero);
-    }
-    return out;
-  }
+    return decodeUTF8(s, length, true);
   case String::UTF16:
     if(length < 2)
       return Units();

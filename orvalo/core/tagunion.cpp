@@ -1,10 +1,11 @@
 #include "orvalo/core/tagunion.h"
 
 #include "orvalo/core/propertymap.h"
+#include "orvalo/core/recordpool_p.h"
 
 using namespace Orvalo;
 
-class TagUnion::TagUnionPrivate
+class TagUnion::TagUnionPrivate : public PooledRecord
 {
 public:
   Tag *tags[slotCount] = { nullptr, nullptr, nullptr };

@@ -6,6 +6,7 @@
 #include "orvalo/core/debug_p.h"
 #include "orvalo/core/iostream.h"
 #include "orvalo/core/propertymap.h"
+#include "orvalo/core/recordpool_p.h"
 #include "orvalo/core/tagregion_p.h"
 #include "orvalo/core/tagunion.h"
 #include "orvalo/core/tagutils_p.h"
@@ -57,7 +58,7 @@ MPEG::PropertiesInput inputOf(MPEG::File *file)
 
 } // namespace
 
-class MPEG::File::FilePrivate
+class MPEG::File::FilePrivate : public PooledRecord
 {
 public:
   explicit FilePrivate(const Orvalo::ID3v2::FrameFactory *frameFactory) :
