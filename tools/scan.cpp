@@ -7,11 +7,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <deque>
+#include <dirent.h>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <sched.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -225,12 +228,17 @@ private:
 // A file a safe save writes before it renames it over the real one
 // (".NAME.orvalo-save" beside it): one left behind by a killed save is no
 // file of the library.
-bool isSaveTemporary(const fs::path &file)
+std::string systemError(int error)
+{
+  return std::error_code(error, std::system_category()).message();
+}
+
+bool isSaveTemporary(const char *name)
 {
   static const std::string suffix = ".orvalo-save";
-  const std::string name = file.filename().string();
-  return name.size() > suffix.size() + 1 && name[0] == '.' &&
-         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+  const size_t n = std::strlen(name);
+  return n > suffix.size() + 1 && name[0] == '.' &&
+         suffix.compare(0, suffix.size(), name + n - suffix.size()) == 0;
 }
 
 struct Scanner
@@ -302,44 +310,59 @@ struct Scanner
 
   // Depth first, each directory in name order.  Symbolic links to files are
   // read, links to directories are not followed (no loops); devices, FIFOs
-  // and sockets are never opened, since reading them may block.
-  void walk(const fs::path &root)
+  // and sockets are never opened, since reading them may block.  The
+  // listing tells each entry's type on most file systems: only a link (or a
+  // file system that does not tell) costs a stat, which the walker would
+  // otherwise pay for every file while the workers wait.
+  void walk(const std::string &root)
   {
-    std::vector<fs::path> pending{ root };
+    std::vector<std::string> pending{ root };
     std::vector<std::string> files;
-    std::vector<fs::path> dirs;
+    std::vector<std::string> dirs;
     while(!pending.empty()) {
-      const fs::path dir = pending.back();
+      const std::string dir = pending.back();
       pending.pop_back();
-      std::error_code ec;
-      fs::directory_iterator it(dir, ec);
-      if(ec) {
-        walkError(dir.string(), ec.message());
+      DIR *listing = opendir(dir.c_str());
+      if(!listing) {
+        walkError(dir, systemError(errno));
         continue;
       }
       files.clear();
       dirs.clear();
-      for(const fs::directory_iterator end; it != end; it.increment(ec)) {
-        // The listing tells each entry's type on most file systems: only a
-        // link (or a file system that does not tell) costs a stat, which the
-        // walker would otherwise pay for every file while the workers wait.
-        std::error_code entryError;
-        const bool link = it->is_symlink(entryError);
-        if(entryError)
+      // The names of a directory's entries, as a path joins them.
+      const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + '/';
+      errno = 0;
+      while(const dirent *e = readdir(listing)) {
+        const char *name = e->d_name;
+        if(name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
           continue;
-        if(!link && it->is_directory(entryError))
-          dirs.push_back(it->path());
-        else if(!entryError && it->is_regular_file(entryError) && !isSaveTemporary(it->path()))
-          files.push_back(it->path().native());
+        std::string path = prefix + name;
+        unsigned char type = e->d_type;
+        struct stat st;
+        if(type == DT_UNKNOWN)
+          type = lstat(path.c_str(), &st) != 0 ? DT_UNKNOWN
+                 : S_ISDIR(st.st_mode)         ? DT_DIR
+                 : S_ISREG(st.st_mode)         ? DT_REG
+                 : S_ISLNK(st.st_mode)         ? DT_LNK
+                                               : DT_UNKNOWN;
+        if(type == DT_LNK)
+          type = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        if(type == DT_DIR)
+          dirs.push_back(std::move(path));
+        else if(type == DT_REG && !isSaveTemporary(name))
+          files.push_back(std::move(path));
+        errno = 0;
       }
-      if(ec)
-        walkError(dir.string(), ec.message());
+      if(errno != 0)
+        walkError(dir, systemError(errno));
+      closedir(listing);
       // The entries share their directory, so comparing the whole names
-      // orders them as comparing paths would, for much less.
+      // orders them as comparing their paths would.
       std::sort(files.begin(), files.end());
       std::sort(dirs.begin(), dirs.end());
       queueFiles(files);
-      pending.insert(pending.end(), dirs.rbegin(), dirs.rend());
+      pending.insert(pending.end(), std::make_move_iterator(dirs.rbegin()),
+                     std::make_move_iterator(dirs.rend()));
     }
   }
 
