@@ -64,7 +64,12 @@ FormatInfo describeFormat(Orvalo::File *file, int jsonIndent, bool wantsLine)
 
 // The record is an object, "audio" one of its members and the details one
 // of that.
-JsonWriter detailsWriter(FormatInfo &info) { return JsonWriter(info.details, info.jsonIndent, 2); }
+JsonWriter detailsWriter(FormatInfo &info)
+{
+  // Room for any format's details at once, instead of growing by halves.
+  info.details.reserve(256);
+  return JsonWriter(info.details, info.jsonIndent, 2);
+}
 
 Orvalo::PropertyMap storeProperties(Orvalo::FileRef &ref, const Orvalo::PropertyMap &properties)
 {

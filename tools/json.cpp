@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 namespace Tool {
 
@@ -81,19 +82,13 @@ JsonWriter &JsonWriter::endArray()
 
 JsonWriter &JsonWriter::key(const char *name)
 {
-  beforeMember();
-  string(name, std::char_traits<char>::length(name));
-  m_out += m_indent >= 0 ? ": " : ":";
-  m_afterKey = true;
+  keyText(name, std::char_traits<char>::length(name));
   return *this;
 }
 
 JsonWriter &JsonWriter::key(const std::string &name)
 {
-  beforeMember();
-  string(name.data(), name.size());
-  m_out += m_indent >= 0 ? ": " : ":";
-  m_afterKey = true;
+  keyText(name.data(), name.size());
   return *this;
 }
 
@@ -284,9 +279,57 @@ size_t sequence(const unsigned char *s, size_t n, size_t &skip)
 
 } // namespace
 
+namespace {
+
+// The bytes up to the first that a JSON string cannot hold as it is.
+size_t plainRun(const unsigned char *s, size_t size)
+{
+  size_t i = 0;
+  while(i < size && plainBytes.plain[s[i]])
+    ++i;
+  return i;
+}
+
+} // namespace
+
+// Keys are nearly always the program's own names: on one line they are
+// written with their comma, quotes and colon in one append.
+void JsonWriter::keyText(const char *data, size_t size)
+{
+  char buffer[96];
+  if(m_indent < 0 && size <= sizeof buffer - 4 &&
+     plainRun(reinterpret_cast<const unsigned char *>(data), size) == size) {
+    char *p = buffer;
+    if(m_count[m_depth]++ > 0)
+      *p++ = ',';
+    *p++ = '"';
+    std::memcpy(p, data, size);
+    p += size;
+    *p++ = '"';
+    *p++ = ':';
+    m_out.append(buffer, static_cast<size_t>(p - buffer));
+  }
+  else {
+    beforeMember();
+    string(data, size);
+    m_out += m_indent >= 0 ? ": " : ":";
+  }
+  m_afterKey = true;
+}
+
 void JsonWriter::string(const char *data, size_t size)
 {
   const auto *s = reinterpret_cast<const unsigned char *>(data);
+  // Text that needs no escape, most of it, is copied with its quotes in one
+  // append when it is short.
+  char buffer[128];
+  if(size <= sizeof buffer - 2 && plainRun(s, size) == size) {
+    buffer[0] = '"';
+    std::memcpy(buffer + 1, data, size);
+    buffer[size + 1] = '"';
+    m_out.append(buffer, size + 2);
+    return;
+  }
   m_out += '"';
   size_t i = 0;
   while(i < size) {
@@ -334,9 +377,14 @@ void JsonWriter::libraryString(const Orvalo::String &text)
     }
     extra += plainBytes.extra[unit & 0xff];
   }
+  // Short text is put together on the stack and appended at once.
+  const size_t length = text.size() + extra + 2;
+  char buffer[128];
   const size_t start = m_out.size();
-  m_out.resize(start + text.size() + extra + 2);
-  char *p = &m_out[start];
+  if(length > sizeof buffer)
+    m_out.resize(start + length);
+  char *const first = length > sizeof buffer ? &m_out[start] : buffer;
+  char *p = first;
   *p++ = '"';
   for(wchar_t c : text) {
     const unsigned char b = static_cast<unsigned char>(static_cast<unsigned int>(c) & 0xff);
@@ -350,6 +398,8 @@ void JsonWriter::libraryString(const Orvalo::String &text)
     }
   }
   *p = '"';
+  if(first == buffer)
+    m_out.append(buffer, length);
 }
 
 void appendUtf8(std::string &out, const Orvalo::String &s)

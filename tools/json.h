@@ -66,6 +66,7 @@ private:
   void newline(int depth);
   void begin(char bracket);
   void end(char bracket);
+  void keyText(const char *data, size_t size);
   void string(const char *data, size_t size);
   void libraryString(const Orvalo::String &text);
 
