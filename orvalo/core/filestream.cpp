@@ -37,6 +37,8 @@ constexpr size_t copyBlockSize = 1024 * 1024;
 constexpr unsigned long cacheLimit = 1024 * 1024;
 constexpr unsigned long smallRead = 1024;
 constexpr unsigned long smallReadAhead = 256;
+// What the smallest reads take in all: one of the pool's largest blocks.
+constexpr unsigned long smallBlock = 256;
 constexpr unsigned long readAhead = 4096;
 constexpr unsigned long readBehind = 2048;
 
@@ -525,7 +527,9 @@ ByteVector FileStream::readBlock(unsigned long length)
   long start = d->position;
   unsigned long total = length;
   if(cached) {
-    const unsigned long block = length + (length < smallRead ? smallReadAhead : readAhead);
+    const unsigned long block = length <= smallBlock / 2
+                                    ? smallBlock
+                                    : length + (length < smallRead ? smallReadAhead : readAhead);
     if(static_cast<unsigned long>(fileLength - start) >= block)
       total = block;
     else {

@@ -22,11 +22,21 @@ public:
   virtual ~RefCounter();
 
   //! Adds a share.
-  void ref();
+  void ref()
+  {
+    // Only read, a kept record's line stays in every processor's cache.
+    if(shares.load(std::memory_order_relaxed) != forever)
+      shares.fetch_add(1, std::memory_order_acq_rel);
+  }
   //! True when this released the last share.
-  bool deref();
+  bool deref()
+  {
+    if(shares.load(std::memory_order_relaxed) == forever)
+      return false;
+    return shares.fetch_sub(1, std::memory_order_acq_rel) == 1;
+  }
   //! The number of shares; very large for a record kept for good.
-  int count() const;
+  int count() const { return shares.load(std::memory_order_relaxed); }
   //! Keeps this record for good: its shares are no longer counted and
   //! deref() never returns true.  For records that every thread copies (the
   //! empty string's, the keys of a table), whose count would otherwise be
@@ -35,6 +45,10 @@ public:
   void keepForever();
 
 private:
+  //! Far above any count of real copies, and still above one when read as
+  //! a count: a record kept for good always looks shared, so a change
+  //! detaches.
+  static constexpr int forever = 1 << 30;
   //! Held in place: a count needs no private record of its own, and every
   //! string would otherwise pay an allocation for it.
   std::atomic<int> shares{ 1 };
