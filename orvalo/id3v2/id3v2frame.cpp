@@ -30,9 +30,7 @@ const ByteVector &textDelimiterOf(String::Type t)
   // Read for every text field: made once, shared afterwards.
   static const ByteVector wide(2, 0);
   static const ByteVector narrow(1, 0);
-  if(t == String::UTF16 || t == String::UTF16BE || t == String::UTF16LE)
-    return wide;
-  return narrow;
+  return textDelimiterSize(t) == 2 ? wide : narrow;
 }
 
 String::Type byteOrderOf(const ByteVector &field)

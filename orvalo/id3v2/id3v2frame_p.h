@@ -48,6 +48,12 @@ inline String::Type encodingFromByte(char byte)
   return static_cast<String::Type>(static_cast<unsigned char>(byte));
 }
 
+// The number of zero bytes that end a text field in \a t: two for UTF-16.
+inline unsigned int textDelimiterSize(String::Type t)
+{
+  return t == String::UTF16 || t == String::UTF16BE || t == String::UTF16LE ? 2 : 1;
+}
+
 // The zero byte or bytes that end a text field in \a t; the same vector
 // for every call, so that readers need not copy it per field.
 const ByteVector &textDelimiterOf(String::Type t);

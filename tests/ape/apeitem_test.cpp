@@ -58,6 +58,32 @@ TEST(APEItem, parsesEachType)
   EXPECT_EQ(undefinedBytes, undefined.render());
 }
 
+TEST(APEItem, textValuesAreSplitAtZeroBytes)
+{
+  // A zero byte at the very end adds no value; an empty item has none.
+  struct Case
+  {
+    ByteVector value;
+    StringList values;
+  };
+  const Case cases[] = {
+    { ByteVector(), StringList() },
+    { ByteVector("a"), StringList{ "a" } },
+    { ByteVector("a\0", 2), StringList{ "a" } },
+    { ByteVector("\0", 1), StringList{ "" } },
+    { ByteVector("\0\0", 2), StringList{ "", "" } },
+    { ByteVector("a\0\0b", 4), StringList{ "a", "", "b" } },
+    { ByteVector("a\0b\0", 4), StringList{ "a", "b" } },
+  };
+  for(const Case &c : cases) {
+    const ByteVector hex = c.value.toHex();
+    SCOPED_TRACE(std::string(hex.data(), hex.size()));
+    APE::Item item;
+    item.parse(itemBytes("Key", c.value));
+    EXPECT_EQ(c.values, item.values());
+  }
+}
+
 TEST(APEItem, parseRoundTripsRender)
 {
   const APE::Item original(

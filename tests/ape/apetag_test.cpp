@@ -82,6 +82,9 @@ TEST(APETag, skipsItemsWithInvalidKeysAndReadsOn)
   // The longest key allowed is 255 bytes.
   ParsedTag p(fileWithItems(itemBytes(ByteVector(255, 'k'), "v"), 1));
   EXPECT_EQ(1u, p.tag.itemListMap().size());
+  // Only the identifiers themselves are refused, not keys that start with one.
+  ParsedTag longer(fileWithItems(itemBytes("Mp+x", "v") + itemBytes("TAGS", "w"), 2));
+  EXPECT_EQ((StringList{ "MP+X", "TAGS" }), keys(longer.tag));
 }
 
 TEST(APETag, laterItemWithSameKeyReplacesEarlier)

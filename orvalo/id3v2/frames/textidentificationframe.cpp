@@ -222,7 +222,7 @@ void TextIdentificationFrame::parseFields(const ByteVector &data)
 
   // The fields run from behind the encoding byte to fieldsEnd.
   const unsigned int fieldsEnd = fieldsSize < data.size() ? 1 + fieldsSize : data.size();
-  const ByteVector &delimiter = textDelimiterOf(d->textEncoding);
+  const unsigned int delimiterSize = textDelimiterSize(d->textEncoding);
 
   d->fieldList.clear();
 
@@ -240,13 +240,13 @@ void TextIdentificationFrame::parseFields(const ByteVector &data)
   // Fields are separated by a delimiter; one at the very end adds no field.
   unsigned int start = 1;
   while(start < fieldsEnd) {
-    const int found = findDelimiter(data, start, delimiter.size(), alignment);
+    const int found = findDelimiter(data, start, delimiterSize, alignment);
     const unsigned int end =
-        found < 0 || static_cast<unsigned int>(found) + delimiter.size() > fieldsEnd
+        found < 0 || static_cast<unsigned int>(found) + delimiterSize > fieldsEnd
             ? fieldsEnd
             : static_cast<unsigned int>(found);
     const ByteVector piece = data.mid(start, end - start);
-    start = end + delimiter.size();
+    start = end + delimiterSize;
 
     const bool isFirst = first;
     first = false;
