@@ -366,19 +366,23 @@ void JsonWriter::libraryString(const Orvalo::String &text)
   // it is read (its UTF-8 is its low bytes, see appendUtf8()): one pass
   // to check it and size its escapes, one to write it.  Other text is
   // encoded first.
+  const wchar_t *const units = text.toCWString();
+  const size_t size = text.size();
+  unsigned int high = 0;
   size_t extra = 0;
-  for(wchar_t c : text) {
-    const unsigned int unit = static_cast<unsigned int>(c);
-    if(unit & 0xff80) {
-      std::string &utf8 = scratch();
-      appendUtf8(utf8, text);
-      string(utf8.data(), utf8.size());
-      return;
-    }
+  for(size_t i = 0; i < size; ++i) {
+    const unsigned int unit = static_cast<unsigned int>(units[i]);
+    high |= unit;
     extra += plainBytes.extra[unit & 0xff];
   }
+  if(high & 0xff80) {
+    std::string &utf8 = scratch();
+    appendUtf8(utf8, text);
+    string(utf8.data(), utf8.size());
+    return;
+  }
   // Short text is put together on the stack and appended at once.
-  const size_t length = text.size() + extra + 2;
+  const size_t length = size + extra + 2;
   char buffer[128];
   const size_t start = m_out.size();
   if(length > sizeof buffer)
@@ -386,15 +390,23 @@ void JsonWriter::libraryString(const Orvalo::String &text)
   char *const first = length > sizeof buffer ? &m_out[start] : buffer;
   char *p = first;
   *p++ = '"';
-  for(wchar_t c : text) {
-    const unsigned char b = static_cast<unsigned char>(static_cast<unsigned int>(c) & 0xff);
-    if(!plainBytes.extra[b])
-      *p++ = static_cast<char>(b);
-    else {
-      std::string escaped;
-      escape(escaped, b);
-      for(char e : escaped)
-        *p++ = e;
+  if(extra == 0) {
+    for(size_t i = 0; i < size; ++i)
+      p[i] = static_cast<char>(units[i]);
+    p += size;
+  }
+  else {
+    for(size_t i = 0; i < size; ++i) {
+      const unsigned char b =
+          static_cast<unsigned char>(static_cast<unsigned int>(units[i]) & 0xff);
+      if(!plainBytes.extra[b])
+        *p++ = static_cast<char>(b);
+      else {
+        std::string escaped;
+        escape(escaped, b);
+        for(char e : escaped)
+          *p++ = e;
+      }
     }
   }
   *p = '"';
