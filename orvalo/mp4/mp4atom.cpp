@@ -5,6 +5,8 @@
 
 #include "orvalo/core/bytereader_p.h"
 #include "orvalo/core/file.h"
+#include "orvalo/core/poolallocator.h"
+#include "orvalo/core/recordpool_p.h"
 #include "orvalo/mp4/mp4atomsource_p.h"
 
 namespace Orvalo {
@@ -30,7 +32,7 @@ bool startsPlainMeta(const ByteVector &next)
 const char *const Atom::containers[11] = { "moov", "udta", "mdia", "meta", "ilst", "stbl",
                                            "minf", "moof", "traf", "trak", "stsd" };
 
-class Atom::AtomPrivate
+class Atom::AtomPrivate : public PooledRecord
 {
 public:
   AtomPrivate() { children.setAutoDelete(true); }
@@ -41,6 +43,10 @@ public:
   ByteVector name;
   AtomList children;
 };
+
+void *Atom::operator new(std::size_t size) { return allocatePooled(size); }
+
+void Atom::operator delete(void *block, std::size_t size) noexcept { releasePooled(block, size); }
 
 Atom::Atom(Orvalo::File *file) : d(new AtomPrivate())
 {

@@ -5,6 +5,8 @@
 #include "orvalo/core/export.h"
 #include "orvalo/core/list.h"
 
+#include <cstddef>
+
 namespace Orvalo {
 
 class File;
@@ -55,6 +57,12 @@ public:
 
   Atom(const Atom &) = delete;
   Atom &operator=(const Atom &) = delete;
+
+  //! Atoms come from the library's per-thread pool of small blocks: a file
+  //! has dozens of them.
+  static void *operator new(std::size_t size);
+  //! Gives back a block from operator new() of the same \a size.
+  static void operator delete(void *block, std::size_t size) noexcept;
 
   //! File position of the atom's first byte.
   long offset() const;

@@ -4,12 +4,13 @@
 #include <utility>
 
 #include "orvalo/core/file.h"
+#include "orvalo/core/recordpool_p.h"
 #include "orvalo/mp4/mp4atomsource_p.h"
 
 namespace Orvalo {
 namespace MP4 {
 
-class Atoms::AtomsPrivate
+class Atoms::AtomsPrivate : public PooledRecord
 {
 public:
   AtomsPrivate(Orvalo::File *file) : source(file, file->length()) { atoms.setAutoDelete(true); }

@@ -2,12 +2,13 @@
 
 #include <utility>
 
+#include "orvalo/core/recordpool_p.h"
 #include "orvalo/core/refcounter.h"
 
 namespace Orvalo {
 namespace MP4 {
 
-class Item::ItemPrivate : public RefCounter
+class Item::ItemPrivate : public RefCounter, public PooledRecord
 {
 public:
   bool valid = true;
