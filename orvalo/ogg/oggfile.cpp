@@ -1,6 +1,7 @@
 #include "orvalo/ogg/oggfile.h"
 
 #include "orvalo/core/bytereader_p.h"
+#include "orvalo/core/bytevector_p.h"
 #include "orvalo/core/bytevectorlist.h"
 #include "orvalo/core/list.h"
 #include "orvalo/ogg/oggpage.h"
@@ -261,7 +262,8 @@ public:
       const unsigned int within = static_cast<unsigned int>(offset - it->start);
       if(within + n <= it->data.size())
         return it->data.mid(within, n);
-      ByteVector out(n, 0);
+      // The chunks run on without a gap, so the loop writes every byte.
+      ByteVector out = unfilledByteVector(n);
       char *p = out.data();
       unsigned int done = 0;
       for(; done < n; ++it) {
@@ -473,7 +475,8 @@ ByteVector Ogg::File::packet(unsigned int i)
     result = d->bytes(this, pieces.front().offset, pieces.front().size);
   }
   else {
-    result = ByteVector(static_cast<unsigned int>(total), 0);
+    // Every byte is copied in below, or the packet is given up.
+    result = unfilledByteVector(static_cast<unsigned int>(total));
     char *out = result.data();
     for(const Piece &p : pieces) {
       const ByteVector part = d->bytes(this, p.offset, p.size);
