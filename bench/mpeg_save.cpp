@@ -34,6 +34,7 @@ using namespace Orvalo;
 using SaveBench::bytesWritten;
 using SaveBench::Cost;
 using SaveBench::measure;
+using SaveBench::plainCopy;
 using SaveBench::readAll;
 
 namespace {
@@ -56,23 +57,6 @@ bool makeLargeFile(const std::string &dir, const std::string &path, unsigned lon
   for(unsigned long long written = tagSize; written < size; written += audio.size())
     out.write(audio.data(), static_cast<std::streamsize>(audio.size()));
   return static_cast<bool>(out);
-}
-
-void plainCopy(const std::string &from, const std::string &to)
-{
-  FILE *in = std::fopen(from.c_str(), "rb");
-  FILE *out = std::fopen(to.c_str(), "wb");
-  if(in && out) {
-    std::string buffer(1 << 16, '\0');
-    size_t n;
-    while((n = std::fread(&buffer[0], 1, buffer.size(), in)) > 0)
-      std::fwrite(buffer.data(), 1, n, out);
-    std::fflush(out);
-  }
-  if(in)
-    std::fclose(in);
-  if(out)
-    std::fclose(out);
 }
 
 bool writeGarbage(const std::string &path, unsigned long long size, int kind)
@@ -107,9 +91,8 @@ int main(int argc, char **argv)
   const std::string fixtures = argc > 1 ? argv[1] : "tests/data/mpeg";
   const unsigned long long mib = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 100;
 
-  const char *tmp = std::getenv("TMPDIR");
-  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvalo-bench-XXXXXX";
-  if(!mkdtemp(&dir[0])) {
+  const std::string dir = SaveBench::scratchDirectory();
+  if(dir.empty()) {
     std::perror("mkdtemp");
     return 1;
   }

@@ -32,6 +32,7 @@ using namespace Orvalo;
 using SaveBench::bytesWritten;
 using SaveBench::Cost;
 using SaveBench::measure;
+using SaveBench::plainCopy;
 using SaveBench::readAll;
 
 namespace {
@@ -97,23 +98,6 @@ bool makeLargeFile(const std::string &dir, const std::string &path, unsigned lon
   return static_cast<bool>(out);
 }
 
-void plainCopy(const std::string &from, const std::string &to)
-{
-  FILE *in = std::fopen(from.c_str(), "rb");
-  FILE *out = std::fopen(to.c_str(), "wb");
-  if(in && out) {
-    std::string buffer(1 << 16, '\0');
-    size_t n;
-    while((n = std::fread(&buffer[0], 1, buffer.size(), in)) > 0)
-      std::fwrite(buffer.data(), 1, n, out);
-    std::fflush(out);
-  }
-  if(in)
-    std::fclose(in);
-  if(out)
-    std::fclose(out);
-}
-
 void report(const char *what, const Cost &c, bool ok)
 {
   std::printf("%-52s %8.1f ms %12llu bytes written%s\n", what, c.seconds * 1000.0, c.written,
@@ -127,9 +111,8 @@ int main(int argc, char **argv)
   const std::string fixtures = argc > 1 ? argv[1] : "tests/data/ogg";
   const unsigned long long mib = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 100;
 
-  const char *tmp = std::getenv("TMPDIR");
-  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvalo-bench-XXXXXX";
-  if(!mkdtemp(&dir[0])) {
+  const std::string dir = SaveBench::scratchDirectory();
+  if(dir.empty()) {
     std::perror("mkdtemp");
     return 1;
   }

@@ -14,6 +14,8 @@
 //
 // Usage: bench_safe_save [fixture-dir] [size-in-MiB] [kill-points]
 
+#include "saveutil.h"
+
 #include "orvalo/core/safesave_p.h"
 #include "orvalo/id3v2/id3v2tag.h"
 #include "orvalo/mpeg/mpegfile.h"
@@ -34,32 +36,11 @@
 
 using namespace Orvalo;
 
+using SaveBench::bytesWritten;
+using SaveBench::Cost;
+using SaveBench::readAll;
+
 namespace {
-
-std::string readAll(const std::string &path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-unsigned long long bytesWritten()
-{
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  unsigned long long value = 0;
-  while(io >> key >> value)
-    if(key == "wchar:")
-      return value;
-  return 0;
-}
-
-struct Cost
-{
-  double seconds;
-  unsigned long long written;
-};
 
 // The best of a few runs, each after prepare() and with nothing left for the
 // system to write back from earlier steps.
@@ -218,9 +199,8 @@ int main(int argc, char **argv)
   const std::string fixtures = argc > 1 ? argv[1] : "tests/data/mpeg";
   const unsigned long long mib = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 100;
 
-  const char *tmp = std::getenv("TMPDIR");
-  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvalo-bench-XXXXXX";
-  if(!mkdtemp(&dir[0])) {
+  const std::string dir = SaveBench::scratchDirectory();
+  if(dir.empty()) {
     std::perror("mkdtemp");
     return 1;
   }

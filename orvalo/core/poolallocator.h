@@ -35,8 +35,7 @@ public:
   PoolAllocator() noexcept = default;
   template <class U>
   PoolAllocator(const PoolAllocator<U> &) noexcept
-  {
-  }
+  {}
 
   T *allocate(std::size_t n)
   {
