@@ -334,9 +334,7 @@ void JsonWriter::string(const char *data, size_t size)
   size_t i = 0;
   while(i < size) {
     // Runs of bytes that need nothing are appended at once.
-    size_t plain = i;
-    while(plain < size && plainBytes.plain[s[plain]])
-      ++plain;
+    const size_t plain = i + plainRun(s + i, size - i);
     m_out.append(data + i, plain - i);
     i = plain;
     if(i == size)
